@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# ./build.sh play [zandrovia options]   install what is missing, build, play with the bundled stages
+# ./build.sh test                       install what is missing, build with sanitizers, run every test
+# ./build.sh bench                      build and run the benchmarks
+# ./build.sh fuzz [SECONDS]             build the stage-file fuzzer with clang and run it
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+
+PACKAGES=(g++ clang cmake make pkg-config libgtest-dev libbenchmark-dev libncurses-dev libsdl2-dev
+          unifont xvfb xdotool tmux)
+
+ensure_packages() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get install -y -q "${missing[@]}" </dev/null || { apt-get update -q </dev/null && apt-get install -y -q "${missing[@]}" </dev/null; }
+    else
+        echo "Some packages are missing. Run this, then try again:"
+        echo "  sudo apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build DIR cmake-options...
+    local dir=$1; shift
+    cmake -S "$top" -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-play}" in
+    play)
+        shift || true
+        ensure_packages
+        build build/release -DCMAKE_BUILD_TYPE=Release -DZANDROVIA_TESTS=OFF
+        cd data
+        exec "$top/build/release/zandrovia" "$@"
+        ;;
+    test)
+        ensure_packages
+        build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDROVIA_SANITIZE=ON
+        cd build/test
+        ctest --output-on-failure -j "$jobs" --timeout 900
+        ;;
+    bench)
+        ensure_packages
+        build build/bench -DCMAKE_BUILD_TYPE=Release -DZANDROVIA_TESTS=OFF -DZANDROVIA_BENCH=ON
+        for b in build/bench/bench/*_bench; do "$b"; done
+        ;;
+    fuzz)
+        ensure_packages
+        build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+              -DZANDROVIA_TESTS=OFF -DZANDROVIA_FUZZ=ON
+        for f in build/fuzz/fuzz/*_fuzz; do "$f" -max_total_time="${2:-60}" "fuzz/corpus/$(basename "$f")" 2>&1 | tail -3; done
+        ;;
+    *)
+        echo "usage: ./build.sh play|test|bench|fuzz" >&2
+        exit 2
+        ;;
+esac

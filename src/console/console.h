@@ -1,0 +1,72 @@
+// console.h: the only door to the screen, keyboard, speaker, clock and random numbers.
+//
+// Game code includes this header and nothing else of console/. Every call works on
+// the shared screen model and keyboard buffer; the backend chosen at start-up (a
+// terminal, an SDL2 window, or the headless runner) presents the model, feeds keys
+// into the buffer, waits and sounds notes.
+//
+//   setWidth(40);                      // 40 columns, cleared, cursor at 1,1
+//   setColour(15, 0); locate(12, 13);
+//   writeNumber(3); lineEnd();         // " 3 " at row 12, columns 13..15
+//   playMusic("o3l8b");                // blocks as the speaker would
+//   std::string key = upperCase(pollKey());
+//
+// Texts are code page 437 bytes. Write literals in UTF-8 and convert them with
+// cp437() or the _cp suffix: writeText("2 = Español"_cp).
+//
+// An argument out of range stops the program with a message naming the call, the
+// value and an error number, and a non-zero exit status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zandrovia {
+
+inline constexpr int KEEP = -32768;  // an omitted argument of setColour or locate
+
+// Screen ----------------------------------------------------------------------
+void setWidth(int columns);                  // 40 or 80; clears the screen, cursor to 1,1; colours stay
+void clearScreen();                          // blanks in the current colours, cursor to 1,1
+void setColour(int fore, int back = KEEP);   // fore 0..31 (16..31 blink), back 0..15 taken modulo 8
+void locate(int row, int column = KEEP);     // row 1..25, column 1..width
+void writeText(std::string_view text);       // at the cursor; a line end first if it would not fit
+void writeNumber(double value);              // sign position, digits, one trailing blank
+void lineEnd();                              // column 1 of the next row; scrolls below row 25
+void setPalette(int reg, int colour);        // register 0..15 to display colour 0..63; 0 is also the border
+
+// Keyboard --------------------------------------------------------------------
+std::string pollKey();                       // never waits: "", one character, or code 0 + scan code
+
+// Sound -----------------------------------------------------------------------
+void playMusic(std::string_view text);       // music macro language, blocking as the speaker would
+
+// Clock and random numbers ----------------------------------------------------
+double clockSeconds();                       // seconds since midnight in ticks of 1/18.2065 s
+void seedRandom(double value);               // starts the random sequence
+double random();                             // uniform, 0 <= r < 1
+
+// Text operations -------------------------------------------------------------
+std::string numberText(double value);        // " 5", "-3": writeNumber's text without the trailing blank
+std::string trimLeft(std::string_view text); // without leading blanks
+std::string upperCase(std::string_view text);// a..z and the code page 437 letters ä ö ü é ñ å ç
+std::string repeatChar(int count, std::string_view text); // count copies of text's first character
+std::string spaces(int count);               // count blanks
+double numberValue(std::string_view text);   // the number at the start of text, 0 if none
+
+// Program end -----------------------------------------------------------------
+// Presents the screen as it stands and leaves the program; the backend restores
+// what it changed. A stage-file failure passes a non-zero status.
+[[noreturn]] void endProgram(int status = 0);
+
+// Code page 437 ---------------------------------------------------------------
+std::string cp437(std::string_view utf8);    // UTF-8 to code page 437 bytes ('?' where it has no glyph)
+std::string utf8(std::string_view cp437Text);// code page 437 bytes to UTF-8 glyphs (code 0 as a blank)
+char32_t glyphOf(uint8_t code);              // the Unicode glyph of one code page 437 code
+
+inline std::string operator""_cp(const char* text, std::size_t length) {
+    return cp437(std::string_view(text, length));
+}
+
+}  // namespace zandrovia

@@ -1,0 +1,52 @@
+// Start-up: the random seed, the first screen and the choice of language.
+#include "shell/startup.h"
+
+#include "console/console.h"
+#include "match/world.h"
+
+namespace zandrovia {
+
+namespace {
+
+// Credits line of the first screen, row 2.
+const char* const CREDITS = "(c) 2026 Ramiro Ezcurra - Quorvent Interactive";
+
+struct FirstScreenLine {
+    int colour;         // foreground; 0 for an empty row
+    const char* text;
+};
+
+const FirstScreenLine FIRST_SCREEN[] = {
+    {15, "Zandrovia 1.1a"},
+    {7, CREDITS},
+    {0, ""},
+    {9, "Please select language."},
+    {9, "Por favor, seleccione idioma."},
+    {0, ""},
+    {14, "1 = English"},
+    {14, "2 = Español"},
+};
+
+}  // namespace
+
+void startUp() {
+    seedRandom(clockSeconds());
+    clearScreen();
+    for (const FirstScreenLine& line : FIRST_SCREEN) {
+        if (line.colour != 0) {
+            setColour(line.colour);
+            writeText(cp437(line.text));
+        }
+        lineEnd();
+    }
+    language = 0;
+    while (language == 0) {
+        std::string key = pollKey();
+        if (key == "1") language = 1;
+        else if (key == "2") language = 2;
+    }
+    orbOption = 1;
+    fullEOption = 1;
+}
+
+}  // namespace zandrovia
