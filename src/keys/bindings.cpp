@@ -1,0 +1,23 @@
+// The key binding table and its defaults.
+#include "keys/bindings.h"
+
+#include "console/core.h"
+
+namespace zandrovia {
+
+std::string keyBinding[5][ACTIONS + 1];
+
+void setDefaultBindings() {
+    // Player 1 on the arrows and Enter, 2 on WDXA and Tab, 3 on the keypad digits and +,
+    // 4 on UKMH and Space.
+    const std::string defaults[4][ACTIONS] = {
+        {extendedKey(SCAN_UP), extendedKey(SCAN_RIGHT), extendedKey(SCAN_DOWN), extendedKey(SCAN_LEFT), "\r"},
+        {"W", "D", "X", "A", "\t"},
+        {"8", "6", "2", "4", "+"},
+        {"U", "K", "M", "H", " "},
+    };
+    for (int p = 1; p <= 4; ++p)
+        for (int a = 1; a <= ACTIONS; ++a) keyBinding[p][a] = defaults[p - 1][a - 1];
+}
+
+}  // namespace zandrovia
