@@ -39,6 +39,13 @@ void setPalette(int reg, int colour);        // register 0..15 to display colour
 // Keyboard --------------------------------------------------------------------
 std::string pollKey();                       // never waits: "", one character, or code 0 + scan code
 
+// Key texts of the extended keys: code 0 + scan code.
+inline std::string extendedKey(int scanCode) { return std::string(1, '\0') + char(scanCode); }
+inline constexpr int SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_HOME = 71,
+                     SCAN_END = 79, SCAN_PGUP = 73, SCAN_PGDN = 81, SCAN_INS = 82, SCAN_DEL = 83,
+                     SCAN_F1 = 59, SCAN_F11 = 133, SCAN_F12 = 134;
+inline constexpr char KEY_ENTER = 13, KEY_ESC = 27, KEY_TAB = 9, KEY_BACKSPACE = 8;
+
 // Sound -----------------------------------------------------------------------
 void playMusic(std::string_view text);       // music macro language, blocking as the speaker would
 

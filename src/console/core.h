@@ -47,11 +47,6 @@ void clearKeyBuffer();
 std::size_t keysWaiting();
 void noteBusy();                                // something other than polling happened: no idle wait yet
 
-// Key texts of the extended keys, code 0 + scan code.
-inline std::string extendedKey(int scanCode) { return std::string(1, '\0') + char(scanCode); }
-inline constexpr int SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_HOME = 71,
-                     SCAN_END = 79, SCAN_PGUP = 73, SCAN_PGDN = 81, SCAN_INS = 82, SCAN_DEL = 83,
-                     SCAN_F1 = 59, SCAN_F11 = 133, SCAN_F12 = 134;
 int letterScanCode(char letter);                // Alt+letter: the scan code of the letter key, 0 if none
 
 // Music -----------------------------------------------------------------------

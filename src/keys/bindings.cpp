@@ -1,7 +1,7 @@
 // The key binding table and its defaults.
 #include "keys/bindings.h"
 
-#include "console/core.h"
+#include "console/console.h"
 
 namespace zandrovia {
 
