@@ -39,6 +39,8 @@ void resetScreenModel();                        // 80 columns, blanks, start pal
 inline constexpr uint8_t startPalette(int reg) { return reg == 6 ? 20 : reg < 8 ? reg : 48 + reg; }
 uint32_t displayRgb(int displayColour);         // 6-bit rgbRGB to 0xRRGGBB
 uint32_t attributeRgb(int colour);              // colour 0..15 through its palette register
+std::string screenRowText(int row);             // row 1..25 as UTF-8 glyphs, as wide as the screen
+std::string screenRowColours(int row);          // row 1..25, a cell as foreground 0-f and background 0-7
 inline int cursorDisplayColumn() { return screen.cursorColumn > screen.width ? screen.width : screen.cursorColumn; }
 
 // Keyboard buffer -------------------------------------------------------------
@@ -80,6 +82,7 @@ struct Note {
 };
 
 extern std::vector<Note> recordedNotes;         // every note sounded, kept when --wav is given
+extern std::vector<std::string>* musicLog;      // when set, every playMusic text is appended (tests)
 
 // Backends --------------------------------------------------------------------
 // One table per backend, chosen at start-up. Every function is called from the

@@ -121,30 +121,16 @@ void loadScript() {
     }
 }
 
-std::string rowText(int row) {
-    std::string codes;
-    for (int column = 0; column < screen.width; ++column) codes += char(screen.cells[row][column].code);
-    return utf8(codes);
-}
-
 void printScreen() {
     std::string out;
-    for (int row = 0; row < SCREEN_ROWS; ++row) out += rowText(row) + "\n";
+    for (int row = 1; row <= SCREEN_ROWS; ++row) out += screenRowText(row) + "\n";
     out += "--\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void printColours() {
-    static const char HEX[] = "0123456789abcdef";
     std::string out;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < screen.width; ++column) {
-            uint8_t attr = screen.cells[row][column].attr;
-            out += HEX[attr & 15];
-            out += HEX[(attr >> 4) & 7];
-        }
-        out += "\n";
-    }
+    for (int row = 1; row <= SCREEN_ROWS; ++row) out += screenRowColours(row) + "\n";
     out += "--\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
@@ -186,7 +172,7 @@ void runScript() {
             }
             case Kind::Wait: {
                 bool found = false;
-                for (int row = 0; row < SCREEN_ROWS && !found; ++row) found = rowText(row).find(command.text) != std::string::npos;
+                for (int row = 1; row <= SCREEN_ROWS && !found; ++row) found = screenRowText(row).find(command.text) != std::string::npos;
                 if (!found) {
                     if (programEnded) { failWait(command, "is not on the final screen"); return; }
                     if (virtualTime - commandStartedAt > WAIT_LIMIT) {

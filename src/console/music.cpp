@@ -12,6 +12,7 @@ namespace zandrovia {
 
 MusicState musicState;
 std::vector<Note> recordedNotes;
+std::vector<std::string>* musicLog = nullptr;
 
 namespace {
 
@@ -133,6 +134,7 @@ void resetMusic() {
 
 void playMusic(std::string_view text) {
     std::vector<MusicEvent> events = parseMusic(text, musicState);
+    if (musicLog) musicLog->emplace_back(text);
     noteBusy();
     if (events.empty()) return;
     backend->present();

@@ -60,6 +60,23 @@ uint32_t displayRgb(int colour) {
 
 uint32_t attributeRgb(int colour) { return displayRgb(screen.palette[colour & 15]); }
 
+std::string screenRowText(int row) {
+    std::string codes;
+    for (int column = 0; column < screen.width; ++column) codes += char(screen.cells[row - 1][column].code);
+    return utf8(codes);
+}
+
+std::string screenRowColours(int row) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (int column = 0; column < screen.width; ++column) {
+        uint8_t attr = screen.cells[row - 1][column].attr;
+        out += HEX[attr & 15];
+        out += HEX[(attr >> 4) & 7];
+    }
+    return out;
+}
+
 void setWidth(int columns) {
     if (columns != 40 && columns != 80)
         errorStop(ERROR_ILLEGAL_CALL, "setWidth: columns " + std::to_string(columns) + " is neither 40 nor 80");

@@ -1,0 +1,32 @@
+// test_console.h: an in-process console for unit tests: the screen model, the key
+// buffer and a virtual clock, with no script. Every playMusic text is logged.
+//
+//   TestConsole console;             // fresh screen, music state, keys, log; clock at noon
+//   pushKey("w");
+//   runSomething();
+//   EXPECT_EQ(console.row(1), "...");
+//   EXPECT_EQ(console.music, (std::vector<std::string>{"o3dbb"}));
+#pragma once
+
+#include "console/core.h"
+
+#include <string>
+#include <vector>
+
+namespace zandrovia {
+
+struct TestConsole {
+    std::vector<std::string> music;     // every playMusic text since construction
+    std::vector<Note> notes;            // every note sounded
+
+    explicit TestConsole(double clock = 43200);
+    ~TestConsole();
+
+    double time() const;                // virtual seconds since construction
+    void setTime(double seconds);       // moves the virtual clock
+    std::string row(int row) const;     // screen row 1..25 as UTF-8, full width
+    std::string colours(int row) const; // screen row 1..25 as foreground/background hex pairs
+    std::string text(int row, int column, int length) const;  // part of a row, UTF-8
+};
+
+}  // namespace zandrovia
