@@ -42,6 +42,9 @@ double commandStartedAt = 0;
 bool programEnded = false;
 bool scriptFailed = false;
 double virtualTime = 0;
+uint64_t checkedVersion = 0;    // the screen a wait last looked at
+bool commandChecked = false;
+bool lastFound = false;
 
 std::string keyFromName(const std::string& name) {
     static const struct { const char* name; std::string text; } NAMES[] = {
@@ -171,8 +174,15 @@ void runScript() {
                 break;
             }
             case Kind::Wait: {
-                bool found = false;
-                for (int row = 1; row <= SCREEN_ROWS && !found; ++row) found = screenRowText(row).find(command.text) != std::string::npos;
+                // Busy screens poll thousands of times a second: look again only after a change.
+                if (screen.version != checkedVersion || !commandChecked) {
+                    checkedVersion = screen.version;
+                    commandChecked = true;
+                    lastFound = false;
+                    for (int row = 1; row <= SCREEN_ROWS && !lastFound; ++row)
+                        lastFound = screenRowText(row).find(command.text) != std::string::npos;
+                }
+                bool found = lastFound;
                 if (!found) {
                     if (programEnded) { failWait(command, "is not on the final screen"); return; }
                     if (virtualTime - commandStartedAt > WAIT_LIMIT) {
@@ -189,6 +199,7 @@ void runScript() {
         }
         ++nextCommand;
         commandStarted = false;
+        commandChecked = false;
     }
     if (!programEnded) closeConsole(0);
 }

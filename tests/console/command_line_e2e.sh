@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Bad command lines and scripts: one clear line on stderr, exit status 2, nothing else.
+set -u
+bin=${ZANDROVIA:?}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+printf 'wait Zandrovia\nkez 1\n' > unknown.script
+printf 'key NoSuchKey\n' > badkey.script
+printf 'run soon\n' > badrun.script
+printf 'screen\nkey 1\n' > good.script
+failures=0
+
+expect_usage_error() {  # expect_usage_error "pattern" args...
+    local pattern=$1; shift
+    "$bin" "$@" >out.txt 2>err.txt </dev/null
+    local status=$?
+    if [ $status -ne 2 ] || [ -s out.txt ] || [ "$(wc -l <err.txt)" -ne 1 ] || ! grep -q -- "$pattern" err.txt; then
+        echo "FAIL: zandrovia $* gave status $status, stdout $(wc -c <out.txt) bytes, stderr: $(cat err.txt)"
+        failures=$((failures + 1))
+    fi
+}
+
+expect_usage_error "unknown command 'kez'" --headless --script unknown.script
+expect_usage_error "NoSuchKey" --headless --script badkey.script
+expect_usage_error "run needs a number" --headless --script badrun.script
+expect_usage_error "cannot read the script" --headless --script missing.script
+expect_usage_error "unknown option '--bogus'" --bogus
+expect_usage_error "--seed needs a number" --headless --script good.script --seed x
+expect_usage_error "--clock must be" --headless --script good.script --clock 90000
+expect_usage_error "--headless needs --script" --headless
+expect_usage_error "--wav needs a value" --headless --script good.script --wav
+
+"$bin" --help >help.txt 2>&1
+for option in --headless --script --seed --clock --wav --window --mute --help; do
+    grep -q -- "$option" help.txt || { echo "FAIL: --help does not list $option"; failures=$((failures + 1)); }
+done
+
+# A script that ends while the program runs stops it with status 0.
+"$bin" --headless --script good.script >out.txt 2>err.txt </dev/null
+[ $? -eq 0 ] && grep -q "Zandrovia 1.1a" out.txt || { echo "FAIL: good script"; failures=$((failures + 1)); }
+
+# A wait that never comes true prints the screen and exits with 1.
+printf 'wait Never on screen\n' > never.script
+"$bin" --headless --script never.script >out.txt 2>err.txt </dev/null
+status=$?
+[ $status -eq 1 ] && grep -q "Zandrovia 1.1a" out.txt && grep -q "600 seconds" err.txt ||
+    { echo "FAIL: failing wait gave $status"; failures=$((failures + 1)); }
+
+# After the program ends by itself the rest of the script sees the final screen.
+printf 'key 1\nrun 1\nwait 1 = English\ntime\nwait Not there\n' > final.script
+"$bin" --headless --script final.script >out.txt 2>err.txt </dev/null
+status=$?
+[ $status -eq 1 ] && grep -q "final screen" err.txt ||
+    { echo "FAIL: wait on the final screen gave $status: $(cat err.txt)"; failures=$((failures + 1)); }
+
+[ $failures -eq 0 ] && echo "all command-line cases pass"
+exit $((failures > 0))
