@@ -53,6 +53,7 @@ const OddReciprocals ODD_RECIPROCALS;
 
 // The Fourier series of a square wave of amplitude 1, cut off before it could alias.
 double square(double phase, int harmonics) {
+    if (harmonics == 0) return 0;  // even the fundamental would alias
     double s = std::sin(phase);
     double twoCos2 = 2 * std::cos(2 * phase);
     double previous = -s, current = s, sum = s;  // sin(-x), sin(x)

@@ -24,7 +24,7 @@ namespace zandrovia {
 
 inline constexpr int SAMPLE_RATE = 44100;
 inline constexpr double SYNTH_RAMP_SECONDS = 0.002;     // fade in and out at every note edge
-inline constexpr double SYNTH_VOLUME = 0.22;            // amplitude of the square, full scale 1
+inline constexpr double SYNTH_VOLUME = 0.18;            // amplitude of the square, full scale 1
 inline constexpr double SYNTH_HIGH_PASS_HZ = 120;       // the speaker's cone loses the bass
 inline constexpr double SYNTH_LOW_PASS_HZ = 4500;       // and the treble
 inline constexpr double SYNTH_TOP_HARMONIC_HZ = 18000;  // no harmonic above this is made
@@ -51,8 +51,8 @@ struct Synth {
     Synth();
 };
 
-// Audio device and writeWav: adds a note; a start already rendered becomes the next
-// sample, and a note that starts before a queued one is put in its place.
+// Audio device and writeWav: adds a note. A start already rendered becomes the next
+// sample (the end stays where it was due); a note may come before queued ones.
 void queueSynthNote(Synth& synth, int64_t start, int64_t length, double frequency);
 // Audio device and writeWav: the next count samples, every one within -1..1.
 void renderSynth(Synth& synth, float* out, std::size_t count);

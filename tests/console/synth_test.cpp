@@ -274,6 +274,10 @@ TEST(SynthLevel, EveryNoteIsClearlyAudibleAndNoneComesNearFullScale) {
     }
 }
 
+TEST(SynthLevel, APitchAboveTheBandIsSilentRatherThanAliased) {
+    for (double hz : {19000.0, 30000.0}) EXPECT_EQ(peakOf(renderWav({Note{0, 0.05, hz}})), 0.0) << hz;
+}
+
 std::vector<float> renderDirect(Synth& synth, std::size_t count) {
     std::vector<float> out(count);
     renderSynth(synth, out.data(), count);
