@@ -226,12 +226,12 @@ void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-struct Spectrum {
+struct BandShares {
     double aliased;     // share of the energy away from every odd harmonic
     double above9k;     // share of the energy above 9 kHz
 };
 
-Spectrum spectrumOf(const std::vector<double>& s, std::size_t from, double hz) {
+BandShares bandSharesOf(const std::vector<double>& s, std::size_t from, double hz) {
     const std::size_t N = 8192;
     std::vector<std::complex<double>> a(N);
     for (std::size_t i = 0; i < N; ++i) {  // Blackman-Harris: its leakage stays below the aliases sought
@@ -251,13 +251,13 @@ Spectrum spectrumOf(const std::vector<double>& s, std::size_t from, double hz) {
     return {aliased / total, high / total};
 }
 
-TEST(SynthSpectrum, HighNotesDoNotAliasAsANaiveSquareDoes) {
+TEST(SynthBand, HighNotesDoNotAliasAsANaiveSquareDoes) {
     for (double hz : {1760.0, 3520.0, 7040.0}) {
         std::vector<double> s = renderWav({Note{0, 0.5, hz}});
         ASSERT_GE(s.size(), at(0.5));
         std::vector<double> naive(s.size());
         for (std::size_t i = 0; i < naive.size(); ++i) naive[i] = std::fmod(i * hz / FS, 1.0) < 0.5 ? 0.25 : -0.25;
-        Spectrum ours = spectrumOf(s, at(0.1), hz), plain = spectrumOf(naive, at(0.1), hz);
+        BandShares ours = bandSharesOf(s, at(0.1), hz), plain = bandSharesOf(naive, at(0.1), hz);
         EXPECT_LT(ours.aliased, 1e-5) << hz;
         EXPECT_GT(plain.aliased, 100 * ours.aliased) << hz;
         EXPECT_LT(ours.above9k, 0.01) << hz;
