@@ -98,18 +98,22 @@ void openConsole(int argc, char** argv) {
     if (!backend->open()) std::exit(2);
 }
 
+// The WAV file is written on every way out, so that a run that stops on an error keeps its sound.
+int writeWavIfAsked(int status) {
+    if (options.wav.empty()) return status;
+    std::string error;
+    if (!writeWav(options.wav, recordedNotes, error)) {
+        std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
+        if (status == 0) status = 1;
+    }
+    return status;
+}
+
 void closeConsole(int status) {
     if (closing) std::_Exit(status);  // a stop while stopping: leave at once
     closing = true;
     backend->present();
-    status = backend->close(status);
-    if (!options.wav.empty()) {
-        std::string error;
-        if (!writeWav(options.wav, recordedNotes, error)) {
-            std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
-            if (status == 0) status = 1;
-        }
-    }
+    status = writeWavIfAsked(backend->close(status));
     std::fflush(stdout);
     std::exit(status);
 }
@@ -121,6 +125,7 @@ void errorStop(int number, const std::string& where) {
     closing = true;
     int status = backend->close(EXIT_ERROR_STOP);
     std::fprintf(stderr, "zandrovia: error %d (%s) in %s\n", number, errorName(number), where.c_str());
+    writeWavIfAsked(status);
     std::fflush(stdout);
     std::exit(status == 0 ? EXIT_ERROR_STOP : status);
 }
