@@ -201,7 +201,8 @@ void TerminalScreen::moveTo(std::string& out, int row, int column) {
                 for (int c = cursorColumn; c < column && again.size() < horizontal.size(); ++c) {
                     const TerminalCell& cell = shadow[(row - top()) * SCREEN_MAX_COLUMNS + (c - left())];
                     bool suits = cell.glyph != 0 && (cell.fore == ANY_COLOUR || cell.fore == penFore) &&
-                                 cell.back == penBack && (cell.fore == ANY_COLOUR || int(cell.blink) == penBlink);
+                                 (cell.back == ANY_COLOUR || cell.back == penBack) &&
+                                 (cell.fore == ANY_COLOUR || int(cell.blink) == penBlink);
                     if (!suits) {
                         again.clear();
                         break;
