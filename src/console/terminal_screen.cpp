@@ -323,7 +323,11 @@ std::string TerminalScreen::renderTooSmall() {
         "Please make the terminal at least 80 x 25.",
         "Agrande la terminal a 80 x 25 como mínimo.",
     };
-    std::string now = "(" + std::to_string(look.columns) + " x " + std::to_string(look.rows) + ")";
+    std::string now = "(";
+    appendNumber(now, look.columns);
+    now += " x ";
+    appendNumber(now, look.rows);
+    now += ')';
     std::string out = "\x1b[?2026h\x1b[0m\x1b[2J";
     int first = look.rows / 2 - 1 < 0 ? 0 : look.rows / 2 - 1;
     int row = first;
