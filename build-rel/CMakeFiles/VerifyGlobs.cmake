@@ -6,6 +6,7 @@ cmake_policy(SET CMP0009 NEW)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt-terminal/bench/*_bench.cpp")
 set(OLD_GLOB
   "/work/wt-terminal/bench/terminal_bytes_bench.cpp"
+  "/work/wt-terminal/bench/terminal_idle_bench.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

@@ -31,6 +31,8 @@ namespace {
 constexpr int IN = 0, OUT = 1;
 constexpr double IDLE_WAIT = 0.002;     // a polling screen waits this long for input
 constexpr double IDLE_AFTER = 0.050;    // ... once this long has passed since the game last waited
+constexpr double LONG_IDLE_WAIT = 0.010;// ... and this long once nothing at all has happened for
+constexpr double LONG_IDLE_AFTER = 1.0; // ... this long: a key still ends the wait at once
 constexpr double SPIN = 0.0004;         // the end of a wait is spun for accuracy
 
 const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -56,6 +58,7 @@ int pauseDepth = 0;
 double pausedAt = 0;        // clock time the pause began
 double pausedTotal = 0;     // seconds of pauses (too small, suspended) that the game does not see
 double lastBusy = -1;       // clock time the game last waited on music
+double lastActivity = 0;    // clock time of the last key, screen change or wait on music
 
 double clockNow() { return std::chrono::duration<double>(Clock::now() - origin).count(); }
 
@@ -206,6 +209,7 @@ void suspend() {
 }
 
 void checkSignals() {
+    if (!(stopSignal | suspendAsked | continued | resized)) return;
     char drain[64];
     while (::read(wakePipe[0], drain, sizeof drain) > 0) {
     }
@@ -246,17 +250,18 @@ void readInput() {
     }
     decoder.flush(clockNow(), keys);
     for (const std::string& key : keys) pushKey(key);
+    if (!keys.empty()) lastActivity = clockNow();
 }
 
-// Waits up to seconds for input or a signal.
-void waitForInput(double seconds) {
+// Waits up to seconds for input or a signal; false when neither came.
+bool waitForInput(double seconds) {
     if (decoder.waiting()) {
         double untilEsc = decoder.deadline() - clockNow();
         if (untilEsc < seconds) seconds = untilEsc < 0 ? 0 : untilEsc;
     }
     pollfd p[2] = {{IN, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     timespec timeout{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
-    ::ppoll(p, 2, &timeout, nullptr);
+    return ::ppoll(p, 2, &timeout, nullptr) != 0;
 }
 
 // The backend -----------------------------------------------------------------
@@ -321,7 +326,10 @@ void present() {
         return;
     }
     std::string bytes = view.render(screen);
-    if (!bytes.empty()) writeAll(bytes);
+    if (!bytes.empty()) {
+        writeAll(bytes);
+        lastActivity = clockNow();
+    }
 }
 
 void terminalPump() {
@@ -334,7 +342,9 @@ void terminalPump() {
 // a match, which waits on music every pass, it never does.
 void terminalIdle() {
     checkSignals();
-    if (clockNow() - lastBusy >= IDLE_AFTER) waitForInput(IDLE_WAIT);
+    double now = clockNow();
+    double wait = now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT : IDLE_WAIT;
+    if (now - lastBusy >= IDLE_AFTER && !waitForInput(wait) && !decoder.waiting()) return;
     readInput();
     checkSignals();
 }
@@ -351,7 +361,7 @@ void terminalWaitUntil(double t) {
         else while (terminalNow() < t) {
         }
     }
-    lastBusy = clockNow();
+    lastBusy = lastActivity = clockNow();
 }
 
 void terminalSound(const Note& note) { audioSound(note); }
