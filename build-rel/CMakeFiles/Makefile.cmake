@@ -62,6 +62,7 @@ set(CMAKE_MAKEFILE_PRODUCTS
 set(CMAKE_DEPEND_INFO_FILES
   "CMakeFiles/zandrovia_game.dir/DependInfo.cmake"
   "CMakeFiles/zandrovia.dir/DependInfo.cmake"
+  "bench/CMakeFiles/pass_pacing_bench.dir/DependInfo.cmake"
   "bench/CMakeFiles/terminal_bytes_bench.dir/DependInfo.cmake"
   "bench/CMakeFiles/terminal_idle_bench.dir/DependInfo.cmake"
   )

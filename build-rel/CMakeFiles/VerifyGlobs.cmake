@@ -5,6 +5,7 @@ cmake_policy(SET CMP0009 NEW)
 # BENCH_SOURCES at bench/CMakeLists.txt:3 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt-terminal/bench/*_bench.cpp")
 set(OLD_GLOB
+  "/work/wt-terminal/bench/pass_pacing_bench.cpp"
   "/work/wt-terminal/bench/terminal_bytes_bench.cpp"
   "/work/wt-terminal/bench/terminal_idle_bench.cpp"
   )
