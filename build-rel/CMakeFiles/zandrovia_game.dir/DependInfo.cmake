@@ -1,0 +1,37 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt-terminal/src/console/audio_sdl.cpp" "CMakeFiles/zandrovia_game.dir/src/console/audio_sdl.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/audio_sdl.cpp.o.d"
+  "/work/wt-terminal/src/console/clock.cpp" "CMakeFiles/zandrovia_game.dir/src/console/clock.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/clock.cpp.o.d"
+  "/work/wt-terminal/src/console/cp437.cpp" "CMakeFiles/zandrovia_game.dir/src/console/cp437.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/cp437.cpp.o.d"
+  "/work/wt-terminal/src/console/headless_backend.cpp" "CMakeFiles/zandrovia_game.dir/src/console/headless_backend.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/headless_backend.cpp.o.d"
+  "/work/wt-terminal/src/console/keyboard.cpp" "CMakeFiles/zandrovia_game.dir/src/console/keyboard.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/keyboard.cpp.o.d"
+  "/work/wt-terminal/src/console/music.cpp" "CMakeFiles/zandrovia_game.dir/src/console/music.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/music.cpp.o.d"
+  "/work/wt-terminal/src/console/program.cpp" "CMakeFiles/zandrovia_game.dir/src/console/program.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/program.cpp.o.d"
+  "/work/wt-terminal/src/console/screen.cpp" "CMakeFiles/zandrovia_game.dir/src/console/screen.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/screen.cpp.o.d"
+  "/work/wt-terminal/src/console/terminal_backend.cpp" "CMakeFiles/zandrovia_game.dir/src/console/terminal_backend.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/terminal_backend.cpp.o.d"
+  "/work/wt-terminal/src/console/terminal_keys.cpp" "CMakeFiles/zandrovia_game.dir/src/console/terminal_keys.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/terminal_keys.cpp.o.d"
+  "/work/wt-terminal/src/console/terminal_screen.cpp" "CMakeFiles/zandrovia_game.dir/src/console/terminal_screen.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/terminal_screen.cpp.o.d"
+  "/work/wt-terminal/src/console/terminal_terminfo.cpp" "CMakeFiles/zandrovia_game.dir/src/console/terminal_terminfo.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/terminal_terminfo.cpp.o.d"
+  "/work/wt-terminal/src/console/text.cpp" "CMakeFiles/zandrovia_game.dir/src/console/text.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/text.cpp.o.d"
+  "/work/wt-terminal/src/console/wav.cpp" "CMakeFiles/zandrovia_game.dir/src/console/wav.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/wav.cpp.o.d"
+  "/work/wt-terminal/src/console/window_backend.cpp" "CMakeFiles/zandrovia_game.dir/src/console/window_backend.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/console/window_backend.cpp.o.d"
+  "/work/wt-terminal/src/keys/bindings.cpp" "CMakeFiles/zandrovia_game.dir/src/keys/bindings.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/keys/bindings.cpp.o.d"
+  "/work/wt-terminal/src/match/world.cpp" "CMakeFiles/zandrovia_game.dir/src/match/world.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/match/world.cpp.o.d"
+  "/work/wt-terminal/src/shell/startup.cpp" "CMakeFiles/zandrovia_game.dir/src/shell/startup.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/shell/startup.cpp.o.d"
+  "/work/wt-terminal/src/shell/waiting.cpp" "CMakeFiles/zandrovia_game.dir/src/shell/waiting.cpp.o" "gcc" "CMakeFiles/zandrovia_game.dir/src/shell/waiting.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

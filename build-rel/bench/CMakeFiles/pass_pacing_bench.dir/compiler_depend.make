@@ -1,0 +1,2 @@
+# Empty compiler generated dependencies file for pass_pacing_bench.
+# This may be replaced when dependencies are built.

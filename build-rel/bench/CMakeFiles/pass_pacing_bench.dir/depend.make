@@ -1,0 +1,2 @@
+# Empty dependencies file for pass_pacing_bench.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,55 @@
+# Shared by the terminal's tmux tests: a private tmux server with one pane running a
+# plain shell, and ways to wait for and read what the pane shows.
+# Skips (exit 77) without tmux or the binary.
+command -v tmux >/dev/null 2>&1 || { echo "no tmux"; exit 77; }
+[ -x "${ZANDROVIA:-}" ] || { echo "ZANDROVIA does not name the binary"; exit 77; }
+
+SOCKET="zt_$(basename "$0" .sh)_$$"
+WORK="$(mktemp -d)"
+cleanup() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; echo "--- pane:"; tmux -L "$SOCKET" capture-pane -t t -p 2>/dev/null; exit 1; }
+
+# start_pane COLUMNS ROWS: a shell in a pane of that size, in $WORK.
+start_pane() {
+    tmux -L "$SOCKET" -f /dev/null new-session -d -x "$1" -y "$2" -s t -c "$WORK" \
+        "env -i PATH=\"$PATH\" HOME=\"$WORK\" HISTFILE=/dev/null TERM=screen PS1='$ ' bash --norc --noprofile" || fail "tmux did not start"
+    tmux -L "$SOCKET" set-option -g status off >/dev/null
+    tmux -L "$SOCKET" resize-window -t t -x "$1" -y "$2" >/dev/null 2>&1
+    wait_for '\$'
+}
+
+type_line() { tmux -L "$SOCKET" send-keys -t t -l "$1"; tmux -L "$SOCKET" send-keys -t t Enter; }
+keys() { tmux -L "$SOCKET" send-keys -t t "$@"; }
+pane() { tmux -L "$SOCKET" capture-pane -t t -p "$@"; }
+pane_flag() { tmux -L "$SOCKET" display-message -t t -p "#{$1}"; }
+
+# wait_for PATTERN [SECONDS]: until a line of the pane matches the extended regex.
+wait_for() {
+    local limit=$(( ${2:-10} * 20 ))
+    for _ in $(seq "$limit"); do
+        pane | grep -Eq -- "$1" && return 0
+        sleep 0.05
+    done
+    fail "waited for '$1'"
+}
+
+# The pid of the program the pane's shell runs in the foreground.
+game_pid() {
+    local shell_pid
+    shell_pid="$(pane_flag pane_pid)"
+    pgrep -P "$shell_pid" | head -n 1
+}
+
+# run_game ARGS...: records the modes, runs the game in the pane, records its status and the modes again.
+run_game() {
+    type_line "stty -g > before; $* \"$ZANDROVIA\"; echo \"exit=\$?\"; stty -g > after"
+}
+
+modes_restored() {
+    [ -s "$WORK/before" ] && [ -s "$WORK/after" ] || fail "the modes were not recorded"
+    cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ: $(cat "$WORK/before") / $(cat "$WORK/after")"
+    [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
+    [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor is hidden"
+}
