@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdio>
-#include <map>
 
 namespace zandrovia {
 
@@ -40,11 +39,11 @@ void checkStage(std::string_view stage, const std::string& prefix, StageCheck& c
     auto at = [&](int row, int column) { return stage[std::size_t(row - 1) * BOARD_COLUMNS + (column - 1)]; };
 
     std::vector<std::string> gaps;
-    for (int row = 1; row <= BOARD_ROWS; ++row)
-        for (int column = 1; column <= BOARD_COLUMNS; ++column) {
-            bool edge = row == 1 || row == BOARD_ROWS || column == 1 || column == BOARD_COLUMNS;
-            if (edge && at(row, column) != '1') gaps.push_back(cellName(row, column) + " " + describe(at(row, column)));
-        }
+    for (int row = 1; row <= BOARD_ROWS; ++row) {
+        int step = row == 1 || row == BOARD_ROWS ? 1 : BOARD_COLUMNS - 1;  // whole rows at top and bottom
+        for (int column = 1; column <= BOARD_COLUMNS; column += step)
+            if (at(row, column) != '1') gaps.push_back(cellName(row, column) + " " + describe(at(row, column)));
+    }
     if (!gaps.empty()) {
         std::string list;
         for (std::size_t i = 0; i < gaps.size() && i < 4; ++i) list += (i ? ", " : "") + gaps[i];
@@ -85,16 +84,16 @@ void checkStage(std::string_view stage, const std::string& prefix, StageCheck& c
                 check.errors.push_back(prefix + "start cell " + cellName(START_CELLS[i][0], START_CELLS[i][1]) +
                                        " cannot be reached from (2, 2), even with every brick shot away");
 
-    std::map<char, int> counts;
-    for (char c : stage) ++counts[c];
+    int counts[256] = {};
+    for (char c : stage) ++counts[static_cast<unsigned char>(c)];
     std::string summary;
     for (const StageCharacter& entry : STAGE_CHARACTERS)
-        if (counts.count(entry.character))
-            summary += (summary.empty() ? "" : ", ") + std::to_string(counts[entry.character]) + " " +
+        if (int count = counts[static_cast<unsigned char>(entry.character)])
+            summary += (summary.empty() ? "" : ", ") + std::to_string(count) + " " +
                        (entry.character == '8' ? "Full-E" : entry.meaning);
-    for (const auto& [c, count] : counts)
-        if (!meaningOf(c))
-            check.warnings.push_back(prefix + describe(c) + " (" + std::to_string(count) +
+    for (int code = 0; code < 256; ++code)
+        if (counts[code] && !meaningOf(char(code)))
+            check.warnings.push_back(prefix + describe(char(code)) + " (" + std::to_string(counts[code]) +
                                      " cells) is not a stage character and loads as floor");
     check.notes.push_back(prefix + summary);
 }

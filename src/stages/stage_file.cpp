@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -19,13 +20,10 @@ namespace {
 
 inline constexpr int CODE_END_OF_FILE = 26;
 
+// Files are read byte by byte through stdio's buffer.
 int nextByte(StageSource& source) {
     if (source.ended) return -1;
-    int c = EOF;
-    if (source.file)
-        c = std::getc(source.file);
-    else if (source.position < source.bytes.size())
-        c = static_cast<unsigned char>(source.bytes[source.position++]);
+    int c = std::getc(source.file);
     if (c == EOF || c == CODE_END_OF_FILE) {
         source.ended = true;
         return -1;
@@ -44,6 +42,25 @@ void skipLineFeed(StageSource& source) {
     }
 }
 
+// Memory holds the whole line at once: find its end instead of going byte by byte.
+bool readMemoryLine(StageSource& source, std::string& line, std::size_t* length) {
+    std::string_view rest = source.bytes.substr(std::min(source.position, source.bytes.size()));
+    if (source.ended || rest.empty() || rest[0] == char(CODE_END_OF_FILE)) {
+        source.ended = true;
+        return false;
+    }
+    std::size_t count = std::min(rest.find_first_of("\r\x1a"), rest.size());
+    line.assign(rest.substr(0, std::min(count, STAGE_LINE_KEPT)));
+    source.position += count;
+    if (count < rest.size()) {
+        ++source.position;
+        if (rest[count] == char(CODE_END_OF_FILE)) source.ended = true;
+        else skipLineFeed(source);
+    }
+    if (length) *length = count;
+    return true;
+}
+
 }  // namespace
 
 StageSource memoryStageSource(std::string_view bytes) {
@@ -53,6 +70,7 @@ StageSource memoryStageSource(std::string_view bytes) {
 }
 
 bool readStageLine(StageSource& source, std::string& line, std::size_t* length) {
+    if (!source.file) return readMemoryLine(source, line, length);
     int c = nextByte(source);
     if (c < 0) return false;
     line.clear();
@@ -87,13 +105,23 @@ StageFind findStage(StageSource& source, int stage, std::string& line) {
     return STAGE_PAST_END;
 }
 
-int stageTile(char character, int fullE) {
-    for (const StageCharacter& entry : STAGE_CHARACTERS) {
-        if (entry.character != character) continue;
-        if (entry.tile == TILE_FULL_E && fullE == 0) return TILE_COIN;
-        return entry.tile;
+namespace {
+
+// The character table spread over all 256 codes, once.
+struct TileTable {
+    int16_t tile[256];
+    constexpr TileTable() : tile{} {
+        for (const StageCharacter& entry : STAGE_CHARACTERS) tile[static_cast<unsigned char>(entry.character)] = entry.tile;
     }
-    return TILE_FLOOR;
+};
+
+constexpr TileTable TILE_TABLE;
+
+}  // namespace
+
+int stageTile(char character, int fullE) {
+    int tile = TILE_TABLE.tile[static_cast<unsigned char>(character)];
+    return tile == TILE_FULL_E && fullE == 0 ? TILE_COIN : tile;
 }
 
 void decodeStage(std::string_view stage, int fullE) {
