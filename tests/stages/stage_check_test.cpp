@@ -1,6 +1,11 @@
 #include "stages/stage_check.h"
 
+#include "stages/stage_file.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace zandrovia {
 namespace {
@@ -76,6 +81,60 @@ TEST_P(Check, FindsWhatTheGameWouldMeet) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Check, testing::ValuesIn(CHECK_CASES),
                          [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zandrovia
+
+namespace zandrovia {
+namespace {
+
+std::string bundledFile() {
+    std::ifstream in(std::string(ZANDROVIA_SOURCE_DIR) + "/data/KORVAX.MAP", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(BundledStages, PassTheCheckCleanlyEachTitled) {
+    std::string bytes = bundledFile();
+    StageCheck check = checkStageFile(bytes);
+    EXPECT_TRUE(check.errors.empty()) << check.errors.front();
+    EXPECT_TRUE(check.warnings.empty()) << check.warnings.front();
+    EXPECT_GE(check.stages.size(), 8u);
+    EXPECT_EQ(check.announced, int(check.stages.size()));
+    std::size_t feeds = 0, pairs = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        feeds += bytes[i] == '\n';
+        pairs += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+    }
+    EXPECT_EQ(feeds, pairs) << "CR LF line ends only";
+    EXPECT_EQ(pairs, 2 * check.stages.size() + 1);
+    for (const StageInfo& stage : check.stages) {
+        EXPECT_FALSE(stage.title.empty()) << "line " << stage.line;
+        EXPECT_LE(stage.title.size(), 50u);
+    }
+}
+
+// No corner is better than another: every stage is its own mirror image both ways, or
+// at least its own half turn.
+TEST(BundledStages, AreFairBetweenTheStartCorners) {
+    std::string bytes = bundledFile();
+    StageSource source = memoryStageSource(bytes);
+    std::string line;
+    readStageLine(source, line);
+    int count = stageCountOf(line);
+    for (int n = 1; n <= count; ++n) {
+        StageSource again = memoryStageSource(bytes);
+        readStageLine(again, line);
+        ASSERT_EQ(findStage(again, n, line), STAGE_FOUND);
+        auto at = [&](int row, int column) { return line[std::size_t(row - 1) * 100 + column - 1]; };
+        bool mirrored = true, turned = true;
+        for (int row = 1; row <= 70; ++row)
+            for (int column = 1; column <= 100; ++column) {
+                mirrored = mirrored && at(row, column) == at(71 - row, column) && at(row, column) == at(row, 101 - column);
+                turned = turned && at(row, column) == at(71 - row, 101 - column);
+            }
+        EXPECT_TRUE(mirrored || turned) << "stage " << n;
+    }
+}
 
 }  // namespace
 }  // namespace zandrovia
