@@ -67,6 +67,13 @@ double numberValue(std::string_view text);   // the number at the start of text,
 // what it changed. A stage-file failure passes a non-zero status.
 [[noreturn]] void endProgram(int status = 0);
 
+// Error stops: a run-time error of the game itself (input past the end of the stage
+// file). Restores the display, prints "zandrovia: error 62 (...) in WHERE" and stops
+// with a non-zero status.
+inline constexpr int ERROR_ILLEGAL_CALL = 5;    // an argument out of range
+inline constexpr int ERROR_PAST_END = 62;       // input past end of file
+[[noreturn]] void errorStop(int number, const std::string& where);
+
 // Code page 437 ---------------------------------------------------------------
 std::string cp437(std::string_view utf8);    // UTF-8 to code page 437 bytes ('?' where it has no glyph)
 std::string utf8(std::string_view cp437Text);// code page 437 bytes to UTF-8 glyphs (code 0 as a blank)

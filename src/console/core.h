@@ -127,11 +127,7 @@ void openConsole(int argc, char** argv);
 [[noreturn]] void closeConsole(int status);
 
 // Error stops -----------------------------------------------------------------
-inline constexpr int ERROR_ILLEGAL_CALL = 5;    // an argument out of range
-inline constexpr int ERROR_PAST_END = 62;       // input past end of file
+// errorStop and the error numbers are public, in console.h.
 inline constexpr int EXIT_ERROR_STOP = 3;       // exit status of an error stop
-
-// Restores the display and stops: "zandrovia: error 5 in locate: row 26 is outside 1..25".
-[[noreturn]] void errorStop(int number, const std::string& where);
 
 }  // namespace zandrovia

@@ -1,0 +1,230 @@
+// The stage file: finding it, reading its lines, decoding a stage into the Board.
+//
+// Sections: reading lines, the stage count and the stages, the stage file of the game.
+#include "stages/stage_file.h"
+
+#include "console/console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace zandrovia {
+
+std::string stageLine;
+
+// Reading lines ---------------------------------------------------------------
+
+namespace {
+
+inline constexpr int CODE_END_OF_FILE = 26;
+
+// Files are read byte by byte through stdio's buffer.
+int nextByte(StageSource& source) {
+    if (source.ended) return -1;
+    int c = std::getc(source.file);
+    if (c == EOF || c == CODE_END_OF_FILE) {
+        source.ended = true;
+        return -1;
+    }
+    return c;
+}
+
+// A line feed right after a carriage return belongs to the same line end.
+void skipLineFeed(StageSource& source) {
+    if (source.ended) return;
+    if (source.file) {
+        int c = std::getc(source.file);
+        if (c != '\n' && c != EOF) std::ungetc(c, source.file);
+    } else if (source.position < source.bytes.size() && source.bytes[source.position] == '\n') {
+        ++source.position;
+    }
+}
+
+// Memory holds the whole line at once: find its end instead of going byte by byte.
+bool readMemoryLine(StageSource& source, std::string& line, std::size_t* length) {
+    std::string_view rest = source.bytes.substr(std::min(source.position, source.bytes.size()));
+    if (source.ended || rest.empty() || rest[0] == char(CODE_END_OF_FILE)) {
+        source.ended = true;
+        return false;
+    }
+    std::size_t count = std::min(rest.find_first_of("\r\x1a"), rest.size());
+    line.assign(rest.substr(0, std::min(count, STAGE_LINE_KEPT)));
+    source.position += count;
+    if (count < rest.size()) {
+        ++source.position;
+        if (rest[count] == char(CODE_END_OF_FILE)) source.ended = true;
+        else skipLineFeed(source);
+    }
+    if (length) *length = count;
+    return true;
+}
+
+}  // namespace
+
+StageSource memoryStageSource(std::string_view bytes) {
+    StageSource source;
+    source.bytes = bytes;
+    return source;
+}
+
+bool readStageLine(StageSource& source, std::string& line, std::size_t* length) {
+    if (!source.file) return readMemoryLine(source, line, length);
+    int c = nextByte(source);
+    if (c < 0) return false;
+    line.clear();
+    std::size_t count = 0;
+    for (; c >= 0 && c != '\r'; c = nextByte(source)) {
+        // Only the first STAGE_LINE_KEPT characters can matter, so a huge line costs no memory.
+        if (line.size() < STAGE_LINE_KEPT) line += char(c);
+        ++count;
+    }
+    if (c == '\r') skipLineFeed(source);
+    if (length) *length = count;
+    return true;
+}
+
+// The stage count and the stages ----------------------------------------------
+
+int16_t stageCountOf(std::string_view firstLine) {
+    double count = std::round(numberValue(firstLine));
+    if (count > INT16_MAX) return INT16_MAX;
+    if (count < INT16_MIN) return INT16_MIN;
+    return int16_t(count);
+}
+
+StageFind findStage(StageSource& source, int stage, std::string& line) {
+    if (stage < 1) stage = 1;
+    int counted = 0;
+    std::size_t length = 0;
+    while (readStageLine(source, line, &length)) {
+        if (length > STAGE_COMMENT_LENGTH && ++counted == stage)
+            return length == STAGE_LENGTH ? STAGE_FOUND : STAGE_CORRUPT;
+    }
+    return STAGE_PAST_END;
+}
+
+namespace {
+
+// The character table spread over all 256 codes, once.
+struct TileTable {
+    int16_t tile[256];
+    constexpr TileTable() : tile{} {
+        for (const StageCharacter& entry : STAGE_CHARACTERS) tile[static_cast<unsigned char>(entry.character)] = entry.tile;
+    }
+};
+
+constexpr TileTable TILE_TABLE;
+
+}  // namespace
+
+int stageTile(char character, int fullE) {
+    int tile = TILE_TABLE.tile[static_cast<unsigned char>(character)];
+    return tile == TILE_FULL_E && fullE == 0 ? TILE_COIN : tile;
+}
+
+void decodeStage(std::string_view stage, int fullE) {
+    for (std::size_t k = 0; k < STAGE_LENGTH; ++k) {
+        char character = k < stage.size() ? stage[k] : 'F';
+        setCell(1 + int(k / BOARD_COLUMNS), 1 + int(k % BOARD_COLUMNS), stageTile(character, fullE));
+    }
+}
+
+// The stage file of the game ----------------------------------------------------
+
+namespace {
+
+enum StageMessageId { MESSAGE_MISSING, MESSAGE_CORRUPT };
+
+struct StageMessage {
+    const char* english;
+    const char* spanish;
+};
+
+const StageMessage STAGE_MESSAGES[] = {
+    {"KORVAX.MAP not found.", "Archivo KORVAX.MAP ausente."},
+    {"KORVAX.MAP is corrupt.", "Formato de KORVAX.MAP incorrecto."},
+};
+
+std::FILE* stageFile = nullptr;
+StageSource stageSource;
+
+void closeStageFile() {
+    if (stageFile) std::fclose(stageFile);
+    stageFile = nullptr;
+    stageSource = StageSource{};
+}
+
+[[noreturn]] void stageFailure(StageMessageId id) {
+    closeStageFile();
+    const StageMessage& message = STAGE_MESSAGES[id];
+    setColour(7, 0);
+    clearScreen();
+    writeText(language == 2 ? message.spanish : message.english);
+    lineEnd();
+    endProgram(1);
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+// Lower ranks are preferred when a case-sensitive file system holds several spellings.
+int spellingRank(const std::string& name) {
+    if (name == "KORVAX.MAP") return 0;
+    if (name == STAGE_FILE_NAME) return 1;
+    return 2;
+}
+
+// The stage file in the current directory, spelt in any case; empty when there is no
+// regular file of that name with a length above 0. Only looks: creates nothing.
+std::string findStageFile() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string best;
+    fs::directory_iterator entry(".", error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        if (lowerCase(name) != STAGE_FILE_NAME) continue;
+        std::error_code statusError, sizeError;
+        if (!fs::is_regular_file(entry->path(), statusError)) continue;
+        std::uintmax_t size = fs::file_size(entry->path(), sizeError);
+        if (statusError || sizeError || size == 0) continue;
+        if (best.empty() || spellingRank(name) < spellingRank(best) ||
+            (spellingRank(name) == spellingRank(best) && name < best))
+            best = name;
+    }
+    return best;
+}
+
+}  // namespace
+
+void openStageFile() {
+    closeStageFile();
+    std::string name = findStageFile();
+    if (name.empty()) stageFailure(MESSAGE_MISSING);
+    stageFile = std::fopen(name.c_str(), "rb");
+    if (!stageFile) stageFailure(MESSAGE_MISSING);
+    stageSource.file = stageFile;
+    // A file that starts with code 26 holds no line at all.
+    if (!readStageLine(stageSource, stageLine)) {
+        closeStageFile();
+        errorStop(ERROR_PAST_END, "openStageFile: KORVAX.MAP ends before its first line");
+    }
+    stageCount = stageCountOf(stageLine);
+    selectedStage = 1;
+}
+
+void loadStage(int stage) {
+    StageFind found = findStage(stageSource, stage, stageLine);
+    closeStageFile();
+    if (found == STAGE_PAST_END)
+        errorStop(ERROR_PAST_END, "loadStage: KORVAX.MAP ends before stage " + std::to_string(stage < 1 ? 1 : stage));
+    if (found == STAGE_CORRUPT) stageFailure(MESSAGE_CORRUPT);
+    decodeStage(stageLine, fullEOption);
+}
+
+}  // namespace zandrovia
