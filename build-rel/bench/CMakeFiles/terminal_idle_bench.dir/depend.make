@@ -1,2 +1,0 @@
-# Empty dependencies file for terminal_idle_bench.
-# This may be replaced when dependencies are built.
