@@ -25,7 +25,7 @@ int randomItemTile(int kind) {
 
 void tickItemSpawner() {
     --itemSpawnTimer;
-    if (itemNoticeTimer < 100) --itemNoticeTimer;
+    if (itemNoticeTimer < ITEM_NOTICE_OFF) --itemNoticeTimer;
     if (itemSpawnTimer == 0) {
         itemSpawnTimer = int16_t(ITEM_SPAWN_MIN + int(random() * ITEM_SPAWN_SPREAD));
         const BoardCell cell = randomEmptyCell(BOARD_ROWS, BOARD_COLUMNS);
@@ -38,7 +38,7 @@ void tickItemSpawner() {
         }
     }
     if (itemNoticeTimer == 0) {
-        itemNoticeTimer = ITEM_NOTICE_NONE;
+        itemNoticeTimer = ITEM_NOTICE_OFF;
         clearItemNotice();
     }
 }

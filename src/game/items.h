@@ -6,6 +6,7 @@ namespace zandrovia {
 inline constexpr int ITEM_SPAWN_MIN = 6500;     // passes between two random items: at least this
 inline constexpr int ITEM_SPAWN_SPREAD = 5000;  // plus less than this
 inline constexpr int ITEM_NOTICE_PASSES = 99;   // the notice stays this long
+inline constexpr int ITEM_NOTICE_OFF = 100;     // itemNoticeTimer at 100 and above: no notice shown
 
 int randomItemTile(int kind);   // the tile of kind 1..6 under the Full-E option in force
 

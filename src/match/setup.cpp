@@ -41,7 +41,7 @@ void setUpMatch() {
     }
     setWidth(40);
     itemSpawnTimer = ITEM_SPAWN_FIRST;
-    itemNoticeTimer = ITEM_NOTICE_NONE;
+    itemNoticeTimer = ITEM_NOTICE_START;
     placeAt(1, START_CELLS[0]);
     if (playerCount == 2) {
         placeAt(2, START_CELLS_OF_TWO[1]);

@@ -4,7 +4,7 @@
 namespace zandrovia {
 
 inline constexpr int ITEM_SPAWN_FIRST = 8500;   // passes before the first random item
-inline constexpr int ITEM_NOTICE_NONE = 150;    // itemNoticeTimer at 100 and above: no notice shown
+inline constexpr int ITEM_NOTICE_START = 150;   // itemNoticeTimer at set-up: no notice shown
 inline constexpr int ORB_STEP_DELAY = 2;        // passes between two step attempts of the Orb
 
 // Called by the shell loop once per match, after the stage is loaded into the Board and
