@@ -188,23 +188,40 @@ Glyph tileGlyph(int code) {
 }
 
 // Windows ---------------------------------------------------------------------
+// Every cell is written every pass, nothing is kept from the pass before. Cells of one
+// colour next to each other in a row go out as one text: the screen, the cursor and the
+// colours end up exactly as with a placement and a colour setting per cell.
 void drawWindows() {
+    Glyph glyphs[TILE_SHIELD + 1];  // this pass's glyphs: the coin's colour is the same for all
+    for (int code = 0; code <= TILE_SHIELD; ++code) glyphs[code] = tileGlyph(code);
+    std::string run;
     for (int p = 1; p <= playerCount; ++p) {
         const WindowPlace place = windowPlace(playerCount, p);
         const int firstRow = players[p].row - WINDOW_HALF_HEIGHT;
         const int firstColumn = players[p].column - place.halfWidth;
+        const int width = 2 * place.halfWidth + 1;
         for (int i = 0; i < WINDOW_ROWS; ++i) {
             const int row = firstRow + i;
-            for (int j = 0; j <= 2 * place.halfWidth; ++j) {
+            const bool rowOnPlayArea = row >= 1 && row <= BOARD_ROWS;
+            locate(place.top + i, place.left);
+            int fore = -1, back = -1;
+            run.clear();
+            for (int j = 0; j < width; ++j) {
                 const int column = firstColumn + j;
-                const bool onPlayArea = row >= 1 && row <= BOARD_ROWS && column >= 1 && column <= BOARD_COLUMNS;
-                const Glyph glyph = onPlayArea ? tileGlyph(cellAt(row, column)) : OUTSIDE_GLYPH;
-                const char character = char(glyph.code);
-                locate(place.top + i, place.left + j);
-                setColour(glyph.fore, glyph.back);
-                writeText(std::string_view(&character, 1));
-                lineEnd();
+                const bool onPlayArea = rowOnPlayArea && column >= 1 && column <= BOARD_COLUMNS;
+                const unsigned code = onPlayArea ? unsigned(board[row][column]) : ~0u;
+                const Glyph glyph = code <= TILE_SHIELD ? glyphs[code] : OUTSIDE_GLYPH;
+                if (glyph.fore != fore || glyph.back != back) {
+                    if (!run.empty()) writeText(run);
+                    run.clear();
+                    fore = glyph.fore;
+                    back = glyph.back;
+                    setColour(fore, back);
+                }
+                run += char(glyph.code);
             }
+            writeText(run);
+            lineEnd();
         }
     }
 }
