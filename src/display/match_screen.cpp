@@ -1,0 +1,240 @@
+// The match screen: window table, viewport rule, tile glyphs and the start-of-match
+// sequence.
+//
+// Sections: window table, glyphs, windows, start-of-match sequence.
+#include "display/match_screen.h"
+
+#include "console/console.h"
+#include "display/panel.h"
+#include "display/sounds.h"
+#include "display/wording.h"
+#include "match/world.h"
+#include "shell/waiting.h"
+
+namespace zandrovia {
+
+namespace {
+
+// Window table ----------------------------------------------------------------
+// [playerCount - 2][p - 1]
+constexpr WindowPlace WINDOW_TABLE[3][MAX_PLAYERS] = {
+    {{1, 1, 13}, {13, 1, 13}, {0, 0, 0}, {0, 0, 0}},
+    {{1, 1, 6}, {1, 15, 6}, {13, 1, 13}, {0, 0, 0}},
+    {{1, 1, 6}, {1, 15, 6}, {13, 1, 6}, {13, 15, 6}},
+};
+
+// Glyphs ----------------------------------------------------------------------
+constexpr Glyph TILE_GLYPHS[TILE_SHIELD + 1] = {
+    {' ', 0, 7},    // floor
+    {1, 9, 7},      // player 1
+    {1, 12, 7},     // player 2
+    {1, 14, 7},     // player 3
+    {1, 0, 7},      // player 4
+    {219, 1, 0},    // wall
+    {'*', 4, 7},    // bullet
+    {177, 12, 4},   // brick
+    {178, 9, 1},    // water
+    {'O', 0, 7},    // coin: foreground by blinkPhase
+    {'V', 11, 3},   // life
+    {'B', 12, 1},   // bomb
+    {'O', 0, 7},    // Orb
+    {'M', 4, 7},    // mine
+    {'F', 14, 3},   // Full-E
+    {177, 15, 12},  // hard brick: background 12 shows as red
+    {'S', 14, 4},   // shield
+};
+
+// [blinkPhase], 1..13
+constexpr uint8_t COIN_COLOURS[14] = {12, 12, 12, 14, 14, 14, 15, 15, 15, 14, 14, 14, 12, 12};
+
+// Start-of-match sequence -----------------------------------------------------
+const Wording TEXT_PRESS_ANY_KEY = {"    Press any key", "Presione alguna tecla"};
+const Wording TEXT_PLAYER_LABEL = {"PLAYER ", "JUGADOR "};
+constexpr int KEY_PROMPT_COLUMN = 4;
+constexpr int KEY_PROMPT_WIDTH = 21;
+
+constexpr int FRAME_COLOUR = 4;
+constexpr int FILL_COLOUR = 3;
+constexpr int LABEL_BACK = 3;
+constexpr int FRAME_INSIDE = 25;
+
+struct Label {
+    int fore, row, column;
+};
+
+// [playerCount - 2][p - 1]
+constexpr Label LABELS[3][MAX_PLAYERS] = {
+    {{9, 6, 10}, {12, 18, 10}, {0, 0, 0}, {0, 0, 0}},
+    {{9, 6, 3}, {12, 6, 17}, {14, 18, 10}, {0, 0, 0}},
+    {{9, 6, 3}, {12, 6, 17}, {14, 18, 3}, {0, 18, 17}},
+};
+
+constexpr int COUNTDOWN_COLUMN = 13;
+constexpr int COUNTDOWN_STEPS = 100;
+struct Fade {
+    int step, fore;
+};
+constexpr Fade COUNTDOWN_FADES[] = {{50, 7}, {60, 8}, {70, 0}};
+constexpr int GO_COLUMN = 12;
+constexpr int GO_RESTS = 4;
+
+void writeAt(int row, int column, const std::string& text) {
+    locate(row, column);
+    writeText(text);
+    lineEnd();
+}
+
+// Two windows side by side leave column 14 of the fill open.
+std::string fill(bool split) {
+    std::string block = "█"_cp;
+    return split ? repeatChar(13, block) + " " + repeatChar(13, block) : repeatChar(27, block);
+}
+
+void drawFrames() {
+    setColour(FRAME_COLOUR, 0);
+    for (int r = 1; r <= 10; ++r) {
+        writeAt(r, 1, frameSideText());
+        writeAt(24 - r, 1, frameSideText());
+    }
+    writeAt(11, 1, frameBottomText());
+    writeAt(13, 1, frameTopText());
+}
+
+void waitForAnyKey() {
+    setColour(15);
+    writeAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, inLanguage(TEXT_PRESS_ANY_KEY));
+    flushKeys();
+    while (pollKey().empty()) {
+    }
+    writeAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, spaces(KEY_PROMPT_WIDTH));
+}
+
+void openWindows() {
+    std::string upper = fill(playerCount >= 3);
+    std::string lower = fill(playerCount >= 4);
+    for (int k = 10; k >= 0; --k) {
+        setColour(FILL_COLOUR);
+        writeAt(k + 1, 1, upper);
+        setColour(FILL_COLOUR);
+        writeAt(23 - k, 1, lower);
+        if (k > 0) {
+            setColour(FRAME_COLOUR);
+            writeAt(k, 1, frameBottomText());
+            setColour(FRAME_COLOUR);
+            writeAt(24 - k, 1, frameTopText());
+        }
+        playMusic(CUE_OPENING_STEP);
+        flushKeys();
+    }
+}
+
+void drawLabels() {
+    setColour(LABELS[0][0].fore, LABEL_BACK);  // player 1's colour, on cyan for every label
+    for (int p = 1; p <= playerCount; ++p) {
+        const Label& label = LABELS[playerCount - 2][p - 1];
+        setColour(label.fore);
+        writeAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
+    }
+}
+
+void writeCountdownNumber(int n) {
+    locate(MESSAGE_ROW, COUNTDOWN_COLUMN);
+    writeNumber(n);
+    lineEnd();
+}
+
+void countDown() {
+    for (int n = 3; n >= 1; --n) {
+        for (int s = 1; s <= COUNTDOWN_STEPS; ++s) {
+            if (s == 1) {
+                setColour(15, 0);
+                writeCountdownNumber(n);
+                playMusic(CUE_COUNTDOWN_NUMBER);
+            }
+            for (const Fade& fade : COUNTDOWN_FADES) {
+                if (s != fade.step) continue;
+                setColour(fade.fore);
+                writeCountdownNumber(n);
+            }
+            playMusic(CUE_COUNTDOWN_STEP);
+            flushKeys();
+        }
+    }
+}
+
+// Keys pressed while "GO !!" shows stay for the first passes.
+void showGo() {
+    setColour(15);
+    writeAt(MESSAGE_ROW, GO_COLUMN, "GO !!");
+    playMusic(CUE_GO);
+    for (int i = 0; i < GO_RESTS; ++i) playMusic(CUE_GO_REST);
+    writeAt(MESSAGE_ROW, GO_COLUMN, spaces(5));
+}
+
+}  // namespace
+
+std::string frameSideText() { return "║"_cp + spaces(FRAME_INSIDE) + "║"_cp; }
+std::string frameBottomText() { return "╚"_cp + repeatChar(FRAME_INSIDE, "═"_cp) + "╝"_cp; }
+std::string frameTopText() { return "╔"_cp + repeatChar(FRAME_INSIDE, "═"_cp) + "╗"_cp; }
+
+WindowPlace windowPlace(int count, int p) { return WINDOW_TABLE[count - 2][p - 1]; }
+
+// A code the Board never holds shows like the outside, so it cannot pass for a tile.
+Glyph tileGlyph(int code) {
+    if (code < TILE_FLOOR || code > TILE_SHIELD) return OUTSIDE_GLYPH;
+    Glyph glyph = TILE_GLYPHS[code];
+    if (code == TILE_COIN) glyph.fore = COIN_COLOURS[blinkPhase >= 1 && blinkPhase <= 13 ? blinkPhase : 1];
+    return glyph;
+}
+
+// Windows ---------------------------------------------------------------------
+// Every cell is written every pass, nothing is kept from the pass before. Cells of one
+// colour next to each other in a row go out as one text: the screen, the cursor and the
+// colours end up exactly as with a placement and a colour setting per cell.
+void drawWindows() {
+    Glyph glyphs[TILE_SHIELD + 1];  // this pass's glyphs: the coin's colour is the same for all
+    for (int code = 0; code <= TILE_SHIELD; ++code) glyphs[code] = tileGlyph(code);
+    std::string run;
+    for (int p = 1; p <= playerCount; ++p) {
+        const WindowPlace place = windowPlace(playerCount, p);
+        const int firstRow = players[p].row - WINDOW_HALF_HEIGHT;
+        const int firstColumn = players[p].column - place.halfWidth;
+        const int width = 2 * place.halfWidth + 1;
+        for (int i = 0; i < WINDOW_ROWS; ++i) {
+            const int row = firstRow + i;
+            const bool rowOnPlayArea = row >= 1 && row <= BOARD_ROWS;
+            locate(place.top + i, place.left);
+            int fore = -1, back = -1;
+            run.clear();
+            for (int j = 0; j < width; ++j) {
+                const int column = firstColumn + j;
+                const bool onPlayArea = rowOnPlayArea && column >= 1 && column <= BOARD_COLUMNS;
+                const unsigned code = onPlayArea ? unsigned(board[row][column]) : ~0u;
+                const Glyph glyph = code <= TILE_SHIELD ? glyphs[code] : OUTSIDE_GLYPH;
+                if (glyph.fore != fore || glyph.back != back) {
+                    if (!run.empty()) writeText(run);
+                    run.clear();
+                    fore = glyph.fore;
+                    back = glyph.back;
+                    setColour(fore, back);
+                }
+                run += char(glyph.code);
+            }
+            writeText(run);
+            lineEnd();
+        }
+    }
+}
+
+// Start-of-match sequence -----------------------------------------------------
+void showMatchIntro() {
+    for (int p = 1; p <= playerCount; ++p) drawPanel(p);
+    drawFrames();
+    waitForAnyKey();
+    openWindows();
+    drawLabels();
+    countDown();
+    showGo();
+}
+
+}  // namespace zandrovia

@@ -1,0 +1,99 @@
+// The main loop: the order of the pass and the exit prompt.
+#include "game/main_loop.h"
+
+#include "console/console.h"
+#include "display/match_screen.h"
+#include "display/sounds.h"
+#include "display/wording.h"
+#include "game/bullets.h"
+#include "game/input.h"
+#include "game/items.h"
+#include "game/match_end.h"
+#include "game/orb.h"
+#include "match/world.h"
+
+namespace zandrovia {
+
+std::string keyPressed;
+int16_t pollIndex = 1;
+
+namespace {
+
+const Wording TEXT_EXIT_PROMPT = {"EXIT? [Y/N]", "¿SALIR? [S/N]"};
+constexpr int EXIT_PROMPT_WIDTH = 13;      // the longer of the two wordings
+constexpr int PROMPT_COLOURS = 15;
+
+bool exitConfirmed = false;                 // set by confirmExit, read by the pass it happens in
+
+bool isYes(const std::string& key) { return key == "Y" || key == "S"; }
+
+}  // namespace
+
+void stampPlayers() {
+    for (int p = 1; p <= playerCount; ++p)
+        if (isAlive(p)) setCell(players[p].row, players[p].column, p);
+}
+
+void confirmExit() {
+    int colour = 1;
+    for (;;) {
+        setColour(colour, 0);
+        locate(EXIT_PROMPT_ROW, EXIT_PROMPT_COLUMN);
+        writeText(inLanguage(TEXT_EXIT_PROMPT));
+        lineEnd();
+        playMusic(CUE_EXIT_PROMPT_STEP);
+        std::string key = upperCase(pollKey());
+        if (isYes(key)) {
+            clearScreen();
+            setWidth(80);
+            exitConfirmed = true;
+            return;
+        }
+        if (key == "N") {
+            locate(EXIT_PROMPT_ROW, EXIT_PROMPT_COLUMN);
+            writeText(spaces(EXIT_PROMPT_WIDTH));
+            lineEnd();
+            keyPressed.clear();
+            return;
+        }
+        colour = colour % PROMPT_COLOURS + 1;  // any other key is lost
+    }
+}
+
+bool runPass() {
+    exitConfirmed = false;
+    stampPlayers();
+    drawWindows();
+    if (++blinkPhase > BLINK_PHASES) blinkPhase = 1;
+    for (pollIndex = 1; pollIndex <= POLLS_PER_PASS; ++pollIndex) {
+        keyPressed = upperCase(pollKey());
+        for (int p = 1; p <= playerCount; ++p) {
+            if (!isAlive(p)) continue;
+            dispatchKey(p);
+            if (exitConfirmed) return true;
+        }
+    }
+    moveBullets();
+    playMusic(CUE_PASS_REST);
+    if (matchOverCountdown > 0) {
+        --matchOverCountdown;
+        flashWinnerText();
+        if (matchOverCountdown == 0) {
+            runMatchEnd();
+            return true;
+        }
+    }
+    tickItemSpawner();
+    if (orb.direction != DIR_NONE) {
+        if (orb.delay > ORB_DELAY_LOWEST) --orb.delay;
+        orbStep();
+    }
+    return false;
+}
+
+void runMainLoop() {
+    while (!runPass()) {
+    }
+}
+
+}  // namespace zandrovia

@@ -1,0 +1,63 @@
+// Match set-up: every player, the Orb and the counters to their start values.
+#include "match/setup.h"
+
+#include "console/console.h"
+#include "display/sounds.h"
+#include "match/world.h"
+
+namespace zandrovia {
+
+namespace {
+
+constexpr int START_BULLET_INTERVAL = 4;
+constexpr int START_HIT_DAMAGE = 2;
+
+struct StartCell {
+    int16_t row, column;
+};
+
+// [p - 1]; player 2 takes the opposite corner when only two play.
+constexpr StartCell START_CELLS_OF_TWO[2] = {{2, 2}, {69, 99}};
+constexpr StartCell START_CELLS[MAX_PLAYERS] = {{2, 2}, {2, 99}, {69, 2}, {69, 99}};
+
+void placeAt(int p, StartCell cell) {
+    players[p].row = cell.row;
+    players[p].column = cell.column;
+}
+
+}  // namespace
+
+void setUpMatch() {
+    for (int p = 1; p <= MAX_PLAYERS; ++p) {
+        Player& player = players[p];
+        player.facing = int16_t(p);
+        player.energy = MAX_ENERGY;
+        player.bulletInterval = START_BULLET_INTERVAL;
+        player.bullet.direction = DIR_NONE;
+        player.bullet.stepInterval = START_BULLET_INTERVAL;
+        player.bullet.countdown = START_BULLET_INTERVAL;
+        player.hitDamage = START_HIT_DAMAGE;
+        player.gold = 0;
+    }
+    setWidth(40);
+    itemSpawnTimer = ITEM_SPAWN_FIRST;
+    itemNoticeTimer = ITEM_NOTICE_START;
+    placeAt(1, START_CELLS[0]);
+    if (playerCount == 2) {
+        placeAt(2, START_CELLS_OF_TWO[1]);
+    } else {
+        for (int p = 2; p <= MAX_PLAYERS; ++p) placeAt(p, START_CELLS[p - 1]);
+    }
+    orb.direction = orbOption == 1 ? DIR_DOWN : DIR_NONE;
+    orb.delay = ORB_STEP_DELAY;
+    // Drawn whether or not the Orb roams; a Board without floor leaves it at {0, 0}.
+    BoardCell cell = randomEmptyCell(BOARD_ROWS, BOARD_COLUMNS);
+    orb.row = cell.row;
+    orb.column = cell.column;
+    playMusic(CUE_MATCH_TEMPO);
+    effectsOn = 1;
+    matchOverCountdown = 0;
+    blinkPhase = 1;
+}
+
+}  // namespace zandrovia
