@@ -6,6 +6,8 @@
 #include "shell/logo_intro.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
+#include "stages/stage_file.h"
+#include "stages/stage_select.h"
 
 int main(int argc, char** argv) {
     using namespace zandrovia;
@@ -15,8 +17,9 @@ int main(int argc, char** argv) {
     setDefaultBindings();
     for (;;) {
         runTitleAndMenu();
-        // PLACEHOLDER until the match subsystems land: openStageFile();
-        // chooseStageAndPlayers(); setUpMatch(); showMatchIntro(); runMainLoop();
-        // Start returns to the menu, which plays its title sequence again.
+        openStageFile();
+        chooseStageAndPlayers();
+        // PLACEHOLDER until the match lands: setUpMatch(); showMatchIntro(); runMainLoop();
+        // For now the chosen stage and player count lead straight back to the menu.
     }
 }
