@@ -8,8 +8,8 @@ namespace zandrovia {
 
 namespace {
 
-// Credits line of the first screen, row 2.
-const char* const CREDITS = "(c) 2026 Ramiro Ezcurra - Quorvent Interactive";
+// Credits line of the first screen, row 2: shown before a language is chosen.
+const char* const CREDITS = "(c) December 2026 Ramiro Ezcurra - Quorvent Entertainment";
 
 struct FirstScreenLine {
     int colour;         // foreground; 0 for an empty row

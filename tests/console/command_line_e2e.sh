@@ -47,8 +47,9 @@ status=$?
 [ $status -eq 1 ] && grep -q "Zandrovia 1.1a" out.txt && grep -q "600 seconds" err.txt ||
     { echo "FAIL: failing wait gave $status"; failures=$((failures + 1)); }
 
-# After the program ends by itself the rest of the script sees the final screen.
-printf 'key 1\nrun 1\nwait 1 = English\ntime\nwait Not there\n' > final.script
+# After the program ends by itself (here: Start without a stage file) the rest of the
+# script sees the final screen.
+printf 'key 1\nwait Start\nrun 0.1\nkey Enter\nrun 1\nwait KORVAX.MAP not found.\ntime\nwait Not there\n' > final.script
 "$bin" --headless --script final.script >out.txt 2>err.txt </dev/null
 status=$?
 [ $status -eq 1 ] && grep -q "final screen" err.txt ||

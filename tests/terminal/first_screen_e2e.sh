@@ -33,6 +33,7 @@ keys 3 Enter Up   # ignored
 sleep 0.3
 pane | grep -q '1 = English' || fail "a key other than 1 or 2 ended the first screen"
 keys 2
+leave_by_menu
 wait_for '^exit=0$'
 pane | grep -q 'Zandrovia' && fail "the game's screen is still shown"
 modes_restored

@@ -49,6 +49,7 @@ wait_for '1 = English'
 [ "$(pane_flag alternate_on)" = 1 ] || fail "fg did not return to the game's screen"
 cmp -s "$WORK/before" "$WORK/stopped" || fail "modes while stopped differ from before"
 keys 1
+leave_by_menu
 wait_for '^resumed=0$'
 modes_restored
 echo "Ctrl+Z: ok"

@@ -15,6 +15,7 @@ wait_for '1 = English'
 line="$(pane | grep -n 'Zandrovia 1.1a')"
 [ "${line%%:*}" = 1 ] && [ "$(echo "$line" | cut -c3-4)" = " Z" ] || fail "the screen is not centred: '$line'"
 keys 1
+leave_by_menu
 wait_for '^exit=0$'
 modes_restored
 echo "small pane: ok"

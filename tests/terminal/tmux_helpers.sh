@@ -35,6 +35,16 @@ wait_for() {
     fail "waited for '$1'"
 }
 
+# leave_by_menu: after the language choice, through the logo and the title, to Exit
+# in the main menu (Up from Start, then Enter).
+leave_by_menu() {
+    wait_for "Gotta blast 'em all" 40
+    sleep 0.3
+    keys Up
+    sleep 0.2
+    keys Enter
+}
+
 # The pid of the program the pane's shell runs in the foreground.
 game_pid() {
     local shell_pid

@@ -1,0 +1,205 @@
+// The keyboard configuration screen: a grid of 4 players by 5 actions, a cursor over it,
+// the capture of a new key for a cell, and the two match options.
+//
+// Sections: texts, drawing, capture, navigation.
+#include "keys/keyboard_config.h"
+
+#include "console/console.h"
+#include "display/sounds.h"
+#include "keys/bindings.h"
+#include "keys/key_names.h"
+#include "match/world.h"
+
+namespace zandrovia {
+
+namespace {
+
+// Texts -------------------------------------------------------------------------
+struct Wording {
+    const char* spanish;    // UTF-8
+    const char* english;
+};
+
+std::string say(const Wording& wording) { return cp437(language == 2 ? wording.spanish : wording.english); }
+
+struct PlacedWording {
+    int row, column;        // column 0: the column of the line above
+    Wording text;
+};
+
+const Wording TITLE = {"CONFIGURACIóN DEL TECLADO", "KEYBOARD  CONFIGURATION"};
+const int TITLE_COLUMN_SPANISH = 28, TITLE_COLUMN_ENGLISH = 29;
+
+const PlacedWording INSTRUCTIONS[] = {
+    {2, 3, {"Para cambiar una tecla, mueva el cursor, presione Enter y luego presione",
+            "Changing a key: move the cursor, press Enter and then the new key."}},
+    {3, 3, {"la nueva tecla. Al terminar de configurar presione Esc.", "Press Esc when you are done."}},
+    {19, 3, {"E activa y desactiva la Esfera. F activa y desactiva el item Full-E.",
+             "E key enables/disables the Orb. F key enables/disables the Full-E item."}},
+    {20, 3, {"Recuerde. Num Lock debe estar siempre activado.", "Remember. Num Lock must be always on."}},
+    {22, 3, {"Multiplayer battle madness for you!", "Multiplayer battle madness for you!"}},
+};
+
+const Wording PLAYER_HEADING = {"Jugador", "Player"};
+
+const Wording ACTION_LABELS[ACTIONS + 1] = {
+    {"", ""}, {"ARRIBA", "UP"}, {"DERECHA", "RIGHT"}, {"ABAJO", "DOWN"}, {"IZQUIERDA", "LEFT"}, {"ACCIóN", "ACTION"},
+};
+
+// "FULL-E:" starts at column 32 in both languages.
+const Wording OPTION_LABELS = {"ESFERA:                    FULL-E:", "ORB:                       FULL-E:"};
+
+// The "on" texts are padded to the length of the "off" texts so that each overwrites the other.
+const Wording ORB_STATE[2] = {{"DESACTIVADA", "OFF"}, {"ACTIVADA   ", "ON "}};
+const Wording FULL_E_STATE[2] = {{"DESACTIVADO", "OFF"}, {"ACTIVADO   ", "ON "}};
+
+// One column of the grid per player, rows 6..16.
+const char* const GRID_COLUMN[] = {
+    "┬───────────", "│           ", "┼───────────", "│           ", "┼───────────", "│           ",
+    "┼───────────", "│           ", "┼───────────", "│           ", "┴───────────",
+};
+const char* const GRID_LEFT_EDGE = "┌│├│├│├│├│└";
+const char* const GRID_RIGHT_EDGE = "┐│┤│┤│┤│┤│┘";
+
+const int NAME_FIELD = 10;
+const char MARKER = 16;  // ►
+
+int cellRow(int action) { return 5 + 2 * action; }
+int markerColumn(int player) { return 12 * player + 4; }
+int nameColumn(int player) { return 12 * player + 5; }
+
+// Drawing -----------------------------------------------------------------------
+void writeAt(int row, int column, std::string_view text) {
+    locate(row, column);
+    writeText(text);
+}
+
+void drawKeyNames() {
+    setColour(2);
+    for (int p = 1; p <= 4; ++p)
+        for (int a = 1; a <= ACTIONS; ++a) writeAt(cellRow(a), nameColumn(p), keyName(keyBinding[p][a]));
+}
+
+void drawOptionStates() {
+    setColour(14);
+    writeAt(17, 13, say(ORB_STATE[orbOption == 1]));
+    writeAt(17, 40, say(FULL_E_STATE[fullEOption == 1]));
+}
+
+void drawScreen() {
+    setColour(12);
+    writeAt(1, 1, "╔"_cp + repeatChar(78, "═"_cp) + "╗"_cp);
+    writeAt(23, 1, "╚"_cp + repeatChar(78, "═"_cp) + "╝"_cp);
+    for (int row = 2; row <= 22; ++row) {
+        writeAt(row, 1, "║"_cp);
+        writeAt(row, 80, "║"_cp);
+    }
+    setColour(14);
+    writeAt(1, language == 2 ? TITLE_COLUMN_SPANISH : TITLE_COLUMN_ENGLISH, say(TITLE));
+    setColour(11);
+    for (const PlacedWording& line : INSTRUCTIONS) writeAt(line.row, line.column, say(line.text));
+
+    for (int p = 1; p <= 4; ++p) {
+        setColour(9);
+        writeAt(5, 12 * p + 5, say(PLAYER_HEADING));
+        writeNumber(p);
+        setColour(7);
+        for (int i = 0; i < 11; ++i) writeAt(6 + i, 12 * p + 3, cp437(GRID_COLUMN[i]));
+    }
+    std::string left = cp437(GRID_LEFT_EDGE), right = cp437(GRID_RIGHT_EDGE);
+    for (int i = 0; i < 11; ++i) {
+        writeAt(6 + i, 15, left.substr(i, 1));
+        writeAt(6 + i, 63, right.substr(i, 1));
+    }
+
+    setColour(9);
+    for (int a = 1; a <= ACTIONS; ++a) writeAt(cellRow(a), 5, say(ACTION_LABELS[a]));
+    writeAt(17, 5, say(OPTION_LABELS));
+    drawKeyNames();
+    drawOptionStates();
+}
+
+// Capture -----------------------------------------------------------------------
+void showName(int p, int a, const std::string& key) {
+    setColour(2);
+    writeAt(cellRow(a), nameColumn(p), keyName(key));
+}
+
+// Blinks a "_" in the cell's name field until a key comes; Esc keeps the old binding.
+// A new key that another cell holds moves there the edited cell's old key, so the table
+// stays free of duplicates.
+void captureKey(int p, int a) {
+    writeAt(cellRow(a), nameColumn(p), spaces(NAME_FIELD));
+    std::string previousKey = keyBinding[p][a];
+    std::string key;
+    while (key.empty()) {
+        writeAt(cellRow(a), nameColumn(p), "_");
+        playMusic(CUE_CAPTURE_BLINK);
+        writeAt(cellRow(a), nameColumn(p), " ");
+        playMusic(CUE_CAPTURE_BLINK);
+        key = upperCase(pollKey());
+    }
+    if (key == std::string(1, KEY_ESC)) {
+        showName(p, a, keyBinding[p][a]);
+        return;
+    }
+    std::string newKey = key;
+    showName(p, a, newKey);
+    keyBinding[p][a] = newKey;
+    for (int i = 1; i <= 4; ++i) {
+        for (int j = 1; j <= ACTIONS; ++j) {
+            if ((i == p && j == a) || keyBinding[i][j] != newKey) continue;
+            keyBinding[i][j] = previousKey;
+            writeAt(cellRow(j), nameColumn(i), spaces(NAME_FIELD));
+            showName(i, j, previousKey);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+// Navigation --------------------------------------------------------------------
+void runKeyboardConfiguration() {
+    clearScreen();
+    playMusic(CUE_KEYS_TEMPO);
+    drawScreen();
+    int cursorAction = 1, cursorPlayer = 1;
+
+    auto blankMarker = [&] { writeAt(cellRow(cursorAction), markerColumn(cursorPlayer), " "); };
+    for (;;) {
+        // Red and at once white again: run as a loop, the marker flickers.
+        setColour(4);
+        writeAt(cellRow(cursorAction), markerColumn(cursorPlayer), std::string(1, MARKER));
+        setColour(15);
+        writeAt(cellRow(cursorAction), markerColumn(cursorPlayer), std::string(1, MARKER));
+
+        std::string key = upperCase(pollKey());
+        if (key == "F") {
+            fullEOption = fullEOption == 1 ? 0 : 1;
+            drawOptionStates();
+        } else if (key == "E") {
+            orbOption = orbOption == 1 ? 0 : 1;
+            drawOptionStates();
+        } else if (key == extendedKey(SCAN_UP)) {
+            blankMarker();
+            if (cursorAction > 1) --cursorAction;
+        } else if (key == extendedKey(SCAN_DOWN)) {
+            blankMarker();
+            if (cursorAction < ACTIONS) ++cursorAction;
+        } else if (key == extendedKey(SCAN_LEFT)) {
+            blankMarker();
+            if (cursorPlayer > 1) --cursorPlayer;
+        } else if (key == extendedKey(SCAN_RIGHT)) {
+            blankMarker();
+            if (cursorPlayer < 4) ++cursorPlayer;
+        } else if (key == std::string(1, KEY_ENTER)) {
+            captureKey(cursorPlayer, cursorAction);
+        } else if (key == std::string(1, KEY_ESC)) {
+            clearScreen();
+            return;
+        }
+    }
+}
+
+}  // namespace zandrovia

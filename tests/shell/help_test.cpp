@@ -1,0 +1,46 @@
+#include "shell/help.h"
+
+#include "match/world.h"
+#include "shell/console_hook.h"
+#include "support/test_console.h"
+
+#include <gtest/gtest.h>
+
+namespace zandrovia {
+namespace {
+
+TEST(Help, KeysAlreadyWaitingTurnBothPagesAndLeaveAClearedGreyScreen) {
+    struct Case {
+        int lang;
+        const char* page2;      // page 2, row 3
+        const char* underline;  // as long as the heading
+    } cases[] = {
+        {1, "You may run into these items", "~~~~~~~~~~~~~~~~~~~~~ "},
+        {2, "Durante el encuentro, el jugador", "~~~~~~~~~~~~~~~~~~~~  "},
+    };
+    for (const Case& c : cases) {
+        TestConsole console;
+        language = int16_t(c.lang);
+        bool sawPage2 = false, underlineStayed = true;
+        ConsoleHook hook([&] {
+            if (!screenShows(c.page2)) return;
+            sawPage2 = true;
+            underlineStayed = underlineStayed && console.text(2, 1, 22) == c.underline;
+        });
+        setColour(4, 2);  // whatever the menu left
+        pushKey("a");     // e.g. pressed while the menu's tune played
+        pushKey(extendedKey(59));
+        showHelp();
+        EXPECT_TRUE(sawPage2);
+        EXPECT_TRUE(underlineStayed);
+        EXPECT_EQ(keysWaiting(), 0u);
+        for (int row = 1; row <= 25; ++row) {
+            EXPECT_EQ(console.row(row), std::string(80, ' ')) << row;
+            EXPECT_EQ(console.colours(row).find_first_not_of("70"), std::string::npos) << row;
+        }
+    }
+    language = 0;
+}
+
+}  // namespace
+}  // namespace zandrovia

@@ -1,0 +1,196 @@
+#include "shell/title_menu.h"
+
+#include "keys/bindings.h"
+#include "match/world.h"
+#include "shell/console_hook.h"
+#include "shell/logo_intro.h"
+#include "shell/startup.h"
+#include "support/test_console.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace zandrovia {
+namespace {
+
+const double CLOCK_TICK = 1 / 18.2065;
+const std::string ENTER = "\r";
+
+bool menuShowing() { return screenText(18, 36, 5) == "Start"; }
+
+// The seconds the given strings block for, one after another, from the start state.
+double musicSeconds(const std::vector<std::pair<std::string, int>>& strings) {
+    MusicState state;
+    double seconds = 0;
+    for (const auto& [text, count] : strings)
+        for (int i = 0; i < count; ++i)
+            for (const MusicEvent& event : parseMusic(text, state)) seconds += event.duration;
+    return seconds;
+}
+
+std::vector<std::string> expand(const std::vector<std::pair<std::string, int>>& strings) {
+    std::vector<std::string> out;
+    for (const auto& [text, count] : strings) out.insert(out.end(), std::size_t(count), text);
+    return out;
+}
+
+// Every step of the logo intro and of the title sequence, in order.
+const std::vector<std::pair<std::string, int>> LOGO_AND_TITLE_MUSIC = {
+    {"p64", 34},                            // the wipe, at tempo 120
+    {"t200", 1},
+    {"p64", 16 * 2 + 33 + 16 * 2 + 31},     // the four edges of the frame
+    {"p64", 31 + 2},                        // the dividers, then two rests
+    {"p64", 1},                             // panels and shadow drawn
+    {"l4o4dp64", 1}, {"ep64", 1}, {"fp64", 1}, {"gp64", 1},
+    {"t120l16o4cl4g", 1},
+    {"t120", 1},                            // the title
+    {"p8p16p64", 7},
+    {"t145", 1},
+    {"l64o2bagfedcp64", 11 + 5},
+    {"t120", 1},
+    {"o4l64cp64", 11 + 4},
+    {"o5l32c", 1},
+};
+
+class TitleAndMenu : public ::testing::Test {
+protected:
+    TestConsole console;
+    void SetUp() override {
+        language = 1;
+        setDefaultBindings();
+    }
+    void TearDown() override { language = 0; }
+};
+
+TEST_F(TitleAndMenu, TheMenuComesWhenTheLogoAndTitleMusicHavePlayed) {
+    pushKey("1");
+    startUp();
+    double chosen = console.time();
+    std::size_t firstString = console.music.size();
+    double menuAt = -1;
+    std::size_t menuString = 0;
+    ConsoleHook hook([&] {
+        if (menuAt < 0 && menuShowing()) {
+            menuAt = console.time();
+            menuString = console.music.size();
+        } else if (menuAt >= 0 && console.time() > menuAt + 0.1 && keysWaiting() == 0) {
+            pushKey(ENTER);  // Start
+        }
+    });
+    playLogoIntro();
+    runTitleAndMenu();
+
+    ASSERT_GE(menuAt, 0);
+    std::vector<std::string> played(console.music.begin() + long(firstString), console.music.begin() + long(menuString));
+    EXPECT_EQ(played, expand(LOGO_AND_TITLE_MUSIC));
+    // The maker line waits for more than four clock readings' worth of seconds; the
+    // closing strings of the logo and of the title return a little before they end.
+    double expected = musicSeconds(LOGO_AND_TITLE_MUSIC) + 4;
+    EXPECT_GT(menuAt - chosen, expected - CLOCK_TICK - 2 * MUSIC_RETURN_EARLY);
+    EXPECT_LT(menuAt - chosen, expected + CLOCK_TICK);
+    EXPECT_EQ(musicState.tempo, 120);
+    EXPECT_EQ(console.music.back(), "o4l16mncl8e.p64");
+}
+
+TEST_F(TitleAndMenu, TheBannerColoursMoveNinePlacesEachRedrawAndNeverShowBlack) {
+    // Foreground of the first character of letter cell a of banner row r, at every redraw.
+    auto foreground = [](int r, int a) {
+        int column = r <= 4 ? 5 * a + 5 : 5 * a + 10;
+        return std::stoi(screenRowColours(r + 2).substr(std::size_t(2 * column - 2), 1), nullptr, 16);
+    };
+    std::vector<std::vector<int>> redraws;  // colours of (1, 1), (1, 2), (2, 1), (4, 11), (6, 8), (9, 11)
+    std::vector<std::size_t> redrawPass;    // the menu pass in which each redraw came
+    std::size_t menuMusic = 0;              // every menu pass plays one string
+    ConsoleHook hook([&] {
+        if (!menuShowing()) return;
+        if (menuMusic == 0) menuMusic = console.music.size();
+        std::size_t pass = console.music.size() - menuMusic;
+        if (pass == 0) return;
+        std::vector<int> now = {foreground(1, 1), foreground(1, 2), foreground(2, 1),
+                                foreground(4, 11), foreground(6, 8), foreground(9, 11)};
+        if (redraws.empty() || redraws.back() != now) {
+            redraws.push_back(now);
+            redrawPass.push_back(pass);
+        }
+        if (pass == 40 && keysWaiting() == 0) pushKey(ENTER);
+    });
+    runTitleAndMenu();
+
+    ASSERT_GE(redraws.size(), 10u);
+    // The first redraw starts at colour 1 and moves on for each of the 99 (row, cell) pairs.
+    auto first = [](int r, int a) { return ((r - 1) * 11 + a - 1) % 15 + 1; };
+    EXPECT_EQ(redraws[0], (std::vector<int>{first(1, 1), first(1, 2), first(2, 1), first(4, 11), first(6, 8), first(9, 11)}));
+    for (std::size_t k = 1; k < redraws.size(); ++k)
+        for (std::size_t i = 0; i < redraws[k].size(); ++i) {
+            EXPECT_EQ(redraws[k][i], (redraws[k - 1][i] - 1 + 9) % 15 + 1) << k << " " << i;
+            EXPECT_NE(redraws[k][i], 0);
+        }
+    // A redraw on the first pass and then on every second one.
+    for (std::size_t k = 0; k < redrawPass.size(); ++k) EXPECT_EQ(redrawPass[k], 2 * k + 1);
+}
+
+TEST_F(TitleAndMenu, LeftAloneTheMenuReplaysTheTitleAfterMoreThanFifteenSeconds) {
+    double shownAt = -1, replayAt = -1, againAt = -1;
+    bool moving = false;
+    ConsoleHook hook([&] {
+        if (shownAt < 0 && menuShowing()) shownAt = console.time();
+        if (shownAt >= 0 && replayAt < 0 && !menuShowing()) replayAt = console.time();
+        // Moving the marker about does not put the replay off.
+        if (shownAt >= 0 && replayAt < 0 && keysWaiting() == 0 && console.time() > shownAt + 1) {
+            pushKey(extendedKey(moving ? 72 : 80));
+            moving = !moving;
+        }
+        if (replayAt >= 0 && againAt < 0 && menuShowing()) againAt = console.time();
+        if (againAt >= 0 && console.time() > againAt + 0.1 && keysWaiting() == 0) pushKey(ENTER);  // on Start again
+    });
+    runTitleAndMenu();
+    ASSERT_GE(replayAt, 0);
+    EXPECT_GT(replayAt - shownAt, 15);
+    EXPECT_LT(replayAt - shownAt, 15 + CLOCK_TICK + 0.1);
+}
+
+TEST(LogoIntro, KeysDuringTheAnimationAreLostAndTheMakerLineEndsOnAKey) {
+    TestConsole console;
+    double makerAt = -1, pushedAt = -1;
+    ConsoleHook hook([&] {
+        if (!screenShows("Q U O R V E N T")) {
+            if (console.time() > pushedAt) pushKey("x");
+            pushedAt = console.time();
+        } else if (makerAt < 0) {
+            makerAt = console.time();
+        } else if (console.time() > makerAt + 1 && keysWaiting() == 0) {
+            pushKey(" ");
+        }
+    });
+    playLogoIntro();
+    ASSERT_GE(makerAt, 0);
+    EXPECT_NEAR(console.time() - makerAt, 1, 0.01);  // not at once: the early keys were thrown away
+    EXPECT_EQ(keysWaiting(), 0u);
+    for (int reg : {1, 2, 4, 5}) EXPECT_EQ(screen.palette[reg], startPalette(reg)) << reg;
+    EXPECT_EQ(musicState.tempo, 120);
+    EXPECT_EQ(musicState.length, 4);
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(console.row(row), std::string(80, ' ')) << row;
+        EXPECT_EQ(console.colours(row), [] { std::string s; for (int i = 0; i < 80; ++i) s += "70"; return s; }()) << row;
+    }
+}
+
+TEST(LogoIntro, ThePanelsAreDrawnHiddenAndRevealedOneByOne) {
+    TestConsole console;
+    std::vector<std::vector<int>> palettes;  // registers 4, 1, 5, 2 at each note
+    ConsoleHook hook([&] {
+        const std::string& last = console.music.empty() ? std::string() : console.music.back();
+        if (last == "l4o4dp64" || last == "ep64" || last == "fp64" || last == "gp64" || last == "t120l16o4cl4g") {
+            std::vector<int> now = {screen.palette[4], screen.palette[1], screen.palette[5], screen.palette[2]};
+            if (palettes.empty() || palettes.back() != now) palettes.push_back(now);
+        }
+    });
+    playLogoIntro();
+    EXPECT_EQ(palettes, (std::vector<std::vector<int>>{
+                            {4, 7, 7, 7}, {7, 1, 7, 7}, {7, 7, 5, 7}, {7, 7, 7, 2}, {4, 1, 5, 2}}));
+}
+
+}  // namespace
+}  // namespace zandrovia
