@@ -2,7 +2,10 @@
 // then the shell loop for ever. Exit in the main menu and a stage-file failure end the
 // program from inside the loop.
 #include "console/core.h"
+#include "display/match_screen.h"
+#include "game/main_loop.h"
 #include "keys/bindings.h"
+#include "match/setup.h"
 #include "shell/logo_intro.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
@@ -19,7 +22,8 @@ int main(int argc, char** argv) {
         runTitleAndMenu();
         openStageFile();
         chooseStageAndPlayers();
-        // PLACEHOLDER until the match lands: setUpMatch(); showMatchIntro(); runMainLoop();
-        // For now the chosen stage and player count lead straight back to the menu.
+        setUpMatch();
+        showMatchIntro();
+        runMainLoop();  // returns with the screen cleared at 80 columns, won or quit
     }
 }
