@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -224,6 +225,11 @@ void windowSound(const Note& note) { audioSound(note); }
 
 // Open and close --------------------------------------------------------------
 
+bool haveEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 // The largest whole scale up to 3 that leaves room on the desktop for the frame.
 int startScale() {
     SDL_Rect usable;
@@ -240,8 +246,21 @@ bool windowOpen() {
         return false;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the shell stops the game as usual
+    // Without X11 or Wayland only the console's KMS display is left; probing Wayland
+    // anyway would print its own complaints.
+    bool chosenDriver = haveEnvironment("SDL_VIDEODRIVER");
+    bool consoleOnly = !chosenDriver && !haveEnvironment("DISPLAY") && !haveEnvironment("WAYLAND_DISPLAY");
+    if (consoleOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "zandrovia: no display for --window (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "zandrovia: no display for --window (%s%s)\n",
+                     consoleOnly ? "neither DISPLAY nor WAYLAND_DISPLAY is set; " : "", SDL_GetError());
+        return false;
+    }
+    // SDL falls back to drivers that show nothing; only an explicit choice may use them.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!chosenDriver && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        std::fprintf(stderr, "zandrovia: no display for --window (no X11, Wayland or KMS display found)\n");
         return false;
     }
     ScreenPlace size = fitScreen(1 << 20, SCREEN_ROWS * GLYPH_HEIGHT * startScale());
