@@ -31,9 +31,11 @@ namespace zandrovia {
 
 namespace {
 
-constexpr double TEXT_BLINK_PERIOD = 0.5;     // blinking text: about two blinks a second
-constexpr double CURSOR_BLINK_PERIOD = 0.25;  // the cursor blinks twice as fast, as on the VGA
-constexpr double BLINK_STEP = CURSOR_BLINK_PERIOD / 2;  // every phase change falls on a multiple
+// Text and cursor blink together, about twice a second: each change redraws the whole
+// window, which costs a software renderer a few milliseconds.
+constexpr double TEXT_BLINK_PERIOD = 0.5;
+constexpr double CURSOR_BLINK_PERIOD = 0.5;
+constexpr double BLINK_STEP = 0.25;           // every phase change falls on a multiple
 constexpr double SLEEP_SLACK = 0.002;         // the last stretch of a wait is slept precisely
 constexpr int IDLE_WAIT_MS = 1;               // an idle poll waits this long for input
 
