@@ -1,0 +1,79 @@
+#!/bin/bash
+# The real binary in a window under Xvfb: the first screen, PrintScreen against the
+# headless png picture of the same screen (8-dot and 9-dot), a key reaching the game,
+# and the one-line refusals without a display or a font.
+set -u
+for tool in Xvfb xvfb-run xdotool; do
+    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -r /usr/share/unifont/unifont.hex ] || { echo "skipped: unifont is not installed"; exit 77; }
+
+if [ "${1:-}" = inside ]; then
+    cd "$2" || exit 1
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    cd "$work" || exit 1
+fi
+export LSAN_OPTIONS="suppressions=$ZANDROVIA_SOURCE_DIR/tests/window/sdl_lsan.supp"
+# The software renderer keeps Mesa out: its drivers are unloaded before the leak check
+# and would show as leaks of unknown modules.
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+if [ "${1:-}" = inside ]; then
+    # One window run: PrintScreen, then "2" ends the start-up and with it the program.
+    run_window() {
+        local folder=$1; shift
+        mkdir -p "$folder" && cd "$folder" || exit 1
+        "$ZANDROVIA" --window "$@" > out.txt 2> err.txt &
+        local pid=$!
+        local wid
+        wid=$(timeout 20 xdotool search --sync --name '^Zandrovia$' | head -1)
+        [ -n "$wid" ] || { kill $pid; cat err.txt; fail "no window appeared"; }
+        xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+        xdotool key Print
+        for _ in $(seq 100); do ls zandrovia-*.png >/dev/null 2>&1 && break; sleep 0.1; done
+        ls zandrovia-*.png >/dev/null 2>&1 || { kill $pid; cat err.txt; fail "PrintScreen saved no picture"; }
+        sleep 0.2   # let the writer finish before the game ends
+        xdotool key 2
+        local status
+        for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+        kill -0 $pid 2>/dev/null && { kill $pid; fail "the key 2 did not end the start-up"; }
+        wait $pid; status=$?
+        [ $status = 0 ] || { cat err.txt; fail "window run ended with status $status"; }
+        grep -q "screen saved as zandrovia-" out.txt || fail "no message about the saved picture"
+        cd ..
+    }
+    run_window eight
+    run_window nine --nine-dot
+    exit 0
+fi
+
+printf 'wait 2 = Español\npng first.png\n' > first.script
+"$ZANDROVIA" --headless --script first.script > /dev/null && mv first.png first8.png || fail "headless png"
+"$ZANDROVIA" --headless --nine-dot --script first.script > /dev/null && mv first.png first9.png || fail "headless 9-dot png"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" inside "$work" || exit 1
+
+cmp -s eight/zandrovia-*.png first8.png || fail "the 8-dot PrintScreen picture differs from the headless one"
+cmp -s nine/zandrovia-*.png first9.png || fail "the 9-dot PrintScreen picture differs from the headless one"
+cmp -s first8.png first9.png && fail "the 9-dot picture is the 8-dot one"
+
+# No display: one line, status 2.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$ZANDROVIA" --window > /dev/null 2> nodisplay.txt
+status=$?
+[ $status = 2 ] || fail "without a display the status is $status"
+[ "$(wc -l < nodisplay.txt)" = 1 ] || { cat nodisplay.txt; fail "without a display the message is not one line"; }
+grep -q "no display" nodisplay.txt || fail "the message does not say there is no display"
+
+# No font: a clear error, from the window and from the png command.
+ZANDROVIA_FONT=/nonexistent/unifont.hex "$ZANDROVIA" --window > /dev/null 2> nofont.txt
+status=$?
+[ $status = 2 ] || fail "without the font the window's status is $status"
+grep -q "cannot read the font /nonexistent/unifont.hex" nofont.txt || { cat nofont.txt; fail "no clear font error"; }
+ZANDROVIA_FONT=/nonexistent/unifont.hex "$ZANDROVIA" --headless --script first.script > /dev/null 2> nofont.txt
+[ $? != 0 ] || fail "the png command succeeded without a font"
+grep -q "cannot read the font" nofont.txt || fail "no clear font error from png"
+echo "window e2e: all passed"
