@@ -23,7 +23,9 @@ export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 fail() { echo "FAIL: $*"; exit 1; }
 
 if [ "${1:-}" = inside ]; then
-    # One window run: PrintScreen, then "2" ends the start-up and with it the program.
+    # One window run: PrintScreen, then "2" chooses the language. The first run then
+    # waits out the logo and the title (about 17 s) and leaves by Exit in the menu,
+    # which shows that keys reach the game; the second is stopped by SIGTERM.
     run_window() {
         local folder=$1; shift
         mkdir -p "$folder" && cd "$folder" || exit 1
@@ -38,11 +40,21 @@ if [ "${1:-}" = inside ]; then
         ls zandrovia-*.png >/dev/null 2>&1 || { kill $pid; cat err.txt; fail "PrintScreen saved no picture"; }
         sleep 0.2   # let the writer finish before the game ends
         xdotool key 2
-        local status
+        local status expected=0
+        if [ "$folder" = eight ]; then
+            sleep 21
+            xdotool key Up
+            sleep 0.3
+            xdotool key Return
+        else
+            sleep 1
+            kill -TERM $pid
+            expected=143
+        fi
         for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-        kill -0 $pid 2>/dev/null && { kill $pid; fail "the key 2 did not end the start-up"; }
+        kill -0 $pid 2>/dev/null && { kill $pid; fail "the game did not end (keys: 2, then Up and Enter on Exit)"; }
         wait $pid; status=$?
-        [ $status = 0 ] || { cat err.txt; fail "window run ended with status $status"; }
+        [ $status = $expected ] || { cat err.txt; fail "window run ended with status $status, not $expected"; }
         grep -q "screen saved as zandrovia-" out.txt || fail "no message about the saved picture"
         cd ..
     }
