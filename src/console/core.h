@@ -43,6 +43,8 @@ std::string screenRowText(int row);             // row 1..25 as UTF-8 glyphs, as
 std::string screenRowColours(int row);          // row 1..25, a cell as foreground 0-f and background 0-7
 inline int cursorDisplayColumn() { return screen.cursorColumn > screen.width ? screen.width : screen.cursorColumn; }
 
+void appendUtf8(std::string& out, char32_t c);  // one code point, UTF-8 encoded
+
 // Keyboard buffer -------------------------------------------------------------
 void pushKey(const std::string& keyText);       // backends: one key text, in the order pressed
 void clearKeyBuffer();

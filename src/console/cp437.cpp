@@ -1,5 +1,5 @@
 // Code page 437: every code 0..255 to its glyph, and conversion to and from UTF-8.
-#include "console/console.h"
+#include "console/core.h"
 
 #include <array>
 #include <unordered_map>
@@ -41,6 +41,10 @@ const std::unordered_map<char32_t, uint8_t>& reverseTable() {
     return table;
 }
 
+}  // namespace
+
+char32_t glyphOf(uint8_t code) { return GLYPHS[code]; }
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += char(c);
@@ -59,9 +63,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace
-
-char32_t glyphOf(uint8_t code) { return GLYPHS[code]; }
 
 std::string cp437(std::string_view text) {
     std::string out;

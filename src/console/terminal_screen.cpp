@@ -12,19 +12,6 @@ namespace {
 
 constexpr uint8_t UNKNOWN_COLOUR = 0xFE;  // the pen after a reset: the terminal's own default
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 void appendNumber(std::string& out, int n) {
     char digits[12];
     int length = 0;
