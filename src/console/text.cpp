@@ -11,7 +11,7 @@
 namespace zandrovia {
 
 std::string numberText(double value) {
-    std::string sign = value < 0 ? "-" : " ";
+    char sign = value < 0 ? '-' : ' ';
     double magnitude = std::fabs(value);
     if (magnitude == 0) return " 0";
     char digits[32];
@@ -21,20 +21,21 @@ std::string numberText(double value) {
     mantissa.erase(1, 1);                                     // the 7 digits, no point
     while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
     int places = int(mantissa.size());
-    std::string body;
+    std::string out(1, sign);
     if (exponent >= 7 || exponent < -7) {
-        body = mantissa.substr(0, 1);
-        if (places > 1) body += "." + mantissa.substr(1);
+        out.append(mantissa, 0, 1);
+        if (places > 1) out.append(1, '.').append(mantissa, 1, std::string::npos);
         char e[16];
         std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        body += e;
+        out.append(e);
     } else if (exponent >= 0) {
-        if (places <= exponent + 1) body = mantissa + std::string(exponent + 1 - places, '0');
-        else body = mantissa.substr(0, exponent + 1) + "." + mantissa.substr(exponent + 1);
+        out.append(mantissa, 0, std::size_t(exponent) + 1);
+        if (places <= exponent + 1) out.append(std::size_t(exponent + 1 - places), '0');
+        else out.append(1, '.').append(mantissa, std::size_t(exponent) + 1, std::string::npos);
     } else {
-        body = "." + std::string(-exponent - 1, '0') + mantissa;
+        out.append(1, '.').append(std::size_t(-exponent - 1), '0').append(mantissa);
     }
-    return sign + body;
+    return out;
 }
 
 std::string trimLeft(std::string_view text) {

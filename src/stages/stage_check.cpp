@@ -18,7 +18,9 @@ std::string describe(char c) {
 }
 
 std::string cellName(int row, int column) {
-    return "(" + std::to_string(row) + ", " + std::to_string(column) + ")";
+    std::string name = "(";
+    name.append(std::to_string(row)).append(", ").append(std::to_string(column)).append(")");
+    return name;
 }
 
 const char* meaningOf(char c) {
