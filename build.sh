@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 top=$(pwd)
 
 PACKAGES=(g++ clang cmake make pkg-config libgtest-dev libbenchmark-dev libncurses-dev libsdl2-dev
-          unifont xvfb xdotool tmux)
+          unifont xvfb xdotool x11-apps evilwm xfonts-base tmux)
 
 ensure_packages() {
     local missing=()

@@ -4,8 +4,9 @@
 //
 // A frame is the screen model rendered at 640 x 400 (720 x 400 in the 9-dot look) and
 // shown at 4:3 in the middle of the window, the rest in the border colour. Each picture
-// line becomes a whole number of output lines; sideways the picture is first widened by
-// whole pixels and then smoothed down to the 4:3 width, so that cells stay sharp.
+// line becomes a whole number of output lines; sideways the picture is brought to the
+// 4:3 width by area (fitPicture), so that cells stay sharp and the window shows exactly
+// what windowPicture computes.
 #include "console/core.h"
 
 #include <cstdio>
@@ -41,11 +42,11 @@ constexpr int IDLE_WAIT_MS = 1;               // an idle poll waits this long fo
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* pictureTexture = nullptr;        // the picture at its own size
-SDL_Texture* widened = nullptr;               // the picture widened and heightened by whole pixels
-int widenedWidth = 0, widenedHeight = 0;
+SDL_Texture* fittedTexture = nullptr;         // the picture fitted to the window's width
+int fittedWidth = 0, fittedHeight = 0;
 const GlyphSet* glyphs = nullptr;
-Picture picture;
+Picture picture;                              // the screen at its own size
+Picture fitted;                               // and as it goes on the texture
 WindowKeys keys;
 
 ScreenModel shown;                            // the model of the picture on the texture
@@ -81,20 +82,16 @@ bool sameScreen(const ScreenModel& a, const ScreenModel& b) {
            std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
 }
 
-bool prepareWidened(int width, int height) {
-    if (widened && widenedWidth == width && widenedHeight == height) return true;
-    if (widened) SDL_DestroyTexture(widened);
-    widened = nullptr;
-    SDL_RendererInfo info;
-    if (!SDL_RenderTargetSupported(renderer) || SDL_GetRendererInfo(renderer, &info) != 0 ||
-        (info.max_texture_width && width > info.max_texture_width) ||
-        (info.max_texture_height && height > info.max_texture_height))
-        return false;
-    widened = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!widened) return false;
-    SDL_SetTextureScaleMode(widened, SDL_ScaleModeLinear);
-    widenedWidth = width;
-    widenedHeight = height;
+// The texture holds the fitted picture, one texel an output pixel across; the renderer
+// only repeats its lines, which nearest sampling does exactly.
+bool prepareFitted(int width, int height) {
+    if (fittedTexture && fittedWidth == width && fittedHeight == height) return true;
+    if (fittedTexture) SDL_DestroyTexture(fittedTexture);
+    fittedTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!fittedTexture) return false;
+    SDL_SetTextureScaleMode(fittedTexture, SDL_ScaleModeNearest);
+    fittedWidth = width;
+    fittedHeight = height;
     return true;
 }
 
@@ -102,20 +99,14 @@ void drawWindow() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer, &width, &height);
     ScreenPlace place = fitScreen(width, height);
-    SDL_Rect target{place.x, place.y, place.width, place.height};
-    uint32_t border = displayRgb(shown.palette[0] & 63);
-    SDL_SetRenderTarget(renderer, nullptr);
+    uint32_t border = borderRgb(shown);
     SDL_SetRenderDrawColor(renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
     SDL_RenderClear(renderer);
-    int across = (place.width + picture.width - 1) / picture.width;
-    if (place.scale > 0 && prepareWidened(picture.width * across, picture.height * place.scale) &&
-        SDL_SetRenderTarget(renderer, widened) == 0) {
-        SDL_RenderCopy(renderer, pictureTexture, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer, nullptr);
-        SDL_RenderCopy(renderer, widened, nullptr, &target);
-    } else {
-        SDL_SetRenderTarget(renderer, nullptr);
-        SDL_RenderCopy(renderer, pictureTexture, nullptr, &target);
+    fitPicture(picture, place, fitted);
+    if (prepareFitted(fitted.width, fitted.height) &&
+        SDL_UpdateTexture(fittedTexture, nullptr, fitted.pixels.data(), fitted.width * 4) == 0) {
+        SDL_Rect target{place.x, place.y, place.width, place.height};
+        SDL_RenderCopy(renderer, fittedTexture, nullptr, &target);
     }
     SDL_RenderPresent(renderer);
 }
@@ -134,7 +125,6 @@ void windowPresent() {
     }
     if (changed) {
         renderScreen(screen, *glyphs, {options.nineDot, blink, cursor}, picture);
-        SDL_UpdateTexture(pictureTexture, nullptr, picture.pixels.data(), picture.width * 4);
         shown = screen;
         shownVersion = screen.version;
         shownBlink = blink;
@@ -178,8 +168,11 @@ void handleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeConsole(0);
             outputStale = true;
             break;
+        case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device
+            if (fittedTexture) SDL_DestroyTexture(fittedTexture);
+            fittedTexture = nullptr;
+            [[fallthrough]];
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
             shownValid = false;
             outputStale = true;
             break;
@@ -270,11 +263,8 @@ bool windowOpen() {
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    int pictureWidth = SCREEN_MAX_COLUMNS * (options.nineDot ? 9 : 8);
-    if (renderer)
-        pictureTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                           pictureWidth, SCREEN_ROWS * GLYPH_HEIGHT);
-    if (!pictureTexture) {
+    if (renderer) prepareFitted(size.width, SCREEN_ROWS * GLYPH_HEIGHT);
+    if (!fittedTexture) {
         std::fprintf(stderr, "zandrovia: cannot open the window (%s)\n", SDL_GetError());
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -283,7 +273,6 @@ bool windowOpen() {
         SDL_Quit();
         return false;
     }
-    SDL_SetTextureScaleMode(pictureTexture, SDL_ScaleModeNearest);
     SDL_SetWindowMinimumSize(window, 320, 240);
     SDL_StartTextInput();
     started = Clock::now();
@@ -294,11 +283,10 @@ bool windowOpen() {
 
 int windowClose(int status) {
     closeAudio();
-    if (widened) SDL_DestroyTexture(widened);
-    if (pictureTexture) SDL_DestroyTexture(pictureTexture);
+    if (fittedTexture) SDL_DestroyTexture(fittedTexture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    widened = pictureTexture = nullptr;
+    fittedTexture = nullptr;
     renderer = nullptr;
     if (window) SDL_Quit();
     window = nullptr;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zandrovia {
 namespace {
 
@@ -140,6 +142,86 @@ TEST(Picture, FitsAt43WithWholeLineScalingWhereItCan) {
         EXPECT_EQ(p.width, c.place.width) << c.width << "x" << c.height;
         EXPECT_EQ(p.height, c.place.height) << c.width << "x" << c.height;
         EXPECT_EQ(p.scale, c.place.scale) << c.width << "x" << c.height;
+    }
+}
+
+
+Picture uniform(int width, int height, uint32_t colour) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(std::size_t(width) * height, colour);
+    return p;
+}
+
+TEST(Picture, FittingByAreaKeepsDotsWhole) {
+    // One white column of dots, source column 6, on black: its output pixels, worked out
+    // by hand from the overlaps (output pixel x covers [x * from, (x + 1) * from) on a
+    // grid where a source column is `to` wide).
+    const struct {
+        int from, to;
+        std::vector<std::pair<int, uint32_t>> expected;   // output column, colour
+    } cases[] = {
+        {640, 1280, {{11, 0}, {12, 0xFFFFFF}, {13, 0xFFFFFF}, {14, 0}}},                 // twice: exact
+        {720, 1440, {{11, 0}, {12, 0xFFFFFF}, {13, 0xFFFFFF}, {14, 0}}},
+        {640, 1067, {{9, 0}, {10, 0xFEFEFE}, {11, 0xABABAB}, {12, 0}}},                  // 638 and 429 of 640
+        {640, 533, {{3, 0}, {4, 0x010101}, {5, 0xD4D4D4}, {6, 0}}},                      // 2 and 531 of 640
+        {720, 1067, {{7, 0}, {8, 0x1C1C1C}, {9, 0xFFFFFF}, {10, 0x5F5F5F}, {11, 0}}},    // 78, 720, 269 of 720
+    };
+    for (const auto& c : cases) {
+        Picture picture = uniform(c.from, 400, 0);
+        for (int y = 0; y < 400; ++y) picture.pixels[std::size_t(y) * c.from + 6] = 0xFFFFFF;
+        Picture fitted;
+        fitPicture(picture, {0, 0, c.to, 800, 2}, fitted);
+        ASSERT_EQ(fitted.width, c.to);
+        ASSERT_EQ(fitted.height, 400);   // the window repeats the lines
+        for (auto [x, colour] : c.expected)
+            for (int y : {0, 399}) EXPECT_EQ(at(fitted, x, y), colour) << c.from << " to " << c.to << " at " << x;
+    }
+}
+
+TEST(Picture, AShrunkPictureMixesLinesByAreaToo) {
+    Picture picture = uniform(640, 400, 0x000000);
+    std::fill(picture.pixels.begin(), picture.pixels.begin() + 640, 0xFFFFFF);  // line 0 white
+    Picture fitted;
+    ScreenPlace place = fitScreen(500, 400);
+    ASSERT_EQ(place.scale, 0);
+    fitPicture(picture, place, fitted);
+    ASSERT_EQ(fitted.width, 500);
+    ASSERT_EQ(fitted.height, 375);
+    for (int x : {0, 250, 499}) {
+        EXPECT_EQ(at(fitted, x, 0), 0xEFEFEFu) << x;  // 375 of 400: 239
+        EXPECT_EQ(at(fitted, x, 1), 0u) << x;
+    }
+    Picture grey = uniform(720, 400, 0x123456), shrunk;
+    fitPicture(grey, place, shrunk);
+    EXPECT_EQ(std::count(shrunk.pixels.begin(), shrunk.pixels.end(), 0x123456u), 500 * 375);
+}
+
+TEST(Picture, TheWindowRepeatsLinesAndBordersThePictureInRegisterZero) {
+    TestConsole console;
+    Picture picture = uniform(640, 400, 0);
+    for (int y = 0; y < 400; ++y)
+        std::fill_n(&picture.pixels[std::size_t(y) * 640], 640, uint32_t(0x010000 * (y % 200) + 0x80));
+    const struct {
+        int register0;
+        uint32_t border;
+    } flashes[] = {{0, 0x000000}, {60, 0xFF5555}, {63, 0xFFFFFF}, {20, 0xAA5500}};
+    for (const auto& f : flashes) {
+        setPalette(0, f.register0);
+        ASSERT_EQ(borderRgb(screen), f.border) << f.register0;
+        Picture window;
+        windowPicture(picture, borderRgb(screen), 1920, 1080, window);
+        const ScreenPlace place = fitScreen(1920, 1080);   // 426, 140: 1067 x 800
+        long long bordered = 0, inside = 0;
+        for (int y = 0; y < 1080; ++y)
+            for (int x = 0; x < 1920; ++x) {
+                bool in = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+                (in ? inside : bordered) += in ? at(window, x, y) == at(picture, 0, (y - place.y) / 2)
+                                               : at(window, x, y) == f.border;
+            }
+        EXPECT_EQ(inside, 1067LL * 800) << f.register0;
+        EXPECT_EQ(bordered, 1920LL * 1080 - 1067LL * 800) << f.register0;
     }
 }
 
