@@ -101,10 +101,15 @@ if [ "${1:-}" = inside ]; then
         xdotool key 2
         local status expected=0
         if [ "$folder" = eight ]; then
-            sleep 21
-            xdotool key Up
-            sleep 0.3
-            xdotool key Return
+            # The logo and the title take about 17 s (longer on a loaded machine); keys
+            # pressed before the menu are thrown away, so offer Up and Enter together
+            # until the menu takes them and Exit ends the game.
+            sleep 15
+            for _ in $(seq 30); do
+                kill -0 $pid 2>/dev/null || break
+                xdotool key Up Return
+                sleep 2
+            done
         else
             sleep 1
             kill -TERM $pid
