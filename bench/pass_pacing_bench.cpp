@@ -1,7 +1,10 @@
-// Pass pacing in real time on the terminal backend: a loop of the match's pass (the
-// windows drawn, two polls, the rest "p64" at tempo 255), run on a pseudo-terminal,
-// with the length of every pass against the nominal rest of 60/255 x 4/64 s.
+// Pass pacing in real time on the terminal backend: passes of a real two-player match
+// (match_pass.h: runPass() itself, the windows drawn, two polls, the rest "p64" at tempo
+// 255), run on a pseudo-terminal, with the length of every pass against the nominal
+// rest of 60/255 x 4/64 s. Passes that play a sound cue as well (a coin picked up on
+// the way) are longer by the cue and are counted apart.
 #include "console/core.h"
+#include "display/sounds.h"
 #include "match_pass.h"
 #include "pty.h"
 
@@ -19,6 +22,7 @@ constexpr double NOMINAL = 60.0 / 255 * 4 / 64;
 
 struct Figures {
     double median, p99, worst;
+    int withCue;
 };
 
 // In the child, on the pseudo-terminal: the passes, their lengths through the pipe.
@@ -26,21 +30,30 @@ void runPasses(int out, bool walking) {
     char name[] = "pacing", mute[] = "--mute";
     char* argv[] = {name, mute, nullptr};
     openConsole(2, argv);
-    bench::MatchPass match;
-    playMusic("t255l64");
+    bench::startRealMatch(false);
+    bench::walkPlayer1To(bench::AMONG_COINS);
+    bench::Walker walker;
+    std::vector<std::string> played;
+    musicLog = &played;
     std::vector<double> lengths;
+    int withCue = 0;
+    bool lastHadCue = false;
     auto last = std::chrono::steady_clock::now();
     for (int pass = 0; pass <= PASSES; ++pass) {
         auto start = std::chrono::steady_clock::now();
-        if (pass > 0) lengths.push_back(std::chrono::duration<double>(start - last).count());
+        if (pass > 0) {
+            if (lastHadCue) ++withCue;
+            else lengths.push_back(std::chrono::duration<double>(start - last).count());
+        }
         last = start;
-        match.run(walking);
-        pollKey();
-        pollKey();
-        playMusic("p64");
+        if (walking) pushKey(walker.nextKey());
+        played.clear();
+        runPass();
+        lastHadCue = played != std::vector<std::string>{CUE_PASS_REST};
     }
+    musicLog = nullptr;
     std::sort(lengths.begin(), lengths.end());
-    Figures figures{lengths[lengths.size() / 2], lengths[lengths.size() * 99 / 100], lengths.back()};
+    Figures figures{lengths[lengths.size() / 2], lengths[lengths.size() * 99 / 100], lengths.back(), withCue};
     (void)!::write(out, &figures, sizeof figures);
     backend->close(0);
 }
@@ -73,6 +86,7 @@ void passPacing(benchmark::State& state) {
         state.counters["worst_ms"] = figures.worst * 1e3;
         state.counters["median_off_ms"] = (figures.median - NOMINAL) * 1e3;
         state.counters["p99_off_ms"] = (figures.p99 - NOMINAL) * 1e3;
+        state.counters["passes_with_a_cue"] = figures.withCue;
     }
 }
 

@@ -1,5 +1,6 @@
 // pty.h: runs a child process on a pseudo-terminal of a given size, as if in a
-// terminal window, while the parent drains (and counts) whatever it writes.
+// terminal window, while the parent drains (and counts) whatever it writes and can
+// wait for a text to come out.
 #pragma once
 
 #include <atomic>
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -25,6 +28,9 @@ struct PtyChild {
     std::atomic<bool> draining{false};
     std::atomic<long> bytesRead{0};
     std::thread drainer;
+    std::mutex outputLock;
+    std::string output;     // the latest of what the child wrote, up to OUTPUT_KEPT bytes
+    static constexpr std::size_t OUTPUT_KEPT = 1 << 16;
 
     // Starts child() with the terminal as its standard input and output; false if no pty.
     bool start(int columns, int rows, const std::function<void()>& child) {
@@ -57,7 +63,12 @@ struct PtyChild {
                 pollfd p{master, POLLIN, 0};
                 if (::poll(&p, 1, 20) > 0) {
                     ssize_t n = ::read(master, buffer, sizeof buffer);
-                    if (n > 0) bytesRead += n;
+                    if (n > 0) {
+                        bytesRead += n;
+                        std::lock_guard<std::mutex> hold(outputLock);
+                        output.append(buffer, std::size_t(n));
+                        if (output.size() > OUTPUT_KEPT) output.erase(0, output.size() - OUTPUT_KEPT);
+                    }
                     else if (n < 0 && errno != EINTR && errno != EAGAIN) break;
                 }
             }
@@ -66,6 +77,23 @@ struct PtyChild {
     }
 
     void send(const char* bytes) { (void)!::write(master, bytes, std::strlen(bytes)); }
+
+    // Waits up to seconds for text to come out, and forgets the output up to it, so that
+    // a later wait looks only at what follows.
+    bool waitFor(const std::string& text, double seconds) {
+        for (double waited = 0; waited < seconds; waited += 0.05) {
+            {
+                std::lock_guard<std::mutex> hold(outputLock);
+                std::size_t at = output.find(text);
+                if (at != std::string::npos) {
+                    output.erase(0, at + text.size());
+                    return true;
+                }
+            }
+            ::usleep(50 * 1000);
+        }
+        return false;
+    }
 
     // Ends the child with a signal (unless it has ended) and waits for it.
     int stop(int sig = SIGTERM) {

@@ -1,6 +1,11 @@
-// Bytes the terminal renderer sends per pass of a two-player match: the match idle
-// (only the coins change colour), player 1 walking a step every pass (the view
-// scrolls), and a full repaint of the whole screen every pass for comparison.
+// Bytes the terminal renderer sends per pass of a real two-player match (match_pass.h):
+// the match idle on the start cells (no coin in view), idle with player 1 among coins
+// (only their colour changes), the same with the Orb roaming, player 1 walking a step
+// every pass from its start cell (the view scrolls, the panel's position changes), and
+// for comparison every window cell, then the whole screen, repainted every pass. The
+// passes run on virtual time; the screen is rendered wherever the terminal backend
+// presents it (every poll, every music string, every wait), so the bytes are those a
+// terminal would get.
 #include "console/terminal.h"
 #include "match_pass.h"
 
@@ -9,37 +14,97 @@
 namespace zandrovia {
 namespace {
 
-enum class Kind { Idle, Walking, FullRepaint };
+// The bench backend -----------------------------------------------------------
+double virtualNow = 0;
+TerminalScreen* view = nullptr;
+std::size_t bytesSent = 0;
+
+bool benchOpen() { return true; }
+void benchPresent() {
+    if (view) bytesSent += view->render(screen).size();
+}
+void benchNothing() {}
+void benchIdle() { virtualNow += 0.001; }
+double benchNow() { return virtualNow; }
+void benchWaitUntil(double t) {
+    benchPresent();
+    if (t > virtualNow) virtualNow = t;
+}
+void benchSound(const Note&) {}
+double benchTimeOfDay() { return 43200 + virtualNow; }
+int benchClose(int status) { return status; }
+
+const Backend benchBackend = {"bench", benchOpen, benchPresent, benchNothing, benchIdle, benchNow,
+                              benchWaitUntil, benchSound, benchTimeOfDay, benchClose};
+
+// The passes ------------------------------------------------------------------
+enum class Kind { IdleAtStart, Idle, IdleOrb, Walking, WindowRepaint, FullRepaint };
+
+// Makes the renderer believe every window cell shows another glyph, so that the pass
+// that follows sends all of them again, as a renderer that kept no shadow would.
+void forgetWindows(TerminalScreen& terminal) {
+    static ScreenModel other;
+    other = screen;
+    other.version = ~screen.version;
+    for (int p = 1; p <= playerCount; ++p) {
+        const WindowPlace place = windowPlace(playerCount, p);
+        for (int r = place.top; r < place.top + WINDOW_ROWS; ++r)
+            for (int c = place.left; c <= place.left + 2 * place.halfWidth; ++c) other.cells[r - 1][c - 1].code ^= 1;
+    }
+    terminal.render(other);
+}
 
 void passBytes(benchmark::State& state, Kind kind, ColourMode mode) {
+    backend = &benchBackend;
     resetScreenModel();
-    bench::MatchPass match;
-    TerminalScreen view;
-    view.configure({120, 40, mode, true});
-    match.run(false);
-    view.render(screen);
-    double bytes = 0, largest = 0;
+    resetMusic();
+    clearKeyBuffer();
+    musicLog = nullptr;
+    TerminalScreen terminal;
+    terminal.configure({120, 40, mode, true});
+    view = &terminal;
+    bench::startRealMatch(kind == Kind::IdleOrb);
+    if (kind != Kind::Walking && kind != Kind::IdleAtStart) bench::walkPlayer1To(bench::AMONG_COINS);
+    runPass();  // the first pass replaces the intro's filled windows with the Board
+    bench::Walker walker;
+    double bytes = 0, largest = 0, steps = 0;
     for (auto _ : state) {
-        match.run(kind == Kind::Walking);
-        if (kind == Kind::FullRepaint) view.invalidate();
-        std::size_t sent = view.render(screen).size();
-        bytes += double(sent);
-        if (double(sent) > largest) largest = double(sent);
+        const Player before = players[1];
+        if (kind == Kind::Walking) pushKey(walker.nextKey());
+        if (kind == Kind::WindowRepaint) forgetWindows(terminal);
+        if (kind == Kind::FullRepaint) terminal.invalidate();
+        bytesSent = 0;
+        if (runPass()) {
+            state.SkipWithError("the match ended");
+            break;
+        }
+        bytes += double(bytesSent);
+        if (double(bytesSent) > largest) largest = double(bytesSent);
+        steps += players[1].row != before.row || players[1].column != before.column;
     }
+    view = nullptr;
     state.counters["bytes_per_pass"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
     state.counters["largest_pass"] = largest;
+    state.counters["steps_of_player_1"] = steps;
 }
 
 // 13 passes a round, so that every blink phase counts the same.
 #define PASS_BENCH(kind, mode)                                                                     \
     BENCHMARK_CAPTURE(passBytes, kind##_##mode, Kind::kind, ColourMode::mode)->Iterations(13 * 200)
 
+PASS_BENCH(IdleAtStart, TrueColour);
 PASS_BENCH(Idle, TrueColour);
 PASS_BENCH(Idle, Cube256);
 PASS_BENCH(Idle, Ansi16);
+PASS_BENCH(IdleOrb, TrueColour);
+PASS_BENCH(IdleOrb, Cube256);
+PASS_BENCH(IdleOrb, Ansi16);
 PASS_BENCH(Walking, TrueColour);
 PASS_BENCH(Walking, Cube256);
 PASS_BENCH(Walking, Ansi16);
+PASS_BENCH(WindowRepaint, TrueColour);
+PASS_BENCH(WindowRepaint, Cube256);
+PASS_BENCH(WindowRepaint, Ansi16);
 PASS_BENCH(FullRepaint, TrueColour);
 PASS_BENCH(FullRepaint, Cube256);
 PASS_BENCH(FullRepaint, Ansi16);

@@ -1,5 +1,6 @@
-// CPU the real program uses while a polling screen (the language choice) waits for a
-// key for 10 s, on a terminal of 100 x 30, measured from /proc.
+// CPU the real program uses while a polling screen waits for a key for 10 s, on a
+// terminal of 100 x 30, measured from /proc: the language choice (the first screen)
+// and the stage selection (after the language, the logo, the title and Start).
 #include "pty.h"
 
 #include <benchmark/benchmark.h>
@@ -28,11 +29,26 @@ double cpuSeconds(pid_t pid) {
     return (utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
+enum Screen { LANGUAGE_CHOICE = 0, STAGE_SELECTION = 1 };
+
+// Plays the program up to the screen; false if it did not get there.
+bool reach(zandrovia::bench::PtyChild& game, Screen where) {
+    if (!game.waitFor("1 = English", 10)) return false;
+    if (where == LANGUAGE_CHOICE) return true;
+    game.send("1");
+    if (!game.waitFor("Gotta blast 'em all", 40)) return false;  // the logo, then the title and its menu
+    ::usleep(300 * 1000);
+    game.send("\r");  // Start
+    return game.waitFor("STAGE SELECT", 10);
+}
+
 void idleCpu(benchmark::State& state) {
-    double seconds = double(state.range(0));
+    Screen where = Screen(state.range(0));
+    double seconds = 10;
     for (auto _ : state) {
         zandrovia::bench::PtyChild game;
         bool started = game.start(100, 30, [] {
+            if (::chdir(ZANDROVIA_SOURCE_DIR "/data") != 0) ::_exit(1);
             ::setenv("TERM", "xterm-256color", 1);
             ::execl(ZANDROVIA_BINARY, "zandrovia", "--mute", (char*)nullptr);
         });
@@ -40,24 +56,31 @@ void idleCpu(benchmark::State& state) {
             state.SkipWithError("no pseudo-terminal");
             return;
         }
-        ::usleep(1000 * 1000);  // start-up and the first screen
+        if (!reach(game, where)) {
+            game.stop();
+            state.SkipWithError("the program did not reach the screen");
+            return;
+        }
+        ::usleep(1000 * 1000);  // the screen settles
         double before = cpuSeconds(game.pid);
+        long bytesBefore = game.bytesRead;
         auto start = std::chrono::steady_clock::now();
         ::usleep(useconds_t(seconds * 1e6));
         double used = cpuSeconds(game.pid) - before;
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        long bytes = game.bytesRead;
+        long bytes = game.bytesRead - bytesBefore;
         int status = game.stop();
         if (before < 0 || !WIFEXITED(status)) {
             state.SkipWithError("the program did not run to the end");
             return;
         }
         state.counters["cpu_percent_of_a_core"] = 100 * used / wall;
-        state.counters["bytes_written"] = double(bytes);
+        state.counters["bytes_written_while_waiting"] = double(bytes);
     }
 }
 
-BENCHMARK(idleCpu)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(idleCpu)->ArgName("stage_selection")->Arg(LANGUAGE_CHOICE)->Arg(STAGE_SELECTION)->Iterations(1)
+    ->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
