@@ -210,6 +210,29 @@ TEST(BulletPath, MeetsAWallWhenItLeavesTheBoard) {
     }
 }
 
+// Two players on one cell: the cell holds the higher number after the stamp. Its
+// owner's shot flies on; the other's hits it in the pass it is fired.
+TEST(FireBullet, FromASharedCellHitsTheOtherPlayerAtOnce) {
+    struct Case {
+        const char* fireKey;
+        int shooter, victimEnergy;
+    };
+    const Case cases[] = {{"\r", 1, 10}, {"q", 2, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shooter);
+        MatchFixture match(2);
+        keyBinding[2][ACTION_FIRE] = "Q";
+        players[1].row = players[2].row = 10;
+        players[1].column = players[2].column = 10;
+        players[c.shooter].facing = DIR_RIGHT;
+        pressKeys({c.fireKey});
+        runPass();
+        EXPECT_EQ(players[2].energy, c.victimEnergy);
+        EXPECT_EQ(players[1].energy, 12);
+        EXPECT_EQ(players[c.shooter].bullet.direction != DIR_NONE, c.shooter == 2);
+    }
+}
+
 TEST(FireBullet, StartsFromTheOwnCellOnlyWhenIdle) {
     MatchFixture match(2);
     match.place(1, 10, 10);

@@ -27,9 +27,15 @@ struct PaletteWatch {
     }
 };
 
+// Also after a winner is known: the flash and the sound are not effects.
 TEST(BulletHit, FlashesTakesTheDamageAndRelocatesTheVictim) {
-    for (int shield : {0, 1}) {
+    struct Case {
+        int shield, effects;
+    };
+    for (const auto [shield, effects] : {Case{0, 1}, Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(std::to_string(shield) + " " + std::to_string(effects));
         MatchFixture match(2);
+        effectsOn = int16_t(effects);
         match.place(1, 10, 10);
         match.place(2, 10, 13);
         for (int p = 1; p <= 2; ++p) drawPanel(p);

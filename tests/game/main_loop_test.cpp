@@ -61,6 +61,41 @@ TEST(ExitPrompt, LeavesNoKeyForTheRestOfThePoll) {
     EXPECT_EQ(players[2].bullet.direction, DIR_RIGHT);
 }
 
+// While the prompt waits no pass runs: the bullet in flight and the item timer stand
+// still, and after "N" the pass goes on with its own bullet step and timer tick only.
+TEST(ExitPrompt, HoldsTheMatchStillWhileItWaits) {
+    MatchFixture match(2);
+    match.place(1, 10, 10);
+    players[1].bullet = Bullet{10, 30, DIR_RIGHT, 1, 1};
+    itemSpawnTimer = 50;
+    BackendHooks hooks;
+    int steps = 0;
+    std::size_t logged = 0;
+    hooks.onWait = [&] {
+        if (match.console.music.size() == logged || match.console.music.back() != "p16") return;
+        logged = match.console.music.size();
+        EXPECT_EQ(players[1].bullet.column, 30);
+        EXPECT_EQ(itemSpawnTimer, 50);
+        if (++steps == 20) pushKey("n");
+    };
+    pressKeys({escKey()});
+    EXPECT_FALSE(runPass());
+    EXPECT_EQ(steps, 20);
+    EXPECT_EQ(players[1].bullet.column, 31);
+    EXPECT_EQ(itemSpawnTimer, 49);
+}
+
+// With player 1 out, the next living player is the first offered Esc.
+TEST(ExitPrompt, OpensForTheFirstLivingPlayer) {
+    MatchFixture match(3);
+    players[1].energy = 0;
+    keyBinding[3][ACTION_FIRE] = escKey();
+    pressKeys({escKey(), "n"});
+    runPass();
+    EXPECT_EQ(countCue(match.console.music, "p16"), 1);
+    EXPECT_EQ(players[3].bullet.direction, DIR_NONE);   // "N" left no key for player 3
+}
+
 TEST(ExitPrompt, IsNotOpenedDuringTheWinnerCountdown) {
     MatchFixture match(2);
     matchOverCountdown = 300;

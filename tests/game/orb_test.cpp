@@ -106,6 +106,27 @@ TEST(OrbTiming, FirstStepsAtTheEndOfTheSecondPassAndTouchesAtTheNextStep) {
     EXPECT_EQ(countCue(match.console.music, "o3bagfedc"), 1);
 }
 
+// Player 2 steps up onto the Orb's mark; a second key in the same pass takes it off
+// again before the Orb's step.
+TEST(OrbTiming, APlayerWhoWalksOntoTheOrbIsTouchedInThatPass) {
+    struct Case {
+        std::vector<std::string> keys;
+        int energy;
+    };
+    const Case cases[] = {{{"w"}, 11}, {{"w", "w"}, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        MatchFixture match(2, 1, 1);
+        orb = Orb{DIR_DOWN, 2, 30, 30};
+        match.at(30, 30) = TILE_ORB;
+        match.place(2, 31, 30);
+        for (const std::string& key : c.keys) pushKey(key);
+        runPass();
+        EXPECT_EQ(players[2].energy, c.energy);
+        EXPECT_EQ(countCue(match.console.music, "o3bagfedc"), c.energy == 11 ? 1 : 0);
+    }
+}
+
 // Held up on a coin for longer than a 16-bit counter could count down.
 TEST(OrbTiming, AnOrbHeldUpForAWholeMatchStepsOnceFree) {
     MatchFixture match(2, 1, 1);

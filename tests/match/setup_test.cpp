@@ -80,6 +80,17 @@ TEST(SetUpMatch, DrawsTheOrbCellAlsoWithTheOrbOff) {
     EXPECT_EQ(orb.column, 77);
 }
 
+// The Orb may be drawn onto a start cell; the contact comes before its delay runs out.
+TEST(SetUpMatch, AnOrbOnAStartCellTouchesThatPlayerInTheFirstPass) {
+    MatchFixture match(2, 1, 1);
+    orb.row = 69;
+    orb.column = 99;
+    runPass();
+    EXPECT_EQ(players[2].energy, 11);
+    EXPECT_EQ(players[1].energy, 12);
+    EXPECT_FALSE(orb.row == 69 && orb.column == 99);
+}
+
 // A played match leaves damage, gold, speed, the shield and a flying bullet behind.
 TEST(SetUpMatch, StartsASecondMatchAfresh) {
     MatchFixture match(2);
