@@ -2,6 +2,7 @@
 // the palette. Writes change the model only; the backend presents it.
 #include "console/core.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zandrovia {
@@ -28,17 +29,15 @@ void scrollUp() {
     ++screen.version;
 }
 
-void putCode(uint8_t code) {
-    if (screen.cursorColumn > screen.width) lineEnd();
-    screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1] = ScreenCell{code, currentAttribute()};
-    ++screen.cursorColumn;
-    ++screen.version;
+// The error path stays out of line so that the checks on every write cost a compare.
+[[noreturn]] [[gnu::noinline]] void rangeError(const char* call, const char* what, int value, int low, int high) {
+    errorStop(ERROR_ILLEGAL_CALL, std::string(call) + ": " + what + " " + std::to_string(value) + " is outside " +
+                                      std::to_string(low) + ".." + std::to_string(high));
 }
 
-void checkRange(const char* call, const char* what, int value, int low, int high) {
-    if (value < low || value > high)
-        errorStop(ERROR_ILLEGAL_CALL, std::string(call) + ": " + what + " " + std::to_string(value) +
-                                          " is outside " + std::to_string(low) + ".." + std::to_string(high));
+inline void checkRange(const char* call, const char* what, int value, int low, int high) {
+    if (value < low || value > high) [[unlikely]]
+        rangeError(call, what, value, low, high);
 }
 
 }  // namespace
@@ -104,7 +103,16 @@ void locate(int row, int column) {
 void writeText(std::string_view text) {
     int room = screen.width - screen.cursorColumn + 1;
     if (int(text.size()) <= screen.width && int(text.size()) > room) lineEnd();
-    for (unsigned char code : text) putCode(code);
+    const uint8_t attr = currentAttribute();
+    for (std::size_t done = 0; done < text.size();) {
+        if (screen.cursorColumn > screen.width) lineEnd();  // the wrap left pending by the last column
+        std::size_t count = std::min(text.size() - done, std::size_t(screen.width - screen.cursorColumn + 1));
+        ScreenCell* cell = &screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1];
+        for (std::size_t k = 0; k < count; ++k) cell[k] = ScreenCell{uint8_t(text[done + k]), attr};
+        screen.cursorColumn += int(count);
+        done += count;
+    }
+    ++screen.version;
 }
 
 void writeNumber(double value) { writeText(numberText(value) + ' '); }

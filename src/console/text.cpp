@@ -14,6 +14,11 @@ std::string numberText(double value) {
     char sign = value < 0 ? '-' : ' ';
     double magnitude = std::fabs(value);
     if (magnitude == 0) return " 0";
+    if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {  // whole numbers, the common case
+        std::string out(1, sign);
+        out.append(std::to_string(long(magnitude)));
+        return out;
+    }
     char digits[32];
     std::snprintf(digits, sizeof digits, "%.6e", magnitude);  // d.dddddde±XX: 7 significant digits
     std::string mantissa(digits, 8);
