@@ -200,6 +200,40 @@ TEST_F(TitleAndMenu, BackFromOptionsOrHelpTheMarkerIsOnStartAndTheFifteenSeconds
     }
 }
 
+TEST_F(TitleAndMenu, AKeyPressedDuringTheHelpTuneTurnsToPageTwoAtOnce) {
+    double menuAt = -1, pressedAt = -1, page2At = -1, backAt = -1;
+    ConsoleHook hook([&] {
+        double now = console.time();
+        if (menuAt < 0) {
+            if (menuShowing()) menuAt = now;
+        } else if (pressedAt < 0) {
+            if (now > menuAt + 0.1 && keysWaiting() == 0 && console.music.back() == "p64") {
+                pushKey(extendedKey(80));
+                pushKey(extendedKey(80));
+                pushKey(ENTER);  // Help
+            }
+            if (console.music.back() == "o4l16mncl8e.p64") {
+                pushKey("x");  // while the confirmation tune plays
+                pressedAt = now;
+            }
+        } else if (page2At < 0) {
+            if (screenShows("You may run into these items")) {
+                page2At = now;
+                pushKey("x");  // leaves page 2
+            } else if (now > pressedAt + 5 && keysWaiting() == 0) {
+                pushKey("x");  // the early key was lost: turn the page so that the test ends
+            }
+        } else if (backAt < 0) {
+            if (menuShowing()) backAt = now;
+        } else if (now > backAt + 0.1 && keysWaiting() == 0) {
+            pushKey(ENTER);  // Start
+        }
+    });
+    runTitleAndMenu();
+    ASSERT_GE(page2At, 0);
+    EXPECT_LT(page2At - pressedAt, 0.6) << "page 2 came with the key pressed during the tune, not a later one";
+}
+
 TEST(LogoIntro, KeysDuringTheAnimationAreLostAndTheMakerLineEndsOnAKey) {
     TestConsole console;
     double makerAt = -1, pushedAt = -1;
