@@ -36,6 +36,37 @@ TEST(WriteNumber, HasATrailingBlank) {
     EXPECT_EQ(console.text(1, 1, 9), " 5 -3  0 ");
 }
 
+TEST(WriteText, ALineEndComesFirstOnlyWhenAFittingTextDoesNotFitTheRow) {
+    struct Case {
+        int width, column, length;
+        int row, startColumn;   // where the text's first character lands, written from row 5
+    } cases[] = {
+        {40, 38, 3, 5, 38},     // just fits
+        {40, 38, 4, 6, 1},      // one too many: the next row
+        {40, 1, 40, 5, 1},      // a whole row from column 1
+        {40, 2, 40, 6, 1},      // as wide as the screen but not from column 1
+        {40, 2, 41, 5, 2},      // wider than the screen: no line end, it wraps
+        {80, 80, 1, 5, 80},
+        {80, 80, 2, 6, 1},
+        {80, 45, 80, 6, 1},
+    };
+    for (const Case& c : cases) {
+        TestConsole console;
+        setWidth(c.width);
+        locate(5, c.column);
+        writeText(std::string(std::size_t(c.length), 'x'));
+        std::string where = std::to_string(c.length) + " at column " + std::to_string(c.column) + " of " +
+                            std::to_string(c.width);
+        EXPECT_EQ(console.text(c.row, c.startColumn, 1), "x") << where;
+        if (c.startColumn > 1) {
+            EXPECT_EQ(console.text(c.row, c.startColumn - 1, 1), " ") << where;
+        }
+        if (c.row == 6) {
+            EXPECT_EQ(console.text(5, c.column, 1), " ") << where;
+        }
+    }
+}
+
 TEST(WriteText, WrapsLongTextAndKeepsCodesAsGlyphs) {
     TestConsole console;
     setWidth(40);

@@ -151,6 +151,89 @@ TEST_F(TitleAndMenu, LeftAloneTheMenuReplaysTheTitleAfterMoreThanFifteenSeconds)
     EXPECT_LT(replayAt - shownAt, 15 + CLOCK_TICK + 0.1);
 }
 
+TEST_F(TitleAndMenu, BackFromOptionsOrHelpTheMarkerIsOnStartAndTheFifteenSecondsStartAgain) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> open;     // from Start
+        const char* shown;                 // stands on the screen once it is open
+        std::vector<std::string> leave;
+    } cases[] = {
+        {"Options", {extendedKey(80), ENTER}, "KEYBOARD", {"\x1b"}},
+        {"Help", {extendedKey(80), extendedKey(80), ENTER}, "GAME RULES", {"x", "x"}},
+    };
+    for (const Case& c : cases) {
+        int phase = 0;
+        double menuAt = -1, openedAt = -1, backAt = -1, replayAt = -1;
+        bool markerOnStart = false;
+        ConsoleHook hook([&] {
+            double now = console.time();
+            if (phase == 0 && menuShowing() && menuAt < 0) menuAt = now;
+            if (phase == 0 && menuAt >= 0 && now > menuAt + 0.1) {  // past the menu's own flush
+                for (const std::string& key : c.open) pushKey(key);
+                phase = 1;
+            } else if (phase == 1 && screenShows(c.shown)) {
+                openedAt = now;
+                phase = 2;
+            } else if (phase == 2 && now > openedAt + 12) {  // long enough that the first menu's 15 s are over
+                for (const std::string& key : c.leave) pushKey(key);
+                phase = 3;
+            } else if (phase == 3 && menuShowing()) {
+                backAt = now;
+                markerOnStart = screenText(18, 34, 1) == "►" && screenText(19, 34, 1) == " " &&
+                                screenText(20, 34, 1) == " ";
+                phase = 4;
+            } else if (phase == 4 && !menuShowing()) {
+                replayAt = now;
+                phase = 5;
+            } else if (phase == 5 && menuShowing()) {
+                menuAt = now;
+                phase = 6;
+            } else if (phase == 6 && now > menuAt + 0.1 && keysWaiting() == 0) {
+                pushKey(ENTER);  // Start
+            }
+        });
+        runTitleAndMenu();
+        ASSERT_GE(replayAt, 0) << c.name;
+        EXPECT_TRUE(markerOnStart) << c.name;
+        EXPECT_GT(replayAt - backAt, 15) << c.name;
+        EXPECT_LT(replayAt - backAt, 15 + CLOCK_TICK + 0.1) << c.name;
+    }
+}
+
+TEST_F(TitleAndMenu, AKeyPressedDuringTheHelpTuneTurnsToPageTwoAtOnce) {
+    double menuAt = -1, pressedAt = -1, page2At = -1, backAt = -1;
+    ConsoleHook hook([&] {
+        double now = console.time();
+        if (menuAt < 0) {
+            if (menuShowing()) menuAt = now;
+        } else if (pressedAt < 0) {
+            if (now > menuAt + 0.1 && keysWaiting() == 0 && console.music.back() == "p64") {
+                pushKey(extendedKey(80));
+                pushKey(extendedKey(80));
+                pushKey(ENTER);  // Help
+            }
+            if (console.music.back() == "o4l16mncl8e.p64") {
+                pushKey("x");  // while the confirmation tune plays
+                pressedAt = now;
+            }
+        } else if (page2At < 0) {
+            if (screenShows("You may run into these items")) {
+                page2At = now;
+                pushKey("x");  // leaves page 2
+            } else if (now > pressedAt + 5 && keysWaiting() == 0) {
+                pushKey("x");  // the early key was lost: turn the page so that the test ends
+            }
+        } else if (backAt < 0) {
+            if (menuShowing()) backAt = now;
+        } else if (now > backAt + 0.1 && keysWaiting() == 0) {
+            pushKey(ENTER);  // Start
+        }
+    });
+    runTitleAndMenu();
+    ASSERT_GE(page2At, 0);
+    EXPECT_LT(page2At - pressedAt, 0.6) << "page 2 came with the key pressed during the tune, not a later one";
+}
+
 TEST(LogoIntro, KeysDuringTheAnimationAreLostAndTheMakerLineEndsOnAKey) {
     TestConsole console;
     double makerAt = -1, pushedAt = -1;
