@@ -38,7 +38,7 @@ TEST(TextOperations, TrimRepeatSpaces) {
 TEST(CodePage437, EveryCodeHasAGlyphThatConvertsBack) {
     for (int code = 1; code < 256; ++code) {
         std::string one(1, char(code));
-        EXPECT_EQ(cp437(utf8(one)), code < 32 ? one : one) << code;
+        EXPECT_EQ(cp437(utf8(one)), one) << code;
     }
     EXPECT_EQ(utf8(std::string(1, '\0')), " ") << "code 0 shows as a blank cell";
     EXPECT_EQ(cp437("☺ █ ▒ ► Español"), std::string("\x01 \xdb \xb1 \x10 Espa\xa4ol"));
