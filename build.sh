@@ -7,12 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
 
-PACKAGES=(g++ clang cmake make pkg-config libgtest-dev libbenchmark-dev libncurses-dev libsdl2-dev
-          unifont xvfb xdotool x11-apps evilwm xfonts-base tmux)
+# What playing needs, and what the tests, benchmarks and fuzzer need besides.
+PLAY_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev unifont)
+TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base)
+BENCH_PACKAGES=(libbenchmark-dev)
+FUZZ_PACKAGES=(clang)
 
-ensure_packages() {
+ensure_packages() {  # ensure_packages PACKAGE...
     local missing=()
-    for package in "${PACKAGES[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -38,24 +41,24 @@ build() {  # build DIR cmake-options...
 case "${1:-play}" in
     play)
         shift || true
-        ensure_packages
+        ensure_packages "${PLAY_PACKAGES[@]}"
         build build/release -DCMAKE_BUILD_TYPE=Release -DZANDROVIA_TESTS=OFF
         cd data
         exec "$top/build/release/zandrovia" "$@"
         ;;
     test)
-        ensure_packages
+        ensure_packages "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDROVIA_SANITIZE=ON
         cd build/test
         ctest --output-on-failure -j "$jobs" --timeout 900
         ;;
     bench)
-        ensure_packages
+        ensure_packages "${PLAY_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
         build build/bench -DCMAKE_BUILD_TYPE=Release -DZANDROVIA_TESTS=OFF -DZANDROVIA_BENCH=ON
         for b in build/bench/bench/*_bench; do "$b"; done
         ;;
     fuzz)
-        ensure_packages
+        ensure_packages "${PLAY_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
         build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
               -DZANDROVIA_TESTS=OFF -DZANDROVIA_FUZZ=ON
         for f in build/fuzz/fuzz/*_fuzz; do "$f" -max_total_time="${2:-60}" "fuzz/corpus/$(basename "$f")" 2>&1 | tail -3; done
