@@ -38,7 +38,12 @@ constexpr double TEXT_BLINK_PERIOD = 0.5;
 constexpr double CURSOR_BLINK_PERIOD = 0.5;
 constexpr double BLINK_STEP = 0.25;           // every phase change falls on a multiple
 constexpr double SLEEP_SLACK = 0.002;         // the last stretch of a wait is slept precisely
-constexpr int IDLE_WAIT_MS = 1;               // an idle poll waits this long for input
+constexpr int IDLE_WAIT_MS = 2;               // an idle poll waits this long for input
+constexpr int LONG_IDLE_WAIT_MS = 10;         // ... once nothing has happened for a second
+constexpr double LONG_IDLE_AFTER = 1.0;
+constexpr double IDLE_AFTER_MUSIC = 0.05;     // a match waits on music every pass: no idling then
+double lastBusy = -1;                         // the last wait on music
+double lastActivity = 0;                      // the last event or wait
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -192,13 +197,21 @@ void handleEvent(const SDL_Event& event) {
 
 void windowPump() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event);
+    while (SDL_PollEvent(&event)) {
+        lastActivity = windowNow();
+        handleEvent(event);
+    }
 }
 
 // Waiting ---------------------------------------------------------------------
 
+// Busy polling of a screen with nothing else to do waits a little for input (an event
+// ends the wait at once); during a match, which waits on music every pass, it never does.
 void windowIdle() {
-    if (SDL_WaitEventTimeout(nullptr, IDLE_WAIT_MS)) windowPump();
+    double now = windowNow();
+    if (now - lastBusy < IDLE_AFTER_MUSIC) return;
+    int wait = now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT_MS : IDLE_WAIT_MS;
+    if (SDL_WaitEventTimeout(nullptr, wait)) windowPump();
 }
 
 // Waits for events while the moment is far, then sleeps the last stretch exactly; wakes
@@ -208,7 +221,10 @@ void windowWaitUntil(double t) {
         windowPump();
         windowPresent();
         double now = windowNow();
-        if (now >= t) return;
+        if (now >= t) {
+            lastBusy = lastActivity = now;
+            return;
+        }
         double until = std::min(t, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
         double left = until - now;
         if (left > SLEEP_SLACK) SDL_WaitEventTimeout(nullptr, int((left - SLEEP_SLACK / 2) * 1000));
