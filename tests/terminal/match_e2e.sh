@@ -10,7 +10,7 @@ DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/data"
 [ -f "$DATA/KORVAX.MAP" ] || fail "no KORVAX.MAP in $DATA"
 
 start_pane 100 30
-type_line "stty -g > before; cd '$DATA'; COLORTERM=truecolor '$ZANDROVIA'; echo \"exit=\$?\"; cd '$WORK'; stty -g > after"
+type_line "stty -g > before; cd '$DATA'; COLORTERM=truecolor '$ZANDROVIA'; status=\$?; cd '$WORK'; stty -g > after; echo \"exit=\$status\""
 wait_for '1 = English'
 keys 1
 wait_for "Gotta blast 'em all" 40

@@ -54,7 +54,8 @@ game_pid() {
 
 # run_game ARGS...: records the modes, runs the game in the pane, records its status and the modes again.
 run_game() {
-    type_line "stty -g > before; $* \"$ZANDROVIA\"; echo \"exit=\$?\"; stty -g > after"
+    # The status is echoed last, so that a test that has seen it finds both records.
+    type_line "stty -g > before; $* \"$ZANDROVIA\"; status=\$?; stty -g > after; echo \"exit=\$status\""
 }
 
 modes_restored() {
