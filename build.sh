@@ -22,7 +22,11 @@ ensure_packages() {  # ensure_packages PACKAGE...
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        apt-get install -y -q "${missing[@]}" </dev/null || { apt-get update -q </dev/null && apt-get install -y -q "${missing[@]}" </dev/null; }
+        # A new machine often runs its own package updates just after boot: wait for them
+        # to let go of the package database rather than fail at once.
+        local wait=(-o DPkg::Lock::Timeout=600)
+        apt-get install "${wait[@]}" -y -q "${missing[@]}" </dev/null ||
+            { apt-get update "${wait[@]}" -q </dev/null && apt-get install "${wait[@]}" -y -q "${missing[@]}" </dev/null; }
     else
         echo "Some packages are missing. Run this, then try again:"
         echo "  sudo apt-get install -y ${missing[*]}"

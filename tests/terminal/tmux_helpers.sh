@@ -6,7 +6,11 @@ command -v tmux >/dev/null 2>&1 || { echo "no tmux"; exit 77; }
 
 SOCKET="zt_$(basename "$0" .sh)_$$"
 WORK="$(mktemp -d)"
-cleanup() { tmux -L "$SOCKET" kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$WORK"; }
+# tmux leaves its socket file behind after kill-server.
+cleanup() {
+    tmux -L "$SOCKET" kill-server >/dev/null 2>&1; sleep 0.2
+    rm -rf "$WORK"; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
+}
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; echo "--- pane:"; tmux -L "$SOCKET" capture-pane -t t -p 2>/dev/null; exit 1; }
@@ -14,7 +18,7 @@ fail() { echo "FAIL: $*"; echo "--- pane:"; tmux -L "$SOCKET" capture-pane -t t 
 # start_pane COLUMNS ROWS: a shell in a pane of that size, in $WORK.
 start_pane() {
     tmux -L "$SOCKET" -f /dev/null new-session -d -x "$1" -y "$2" -s t -c "$WORK" \
-        "env -i PATH=\"$PATH\" HOME=\"$WORK\" HISTFILE=/dev/null TERM=screen PS1='$ ' bash --norc --noprofile" || fail "tmux did not start"
+        "env -i PATH=\"$PATH\" HOME=\"$WORK\" HISTFILE=/dev/null TERM=screen SDL_AUDIODRIVER=dummy PS1='$ ' bash --norc --noprofile" || fail "tmux did not start"
     tmux -L "$SOCKET" set-option -g status off >/dev/null
     tmux -L "$SOCKET" resize-window -t t -x "$1" -y "$2" >/dev/null 2>&1
     wait_for '\$'

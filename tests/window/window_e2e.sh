@@ -22,6 +22,10 @@ export LSAN_OPTIONS="suppressions=$ZANDROVIA_SOURCE_DIR/tests/window/sdl_lsan.su
 # The software renderer keeps Mesa out: its drivers are unloaded before the leak check
 # and would show as leaks of unknown modules.
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+# The window opens on the test's own X server whatever the desktop this runs from asks
+# SDL for, and the sound goes nowhere: not to the speakers of whoever runs the tests.
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy
 
 fail() { echo "FAIL: $*"; exit 1; }
 
