@@ -7,28 +7,14 @@
 #include "match/setup.h"
 #include "match/world.h"
 
+#include "virtual_backend.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 namespace zandrovia {
 namespace {
-
-double virtualNow = 0;
-
-bool benchOpen() { return true; }
-void benchNothing() {}
-void benchIdle() { virtualNow += 0.001; }
-double benchNow() { return virtualNow; }
-void benchWaitUntil(double t) {
-    if (t > virtualNow) virtualNow = t;
-}
-void benchSound(const Note&) {}
-double benchTimeOfDay() { return 43200 + virtualNow; }
-int benchClose(int status) { return status; }
-
-const Backend benchBackend = {"bench", benchOpen, benchNothing, benchNothing, benchIdle, benchNow,
-                              benchWaitUntil, benchSound, benchTimeOfDay, benchClose};
 
 // A walled stage with scattered bricks, water, coins and items.
 void buildStage(std::mt19937& rng) {

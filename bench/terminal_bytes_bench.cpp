@@ -9,33 +9,20 @@
 #include "console/terminal.h"
 #include "match_pass.h"
 
+#include "virtual_backend.h"
+
 #include <benchmark/benchmark.h>
 
 namespace zandrovia {
 namespace {
 
-// The bench backend -----------------------------------------------------------
-double virtualNow = 0;
+// What the terminal would get -------------------------------------------------
 TerminalScreen* view = nullptr;
 std::size_t bytesSent = 0;
 
-bool benchOpen() { return true; }
-void benchPresent() {
+void countPresentedBytes() {
     if (view) bytesSent += view->render(screen).size();
 }
-void benchNothing() {}
-void benchIdle() { virtualNow += 0.001; }
-double benchNow() { return virtualNow; }
-void benchWaitUntil(double t) {
-    benchPresent();
-    if (t > virtualNow) virtualNow = t;
-}
-void benchSound(const Note&) {}
-double benchTimeOfDay() { return 43200 + virtualNow; }
-int benchClose(int status) { return status; }
-
-const Backend benchBackend = {"bench", benchOpen, benchPresent, benchNothing, benchIdle, benchNow,
-                              benchWaitUntil, benchSound, benchTimeOfDay, benchClose};
 
 // The passes ------------------------------------------------------------------
 enum class Kind { IdleAtStart, Idle, IdleOrb, Walking, WindowRepaint, FullRepaint };
@@ -56,6 +43,7 @@ void forgetWindows(TerminalScreen& terminal) {
 
 void passBytes(benchmark::State& state, Kind kind, ColourMode mode) {
     backend = &benchBackend;
+    benchPresentHook = countPresentedBytes;
     resetScreenModel();
     resetMusic();
     clearKeyBuffer();
