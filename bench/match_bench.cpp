@@ -1,6 +1,6 @@
 // Headless passes per second: a four-player match on a stage with random keys, the
 // screen model drawn as in play and music timed on a virtual clock (no real waiting).
-#include "console/core.h"
+#include "console/core/core.h"
 #include "display/match_screen.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"

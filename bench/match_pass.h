@@ -9,7 +9,7 @@
 //   runPass();
 #pragma once
 
-#include "console/core.h"
+#include "console/core/core.h"
 #include "display/match_screen.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"

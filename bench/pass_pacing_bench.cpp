@@ -3,8 +3,8 @@
 // 255), run on a pseudo-terminal, with the length of every pass against the nominal
 // rest of 60/255 x 4/64 s. Passes that play a sound cue as well (a coin picked up on
 // the way) are longer by the cue and are counted apart.
-#include "console/core.h"
-#include "display/sounds.h"
+#include "console/core/core.h"
+#include "match/sounds.h"
 #include "match_pass.h"
 #include "pty.h"
 

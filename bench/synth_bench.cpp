@@ -1,6 +1,6 @@
 // The synthesiser's cost: an audio callback must take a small share of its block's
 // duration, and --wav of a long run must not take long.
-#include "console/synth.h"
+#include "console/media/synth.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // passes run on virtual time; the screen is rendered wherever the terminal backend
 // presents it (every poll, every music string, every wait), so the bytes are those a
 // terminal would get.
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "match_pass.h"
 
 #include "virtual_backend.h"

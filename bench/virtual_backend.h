@@ -3,7 +3,7 @@
 // benchPresentHook, when set, sees every presentation (and every wait on music).
 #pragma once
 
-#include "console/core.h"
+#include "console/core/core.h"
 
 namespace zandrovia {
 

@@ -62,7 +62,11 @@ std::string repeatChar(int count, std::string_view text); // count copies of tex
 std::string spaces(int count);               // count blanks
 double numberValue(std::string_view text);   // the number at the start of text, 0 if none
 
-// Program end -----------------------------------------------------------------
+// Program start and end -------------------------------------------------------
+// Reads the command line and opens the backend it asks for. Prints help or a one-line
+// error and exits (0 or 2) where the command line asks for it.
+void openConsole(int argc, char** argv);
+
 // Presents the screen as it stands and leaves the program; the backend restores
 // what it changed. A stage-file failure passes a non-zero status.
 [[noreturn]] void endProgram(int status = 0);

@@ -1,6 +1,5 @@
-// The command line, the choice of backend, and every way out of the program.
-#include "console/core.h"
-#include "console/synth.h"
+// The command line and the choice of backend.
+#include "console/core/core.h"
 
 #include <cerrno>
 #include <cmath>
@@ -9,9 +8,6 @@
 #include <cstring>
 
 namespace zandrovia {
-
-Options options;
-const Backend* backend = &headlessBackend;
 
 namespace {
 
@@ -45,15 +41,17 @@ double numberOption(const char* option, const char* text) {
     return value;
 }
 
-const char* errorName(int number) {
-    switch (number) {
-        case ERROR_ILLEGAL_CALL: return "Illegal function call";
-        case ERROR_PAST_END: return "Input past end of file";
-        default: return "Error";
-    }
-}
+// The backends, one row each. A new backend is a folder of console/ and a row here.
+const Backend* const BACKENDS[] = {&terminalBackend, &windowBackend, &headlessBackend};
 
-bool closing = false;
+// The backend whose option was given, the terminal when none was.
+const Backend* chooseBackend() {
+    for (const Backend* candidate : BACKENDS)
+        if (candidate->option && ((options.headless && std::string(candidate->option) == "--headless") ||
+                                  (options.window && std::string(candidate->option) == "--window")))
+            return candidate;
+    return &terminalBackend;
+}
 
 }  // namespace
 
@@ -92,42 +90,10 @@ void openConsole(int argc, char** argv) {
     if (options.headless && options.window) usageError("--headless and --window exclude each other");
     if (options.headless && options.script.empty()) usageError("--headless needs --script FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
-    backend = options.headless ? &headlessBackend : options.window ? &windowBackend : &terminalBackend;
+    backend = chooseBackend();
     resetScreenModel();
     resetMusic();
     if (!backend->open()) std::exit(2);
-}
-
-// The WAV file is written on every way out, so that a run that stops on an error keeps its sound.
-int writeWavIfAsked(int status) {
-    if (options.wav.empty()) return status;
-    std::string error;
-    if (!writeWav(options.wav, recordedNotes, error)) {
-        std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
-        if (status == 0) status = 1;
-    }
-    return status;
-}
-
-void closeConsole(int status) {
-    if (closing) std::_Exit(status);  // a stop while stopping: leave at once
-    closing = true;
-    backend->present();
-    status = writeWavIfAsked(backend->close(status));
-    std::fflush(stdout);
-    std::exit(status);
-}
-
-void endProgram(int status) { closeConsole(status); }
-
-void errorStop(int number, const std::string& where) {
-    if (closing) std::_Exit(EXIT_ERROR_STOP);
-    closing = true;
-    int status = backend->close(EXIT_ERROR_STOP);
-    std::fprintf(stderr, "zandrovia: error %d (%s) in %s\n", number, errorName(number), where.c_str());
-    writeWavIfAsked(status);
-    std::fflush(stdout);
-    std::exit(status == 0 ? EXIT_ERROR_STOP : status);
 }
 
 }  // namespace zandrovia

@@ -6,10 +6,10 @@
 
 #include "console/console.h"
 #include "display/panel.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "display/wording.h"
 #include "match/world.h"
-#include "shell/waiting.h"
+#include "match/waiting.h"
 
 namespace zandrovia {
 

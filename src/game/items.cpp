@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "display/panel.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "match/setup.h"
 #include "match/world.h"
 

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "display/match_screen.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "display/wording.h"
 #include "game/bullets.h"
 #include "game/input.h"

@@ -3,10 +3,10 @@
 
 #include "console/console.h"
 #include "display/match_screen.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "display/wording.h"
 #include "match/world.h"
-#include "shell/waiting.h"
+#include "match/waiting.h"
 
 namespace zandrovia {
 

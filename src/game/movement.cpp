@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "display/panel.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "game/damage.h"
 #include "game/input.h"
 #include "match/world.h"

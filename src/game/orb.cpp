@@ -2,7 +2,7 @@
 #include "game/orb.h"
 
 #include "console/console.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "game/damage.h"
 #include "match/setup.h"
 #include "match/world.h"

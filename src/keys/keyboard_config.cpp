@@ -5,7 +5,7 @@
 #include "keys/keyboard_config.h"
 
 #include "console/console.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "keys/bindings.h"
 #include "keys/key_names.h"
 #include "match/world.h"

@@ -2,7 +2,7 @@
 #include "match/setup.h"
 
 #include "console/console.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "match/world.h"
 
 namespace zandrovia {

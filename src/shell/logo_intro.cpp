@@ -7,8 +7,8 @@
 #include "shell/logo_intro.h"
 
 #include "console/console.h"
-#include "display/sounds.h"
-#include "shell/waiting.h"
+#include "match/sounds.h"
+#include "match/waiting.h"
 
 namespace zandrovia {
 

@@ -1,7 +1,7 @@
 // The program entry, as the program flows: start-up, the logo, the default keys, and
 // then the shell loop for ever. Exit in the main menu and a stage-file failure end the
 // program from inside the loop.
-#include "console/core.h"
+#include "console/console.h"
 #include "display/match_screen.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"

@@ -5,11 +5,11 @@
 #include "shell/title_menu.h"
 
 #include "console/console.h"
-#include "display/sounds.h"
+#include "match/sounds.h"
 #include "keys/keyboard_config.h"
 #include "match/world.h"
 #include "shell/help.h"
-#include "shell/waiting.h"
+#include "match/waiting.h"
 
 namespace zandrovia {
 

@@ -1,6 +1,6 @@
 #include "display/match_screen.h"
 #include "game/match_helpers.h"
-#include "shell/waiting.h"
+#include "match/waiting.h"
 
 #include <gtest/gtest.h>
 

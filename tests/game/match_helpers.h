@@ -7,7 +7,7 @@
 //   expectScreenFixture("panel_after_coin");
 #pragma once
 
-#include "console/core.h"
+#include "console/core/core.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"

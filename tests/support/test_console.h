@@ -8,7 +8,7 @@
 //   EXPECT_EQ(console.music, (std::vector<std::string>{"o3dbb"}));
 #pragma once
 
-#include "console/core.h"
+#include "console/core/core.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,44 @@
+// The clock of seconds since midnight, in ticks of the PC timer, and the random generator.
+#include "console/core/core.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zandrovia {
+
+namespace {
+
+constexpr double TICKS_PER_SECOND = 18.2065;
+constexpr double SECONDS_PER_DAY = 86400;
+uint64_t randomState = 0x2545F4914F6CDD1DULL;
+
+uint64_t mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+double clockSeconds() {
+    double seconds = std::fmod(backend->timeOfDay(), SECONDS_PER_DAY);
+    if (seconds < 0) seconds += SECONDS_PER_DAY;
+    double ticks = std::floor(seconds * TICKS_PER_SECOND);
+    double quantised = ticks / TICKS_PER_SECOND;
+    return quantised >= SECONDS_PER_DAY ? 0 : quantised;
+}
+
+// --seed replaces whatever the game seeds with, so that a recorded run replays exactly.
+void seedRandom(double value) {
+    if (options.haveSeed) value = options.seed;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    randomState = mix(bits ^ 0x9E3779B97F4A7C15ULL);
+}
+
+double random() {
+    randomState += 0x9E3779B97F4A7C15ULL;
+    return double(mix(randomState) >> 40) / 16777216.0;  // 24 bits, like a single-precision real
+}
+
+}  // namespace zandrovia

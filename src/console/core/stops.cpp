@@ -1,0 +1,70 @@
+// Every way out of the program: the end the game asks for, and error stops.
+#include "console/core/core.h"
+#include "console/media/synth.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zandrovia {
+
+Options options;
+
+namespace {
+
+// Until a backend is opened (the stage tool never opens one) the console is the
+// screen model alone: nothing to show, no time passing, nothing to restore.
+void nothing() {}
+double zero() { return 0; }
+void noWait(double) {}
+void silent(const Note&) {}
+int keepStatus(int status) { return status; }
+bool opened() { return true; }
+
+const char* errorName(int number) {
+    switch (number) {
+        case ERROR_ILLEGAL_CALL: return "Illegal function call";
+        case ERROR_PAST_END: return "Input past end of file";
+        default: return "Error";
+    }
+}
+
+bool closing = false;
+
+}  // namespace
+
+const Backend modelBackend = {"model", opened, nothing, nothing, nothing, zero, noWait, silent, zero, keepStatus};
+const Backend* backend = &modelBackend;
+
+// The WAV file is written on every way out, so that a run that stops on an error keeps its sound.
+int writeWavIfAsked(int status) {
+    if (options.wav.empty()) return status;
+    std::string error;
+    if (!writeWav(options.wav, recordedNotes, error)) {
+        std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
+        if (status == 0) status = 1;
+    }
+    return status;
+}
+
+void closeConsole(int status) {
+    if (closing) std::_Exit(status);  // a stop while stopping: leave at once
+    closing = true;
+    backend->present();
+    status = writeWavIfAsked(backend->close(status));
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void endProgram(int status) { closeConsole(status); }
+
+void errorStop(int number, const std::string& where) {
+    if (closing) std::_Exit(EXIT_ERROR_STOP);
+    closing = true;
+    int status = backend->close(EXIT_ERROR_STOP);
+    std::fprintf(stderr, "zandrovia: error %d (%s) in %s\n", number, errorName(number), where.c_str());
+    writeWavIfAsked(status);
+    std::fflush(stdout);
+    std::exit(status == 0 ? EXIT_ERROR_STOP : status);
+}
+
+}  // namespace zandrovia

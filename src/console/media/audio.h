@@ -1,0 +1,24 @@
+// audio.h: the speaker through SDL2's audio device, for the terminal and window backends.
+//
+//   if (!options.mute) openAudio(terminalNow);   // at open; false: play on in silence
+//   audioSound(note);                            // from the backend's sound()
+//   closeAudio();                                // at close, before SDL_Quit
+//
+// Every function is called from the game's thread. Timing never depends on the device.
+#pragma once
+
+#include "console/core/core.h"
+
+namespace zandrovia {
+
+// Backend open: opens the default audio device (SDL_INIT_AUDIO only, so it sits beside
+// a window's video). now is the backend's clock, the time base of Note::start. False
+// (and silence) when there is no device or no SDL2; calling it again while open is true.
+bool openAudio(double (*now)());
+// Backend sound: sounds the note from note.start (at once if that has passed) until its
+// scheduled end, about 12 ms behind the clock plus the device's own latency; nothing when closed.
+void audioSound(const Note& note);
+// Backend close: stops the sound and releases the device; harmless when not open.
+void closeAudio();
+
+}  // namespace zandrovia

@@ -1,0 +1,141 @@
+// The renderer from the screen model to pixels, and screen pictures as PNG files.
+#include "console/media/picture.h"
+
+#include "console/media/png_writer.h"
+
+#include <algorithm>
+
+namespace zandrovia {
+
+void renderScreen(const ScreenModel& model, const GlyphSet& glyphs, const PictureLook& look, Picture& out) {
+    const int dots = look.nineDot ? 9 : 8;
+    const int widen = model.width == 40 ? 2 : 1;
+    const int cellWidth = dots * widen;
+    out.width = SCREEN_MAX_COLUMNS * dots;
+    out.height = SCREEN_ROWS * GLYPH_HEIGHT;
+    out.pixels.resize(std::size_t(out.width) * out.height);
+
+    uint32_t colours[16];
+    for (int c = 0; c < 16; ++c) colours[c] = displayRgb(model.palette[c] & 63);
+    const int cursorRow = model.cursorRow - 1;
+    const int cursorColumn = (model.cursorColumn > model.width ? model.width : model.cursorColumn) - 1;
+
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int column = 0; column < model.width; ++column) {
+            const ScreenCell cell = model.cells[row][column];
+            const uint32_t back = colours[(cell.attr >> 4) & 7];
+            const uint32_t fore = (cell.attr & 0x80) && !look.blinkShown ? back : colours[cell.attr & 15];
+            const bool cursorHere = look.cursorShown && row == cursorRow && column == cursorColumn;
+            for (int line = 0; line < GLYPH_HEIGHT; ++line) {
+                uint16_t bits = uint16_t(glyphs.rows[cell.code][line]) << 8;  // bit 15: left column
+                if (look.nineDot && ninthColumnRepeats(cell.code) && (bits & 0x100)) bits |= 0x80;
+                if (cursorHere && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE) bits = 0xFFFF;
+                uint32_t* p = &out.pixels[std::size_t(row * GLYPH_HEIGHT + line) * out.width + column * cellWidth];
+                for (int dot = 0; dot < dots; ++dot) {
+                    const uint32_t colour = (bits & (0x8000 >> dot)) ? fore : back;
+                    for (int w = 0; w < widen; ++w) *p++ = colour;
+                }
+            }
+        }
+    }
+}
+
+ScreenPlace fitScreen(int width, int height) {
+    constexpr int LINES = SCREEN_ROWS * GLYPH_HEIGHT;
+    auto wide = [](int tall) { return (tall * 4 + 1) / 3; };  // 4:3, rounded
+    int scale = height / LINES;
+    while (scale > 0 && wide(scale * LINES) > width) --scale;
+    int tall = scale > 0 ? scale * LINES : std::max(1, std::min(height, width * 3 / 4));
+    int across = std::min(std::max(1, width), wide(tall));
+    return {(width - across) / 2, (height - tall) / 2, across, tall, scale};
+}
+
+namespace {
+
+// What one output pixel takes from the source pixels it covers: on a common grid where a
+// source pixel is `to` units and an output pixel `from` units, the overlaps in units.
+struct Cover {
+    std::vector<int> start;         // output pixel x takes taps[start[x]] .. taps[start[x + 1] - 1]
+    std::vector<int> source, weight;
+};
+
+Cover cover(int from, int to) {
+    Cover c;
+    c.start.reserve(to + 1);
+    for (int x = 0; x < to; ++x) {
+        c.start.push_back(int(c.source.size()));
+        const long long left = (long long)x * from, right = left + from;
+        for (long long i = left / to; i * to < right; ++i) {
+            const long long overlap = std::min(right, (i + 1) * to) - std::max(left, i * to);
+            c.source.push_back(int(i));
+            c.weight.push_back(int(overlap));
+        }
+    }
+    c.start.push_back(int(c.source.size()));
+    return c;
+}
+
+// The weights of one output pixel add up to `total`; colours are mixed channel by channel, rounded.
+uint32_t mix(const uint32_t* pixels, std::size_t stride, const Cover& c, int x, int total) {
+    const int first = c.start[x], last = c.start[x + 1];
+    if (last - first == 1) return pixels[std::size_t(c.source[first]) * stride];
+    long long red = 0, green = 0, blue = 0;
+    for (int t = first; t < last; ++t) {
+        const uint32_t p = pixels[std::size_t(c.source[t]) * stride];
+        red += (long long)(p >> 16 & 0xFF) * c.weight[t];
+        green += (long long)(p >> 8 & 0xFF) * c.weight[t];
+        blue += (long long)(p & 0xFF) * c.weight[t];
+    }
+    auto round = [total](long long sum) { return uint32_t((sum + total / 2) / total); };
+    return round(red) << 16 | round(green) << 8 | round(blue);
+}
+
+}  // namespace
+
+void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out) {
+    Picture across;
+    Picture& wide = place.scale > 0 ? out : across;
+    wide.width = place.width;
+    wide.height = picture.height;
+    wide.pixels.resize(std::size_t(wide.width) * wide.height);
+    const Cover columns = cover(picture.width, place.width);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint32_t* row = &picture.pixels[std::size_t(y) * picture.width];
+        uint32_t* to = &wide.pixels[std::size_t(y) * wide.width];
+        for (int x = 0; x < wide.width; ++x) to[x] = mix(row, 1, columns, x, picture.width);
+    }
+    if (place.scale > 0) return;
+    out.width = place.width;
+    out.height = place.height;
+    out.pixels.resize(std::size_t(out.width) * out.height);
+    const Cover lines = cover(wide.height, place.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[std::size_t(y) * out.width + x] = mix(&wide.pixels[x], std::size_t(wide.width), lines, y, wide.height);
+}
+
+uint32_t borderRgb(const ScreenModel& model) { return displayRgb(model.palette[0] & 63); }
+
+void windowPicture(const Picture& picture, uint32_t border, int width, int height, Picture& out) {
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(std::size_t(width) * height, border);
+    const ScreenPlace place = fitScreen(width, height);
+    Picture fitted;
+    fitPicture(picture, place, fitted);
+    const int repeat = place.scale > 0 ? place.scale : 1;
+    for (int y = 0; y < place.height; ++y) {
+        const uint32_t* from = &fitted.pixels[std::size_t(y / repeat) * fitted.width];
+        std::copy(from, from + fitted.width, &out.pixels[std::size_t(place.y + y) * width + place.x]);
+    }
+}
+
+bool saveScreenPicture(const std::string& path, std::string& error) {
+    const GlyphSet* glyphs = fontGlyphs(error);
+    if (!glyphs) return false;
+    Picture picture;
+    renderScreen(screen, *glyphs, {options.nineDot, true, true}, picture);
+    return writePng(path, picture.width, picture.height, picture.pixels, error);
+}
+
+}  // namespace zandrovia

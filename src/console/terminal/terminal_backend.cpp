@@ -1,0 +1,389 @@
+// The terminal backend, the default way to play: raw mode on the alternate screen,
+// the renderer's bytes for the screen, the key decoder for input, the synthesiser
+// for sound, and the terminal given back as it was on every way out.
+//
+// Sections: state, leaving and entering the terminal, signals, input, the backend.
+//
+// Signals only set flags (and wake a pipe); the game's thread acts on them at its
+// next backend call: a stop signal ends the program through closeConsole, Ctrl+Z
+// suspends, a resize repaints. A crash signal, or a second stop signal while the
+// first is still waiting, restores the terminal from inside the handler.
+#include "console/media/audio.h"
+#include "console/terminal/terminal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zandrovia {
+
+namespace {
+
+// State -----------------------------------------------------------------------
+constexpr int IN = 0, OUT = 1;
+constexpr double IDLE_WAIT = 0.002;     // a polling screen waits this long for input
+constexpr double IDLE_AFTER = 0.050;    // ... once this long has passed since the game last waited
+constexpr double LONG_IDLE_WAIT = 0.010;// ... and this long once nothing at all has happened for
+constexpr double LONG_IDLE_AFTER = 1.0; // ... this long: a key still ends the wait at once
+constexpr double SPIN = 0.0004;         // the end of a wait is spun for accuracy
+
+const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+const char LEAVE_AT_ONCE[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";  // CAN ends a sequence cut short
+
+termios savedModes;
+volatile sig_atomic_t terminalChanged = 0;
+volatile sig_atomic_t stopSignal = 0;
+volatile sig_atomic_t suspendAsked = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
+int wakePipe[2] = {-1, -1};
+
+bool stopping = false;
+bool outputGone = false;
+TerminalScreen view;
+TerminalLook look;
+KeyDecoder decoder;
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point origin;
+int pauseDepth = 0;
+double pausedAt = 0;        // clock time the pause began
+double pausedTotal = 0;     // seconds of pauses (too small, suspended) that the game does not see
+double lastBusy = -1;       // clock time the game last waited on music
+double lastActivity = 0;    // clock time of the last key, screen change or wait on music
+
+double clockNow() { return std::chrono::duration<double>(Clock::now() - origin).count(); }
+
+void beginPause() {
+    if (pauseDepth++ == 0) pausedAt = clockNow();
+}
+
+void endPause() {
+    if (--pauseDepth == 0) pausedTotal += clockNow() - pausedAt;
+}
+
+double terminalNow() { return (pauseDepth > 0 ? pausedAt : clockNow()) - pausedTotal; }
+
+void writeAll(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size() && !outputGone) {
+        ssize_t n = ::write(OUT, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += std::size_t(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{OUT, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        } else if (!(n < 0 && errno == EINTR)) {
+            outputGone = true;  // the terminal has gone away
+        }
+    }
+}
+
+// Leaving and entering the terminal ------------------------------------------
+
+void leaveTerminal() {
+    if (!terminalChanged) return;
+    writeAll(LEAVE);
+    ::tcsetattr(IN, TCSANOW, &savedModes);
+    terminalChanged = 0;
+}
+
+// Async-signal-safe: only write and tcsetattr.
+void leaveTerminalAtOnce() {
+    if (!terminalChanged) return;
+    ssize_t ignored = ::write(OUT, LEAVE_AT_ONCE, sizeof LEAVE_AT_ONCE - 1);
+    (void)ignored;
+    ::tcsetattr(IN, TCSANOW, &savedModes);
+    terminalChanged = 0;
+}
+
+void measure() {
+    winsize size{};
+    if (::ioctl(OUT, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        look.columns = size.ws_col;
+        look.rows = size.ws_row;
+    } else {
+        look.columns = SCREEN_MAX_COLUMNS;
+        look.rows = SCREEN_ROWS;
+    }
+    view.configure(look);
+}
+
+// Raw input without echo; signals from Ctrl+C, Ctrl+Z and Ctrl+\ stay on so that
+// they arrive as signals.
+void enterTerminal() {
+    termios raw = savedModes;
+    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~tcflag_t(OPOST);
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    terminalChanged = 1;
+    ::tcsetattr(IN, TCSANOW, &raw);
+    writeAll("\x1b[?1049h\x1b[?25h");
+    measure();
+}
+
+// Signals ---------------------------------------------------------------------
+
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction crashPrevious[sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]];
+
+void wake() {
+    char byte = 0;
+    ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+    (void)ignored;
+}
+
+void onStop(int sig) {
+    if (stopSignal) {  // the game did not get to the first one: leave now
+        leaveTerminalAtOnce();
+        ::_exit(128 + sig);
+    }
+    stopSignal = sig;
+    wake();
+}
+
+void onSuspend(int) {
+    suspendAsked = 1;
+    wake();
+}
+
+void onContinue(int) {
+    continued = 1;
+    wake();
+}
+
+void onResize(int) {
+    resized = 1;
+    wake();
+}
+
+// Gives the terminal back, then lets the signal do what it did before (a core dump,
+// the sanitizer's report).
+void onCrash(int sig) {
+    leaveTerminalAtOnce();
+    for (std::size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
+        if (CRASH_SIGNALS[i] == sig) ::sigaction(sig, &crashPrevious[i], nullptr);
+    ::raise(sig);
+}
+
+void handle(int sig, void (*handler)(int), struct sigaction* previous = nullptr) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(sig, &action, previous);
+}
+
+void installSignals() {
+    for (int sig : STOP_SIGNALS) handle(sig, onStop);
+    handle(SIGTSTP, onSuspend);
+    handle(SIGCONT, onContinue);
+    handle(SIGWINCH, onResize);
+    for (std::size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
+        handle(CRASH_SIGNALS[i], onCrash, &crashPrevious[i]);
+}
+
+// Ctrl+Z: the terminal as it was while the game is stopped, then back to the game
+// with everything repainted; the stopped time does not count for the music.
+void suspend() {
+    suspendAsked = 0;
+    beginPause();
+    leaveTerminal();
+    handle(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);
+    handle(SIGTSTP, onSuspend);
+    continued = 0;
+    enterTerminal();
+    endPause();
+}
+
+void checkSignals() {
+    if (!(stopSignal | suspendAsked | continued | resized)) return;
+    char drain[64];
+    while (::read(wakePipe[0], drain, sizeof drain) > 0) {
+    }
+    if (stopSignal && !stopping) {
+        stopping = true;
+        closeConsole(128 + stopSignal);
+    }
+    if (stopping) return;
+    if (suspendAsked) suspend();
+    if (continued) {  // stopped from outside: the shell may have changed the modes
+        continued = 0;
+        enterTerminal();
+    }
+    if (resized) {
+        resized = 0;
+        measure();
+    }
+}
+
+// Input -----------------------------------------------------------------------
+
+// Reads whatever input is waiting, without waiting, into the keyboard buffer.
+void readInput() {
+    std::vector<std::string> keys;
+    for (;;) {
+        pollfd p{IN, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) break;
+        char bytes[4096];
+        ssize_t n = (p.revents & POLLIN) ? ::read(IN, bytes, sizeof bytes) : 0;
+        if (n > 0) {
+            decoder.feed(std::string_view(bytes, std::size_t(n)), clockNow(), keys);
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            break;
+        } else {
+            if (!stopSignal) stopSignal = SIGHUP;  // end of input: the terminal is gone
+            break;
+        }
+    }
+    decoder.flush(clockNow(), keys);
+    for (const std::string& key : keys) pushKey(key);
+    if (!keys.empty()) lastActivity = clockNow();
+}
+
+// Waits up to seconds for input or a signal; false when neither came.
+bool waitForInput(double seconds) {
+    if (decoder.waiting()) {
+        double untilEsc = decoder.deadline() - clockNow();
+        if (untilEsc < seconds) seconds = untilEsc < 0 ? 0 : untilEsc;
+    }
+    pollfd p[2] = {{IN, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    timespec timeout{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
+    return ::ppoll(p, 2, &timeout, nullptr) != 0;
+}
+
+// The backend -----------------------------------------------------------------
+
+void present();
+
+// The game waits while the terminal is too small to show the screen; keys typed
+// meanwhile are kept, and the wait does not count for the music.
+void waitForSize() {
+    beginPause();
+    writeAll(view.renderTooSmall());
+    int shownColumns = look.columns, shownRows = look.rows;
+    while (view.tooSmall() && !stopping) {
+        waitForInput(0.25);
+        readInput();
+        checkSignals();
+        if (view.tooSmall() && (look.columns != shownColumns || look.rows != shownRows)) {
+            writeAll(view.renderTooSmall());
+            shownColumns = look.columns;
+            shownRows = look.rows;
+        }
+    }
+    endPause();
+}
+
+bool terminalOpen() {
+    if (!::isatty(IN) || !::isatty(OUT)) {
+        std::fprintf(stderr,
+                     "zandrovia: standard input and output are not a terminal; start zandrovia in a terminal "
+                     "(or use --window, or --headless --script FILE)\n");
+        return false;
+    }
+    if (::tcgetattr(IN, &savedModes) != 0) {
+        std::fprintf(stderr, "zandrovia: cannot read the terminal's modes: %s\n", std::strerror(errno));
+        return false;
+    }
+    if (::pipe(wakePipe) != 0) {
+        std::fprintf(stderr, "zandrovia: cannot make a pipe: %s\n", std::strerror(errno));
+        return false;
+    }
+    for (int fd : wakePipe) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    TerminfoFacts facts = readTerminfo();
+    for (const auto& key : facts.keys) decoder.addSequence(key.bytes, key.keyText);
+    look.colours = chooseColourMode(std::getenv("COLORTERM"), std::getenv("TERM"), facts.colours);
+    look.bce = facts.bce;
+    origin = Clock::now();
+    installSignals();
+    std::atexit([] { leaveTerminal(); });  // a way out that bypassed close
+    enterTerminal();
+    if (!options.mute) openAudio(terminalNow);
+    return true;
+}
+
+void present() {
+    checkSignals();
+    if (!stopping) {
+        while (view.tooSmall() && !stopping) waitForSize();
+    } else if (view.tooSmall()) {
+        return;
+    }
+    std::string bytes = view.render(screen);
+    if (!bytes.empty()) {
+        writeAll(bytes);
+        lastActivity = clockNow();
+    }
+}
+
+void terminalPump() {
+    checkSignals();
+    readInput();
+    checkSignals();
+}
+
+// Busy polling of a screen with nothing else to do waits a little for input; during
+// a match, which waits on music every pass, it never does.
+void terminalIdle() {
+    checkSignals();
+    double now = clockNow();
+    double wait = now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT : IDLE_WAIT;
+    if (now - lastBusy >= IDLE_AFTER && !waitForInput(wait) && !decoder.waiting()) return;
+    readInput();
+    checkSignals();
+}
+
+// Sleeps most of the way, spins the rest; input is read and signals are handled
+// all along.
+void terminalWaitUntil(double t) {
+    for (;;) {
+        present();
+        readInput();
+        double left = t - terminalNow();
+        if (left <= 0) break;
+        if (left > SPIN) waitForInput(left - SPIN);
+        else while (terminalNow() < t) {
+        }
+    }
+    lastBusy = lastActivity = clockNow();
+}
+
+void terminalSound(const Note& note) { audioSound(note); }
+
+double terminalTimeOfDay() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+int terminalClose(int status) {
+    stopping = true;
+    leaveTerminal();
+    closeAudio();
+    return status;
+}
+
+}  // namespace
+
+const Backend terminalBackend = {"terminal", terminalOpen, present, terminalPump, terminalIdle, terminalNow,
+                                 terminalWaitUntil, terminalSound, terminalTimeOfDay, terminalClose};
+
+}  // namespace zandrovia

@@ -1,0 +1,340 @@
+// The window backend (--window): the text screen in an SDL2 window.
+//
+// Sections: clock, frames, events, waiting, open and close.
+//
+// A frame is the screen model rendered at 640 x 400 (720 x 400 in the 9-dot look) and
+// shown at 4:3 in the middle of the window, the rest in the border colour. Each picture
+// line becomes a whole number of output lines; sideways the picture is brought to the
+// 4:3 width by area (fitPicture), so that cells stay sharp and the window shows exactly
+// what windowPicture computes.
+#include "console/core/core.h"
+
+#include <cstdio>
+
+#ifdef ZANDROVIA_HAVE_SDL2
+
+#include "console/media/audio.h"
+#include "console/media/glyphs.h"
+#include "console/media/picture.h"
+#include "console/window/window_keys.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+namespace zandrovia {
+
+namespace {
+
+// Text and cursor blink together, about twice a second: each change redraws the whole
+// window, which costs a software renderer a few milliseconds.
+constexpr double TEXT_BLINK_PERIOD = 0.5;
+constexpr double CURSOR_BLINK_PERIOD = 0.5;
+constexpr double BLINK_STEP = 0.25;           // every phase change falls on a multiple
+constexpr double SLEEP_SLACK = 0.002;         // the last stretch of a wait is slept precisely
+constexpr int IDLE_WAIT_MS = 2;               // an idle poll waits this long for input
+constexpr int LONG_IDLE_WAIT_MS = 10;         // ... once nothing has happened for a second
+constexpr double LONG_IDLE_AFTER = 1.0;
+constexpr double IDLE_AFTER_MUSIC = 0.05;     // a match waits on music every pass: no idling then
+double lastBusy = -1;                         // the last wait on music
+double lastActivity = 0;                      // the last event or wait
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* fittedTexture = nullptr;         // the picture fitted to the window's width
+int fittedWidth = 0, fittedHeight = 0;
+const GlyphSet* glyphs = nullptr;
+Picture picture;                              // the screen at its own size
+Picture fitted;                               // and as it goes on the texture
+WindowKeys keys;
+
+ScreenModel shown;                            // the model of the picture on the texture
+bool shownValid = false;
+bool shownBlink = false, shownCursor = false;
+uint64_t shownVersion = 0;
+bool outputStale = true;                      // the window needs drawing again (resize, expose)
+
+// Clock -----------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point started;
+
+double windowNow() { return std::chrono::duration<double>(Clock::now() - started).count(); }
+
+double windowTimeOfDay() {
+    auto now = std::chrono::system_clock::now();
+    double since = std::chrono::duration<double>(now.time_since_epoch()).count();
+    std::time_t whole = std::time_t(std::floor(since));
+    std::tm local{};
+    localtime_r(&whole, &local);
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + (since - std::floor(since));
+}
+
+bool phaseOn(double t, double period) { return std::fmod(t, period) < period / 2; }
+
+// Frames ----------------------------------------------------------------------
+
+bool sameScreen(const ScreenModel& a, const ScreenModel& b) {
+    auto column = [](const ScreenModel& m) { return m.cursorColumn > m.width ? m.width : m.cursorColumn; };
+    return a.width == b.width && a.cursorRow == b.cursorRow && column(a) == column(b) &&
+           std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
+           std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+}
+
+// The texture holds the fitted picture, one texel an output pixel across; the renderer
+// only repeats its lines, which nearest sampling does exactly.
+bool prepareFitted(int width, int height) {
+    if (fittedTexture && fittedWidth == width && fittedHeight == height) return true;
+    if (fittedTexture) SDL_DestroyTexture(fittedTexture);
+    fittedTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!fittedTexture) return false;
+    SDL_SetTextureScaleMode(fittedTexture, SDL_ScaleModeNearest);
+    fittedWidth = width;
+    fittedHeight = height;
+    return true;
+}
+
+void drawWindow() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    ScreenPlace place = fitScreen(width, height);
+    uint32_t border = borderRgb(shown);
+    SDL_SetRenderDrawColor(renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
+    SDL_RenderClear(renderer);
+    fitPicture(picture, place, fitted);
+    if (prepareFitted(fitted.width, fitted.height) &&
+        SDL_UpdateTexture(fittedTexture, nullptr, fitted.pixels.data(), fitted.width * 4) == 0) {
+        SDL_Rect target{place.x, place.y, place.width, place.height};
+        SDL_RenderCopy(renderer, fittedTexture, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+// Renders only when what the window would show changed: the game rewrites unchanged
+// cells every pass, and the version alone would redraw for nothing.
+void windowPresent() {
+    if (!renderer) return;
+    double t = windowNow();
+    bool blink = phaseOn(t, TEXT_BLINK_PERIOD);
+    bool cursor = phaseOn(t, CURSOR_BLINK_PERIOD);
+    bool changed = !shownValid || blink != shownBlink || cursor != shownCursor;
+    if (!changed && screen.version != shownVersion) {
+        changed = !sameScreen(screen, shown);
+        shownVersion = screen.version;
+    }
+    if (changed) {
+        renderScreen(screen, *glyphs, {options.nineDot, blink, cursor}, picture);
+        shown = screen;
+        shownVersion = screen.version;
+        shownBlink = blink;
+        shownCursor = cursor;
+        shownValid = true;
+        outputStale = true;
+    }
+    if (outputStale) {
+        drawWindow();
+        outputStale = false;
+    }
+}
+
+// Events ----------------------------------------------------------------------
+
+void savePicture() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string path = std::string("zandrovia-") + stamp + ".png";
+    for (int n = 2; std::filesystem::exists(path); ++n) path = std::string("zandrovia-") + stamp + "-" + std::to_string(n) + ".png";
+    std::string error;
+    if (saveScreenPicture(path, error)) std::printf("zandrovia: screen saved as %s\n", path.c_str());
+    else std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
+    std::fflush(stdout);
+}
+
+void toggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    outputStale = true;
+}
+
+void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: closeConsole(0);
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeConsole(0);
+            outputStale = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device
+            if (fittedTexture) SDL_DestroyTexture(fittedTexture);
+            fittedTexture = nullptr;
+            [[fallthrough]];
+        case SDL_RENDER_TARGETS_RESET:
+            shownValid = false;
+            outputStale = true;
+            break;
+        case SDL_KEYDOWN: {
+            KeyPress press = keyDown(keys, event.key.keysym.sym, event.key.keysym.mod);
+            if (press.action == KeyAction::KEY) pushKey(press.key);
+            else if (press.action == KeyAction::SAVE_PICTURE && !event.key.repeat) savePicture();
+            else if (press.action == KeyAction::TOGGLE_FULL_SCREEN && !event.key.repeat) toggleFullScreen();
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (const std::string& key : textKeys(keys, event.text.text)) pushKey(key);
+            break;
+        default: break;
+    }
+}
+
+void windowPump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        lastActivity = windowNow();
+        handleEvent(event);
+    }
+}
+
+// Waiting ---------------------------------------------------------------------
+
+// Busy polling of a screen with nothing else to do waits a little for input (an event
+// ends the wait at once); during a match, which waits on music every pass, it never does.
+void windowIdle() {
+    double now = windowNow();
+    if (now - lastBusy < IDLE_AFTER_MUSIC) return;
+    int wait = now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT_MS : IDLE_WAIT_MS;
+    if (SDL_WaitEventTimeout(nullptr, wait)) windowPump();
+}
+
+// Waits for events while the moment is far, then sleeps the last stretch exactly; wakes
+// at every blink change so that the cursor keeps blinking through long music.
+void windowWaitUntil(double t) {
+    for (;;) {
+        windowPump();
+        windowPresent();
+        double now = windowNow();
+        if (now >= t) {
+            lastBusy = lastActivity = now;
+            return;
+        }
+        double until = std::min(t, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
+        double left = until - now;
+        if (left > SLEEP_SLACK) SDL_WaitEventTimeout(nullptr, int((left - SLEEP_SLACK / 2) * 1000));
+        else std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(until)));
+    }
+}
+
+void windowSound(const Note& note) { audioSound(note); }
+
+// Open and close --------------------------------------------------------------
+
+bool haveEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The largest whole scale up to 3 that leaves room on the desktop for the frame.
+int startScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    int scale = fitScreen(usable.w * 9 / 10, usable.h * 9 / 10).scale;
+    return std::max(1, std::min(3, scale));
+}
+
+bool windowOpen() {
+    std::string error;
+    glyphs = fontGlyphs(error);
+    if (!glyphs) {
+        std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the shell stops the game as usual
+    // Without X11 or Wayland only the console's KMS display is left; probing Wayland
+    // anyway would print its own complaints.
+    bool chosenDriver = haveEnvironment("SDL_VIDEODRIVER");
+    bool consoleOnly = !chosenDriver && !haveEnvironment("DISPLAY") && !haveEnvironment("WAYLAND_DISPLAY");
+    if (consoleOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "zandrovia: no display for --window (%s%s)\n",
+                     consoleOnly ? "neither DISPLAY nor WAYLAND_DISPLAY is set; " : "", SDL_GetError());
+        return false;
+    }
+    // SDL falls back to drivers that show nothing; only an explicit choice may use them.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!chosenDriver && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        std::fprintf(stderr, "zandrovia: no display for --window (no X11, Wayland or KMS display found)\n");
+        return false;
+    }
+    ScreenPlace size = fitScreen(1 << 20, SCREEN_ROWS * GLYPH_HEIGHT * startScale());
+    window = SDL_CreateWindow("Zandrovia", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer) prepareFitted(size.width, SCREEN_ROWS * GLYPH_HEIGHT);
+    if (!fittedTexture) {
+        std::fprintf(stderr, "zandrovia: cannot open the window (%s)\n", SDL_GetError());
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        SDL_Quit();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, 320, 240);
+    SDL_StartTextInput();
+    started = Clock::now();
+    if (!options.mute) openAudio(windowNow);
+    windowPresent();
+    return true;
+}
+
+int windowClose(int status) {
+    closeAudio();
+    if (fittedTexture) SDL_DestroyTexture(fittedTexture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    fittedTexture = nullptr;
+    renderer = nullptr;
+    if (window) SDL_Quit();
+    window = nullptr;
+    return status;
+}
+
+}  // namespace
+
+const Backend windowBackend = {"window", windowOpen, windowPresent, windowPump, windowIdle, windowNow,
+                               windowWaitUntil, windowSound, windowTimeOfDay, windowClose, "--window"};
+
+}  // namespace zandrovia
+
+#else  // built without SDL2
+
+namespace zandrovia {
+
+namespace {
+bool windowOpen() {
+    std::fprintf(stderr, "zandrovia: --window is not available: this build has no SDL2\n");
+    return false;
+}
+void nothing() {}
+double zero() { return 0; }
+void waitNothing(double) {}
+void soundNothing(const Note&) {}
+int closeStatus(int status) { return status; }
+}  // namespace
+
+const Backend windowBackend = {"window", windowOpen, nothing, nothing, nothing, zero,
+                               waitNothing, soundNothing, zero, closeStatus, "--window"};
+
+}  // namespace zandrovia
+
+#endif

@@ -1,0 +1,106 @@
+// The terminal's key decoder: bytes as terminals send them, key texts as the game reads them.
+#include "console/terminal/terminal.h"
+
+#include <gtest/gtest.h>
+
+namespace zandrovia {
+namespace {
+
+std::string shown(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& key : keys) {
+        out += '[';
+        for (unsigned char c : key) out += ' ' + std::to_string(c);
+        out += ']';
+    }
+    return out;
+}
+
+std::vector<std::string> keysOf(std::initializer_list<std::string> texts) { return texts; }
+
+const std::string UP = extendedKey(SCAN_UP), DOWN = extendedKey(SCAN_DOWN), LEFT = extendedKey(SCAN_LEFT),
+                  RIGHT = extendedKey(SCAN_RIGHT), HOME = extendedKey(SCAN_HOME), END = extendedKey(SCAN_END),
+                  PGUP = extendedKey(SCAN_PGUP), PGDN = extendedKey(SCAN_PGDN), INS = extendedKey(SCAN_INS),
+                  DEL = extendedKey(SCAN_DEL), ESC = "\x1b";
+std::string f(int n) { return extendedKey(n <= 10 ? SCAN_F1 + n - 1 : n == 11 ? SCAN_F11 : SCAN_F12); }
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> keys;
+};
+
+const std::vector<Case> CASES = {
+    {"arrows, CSI", "\x1b[A\x1b[B\x1b[D\x1b[C", {UP, DOWN, LEFT, RIGHT}},
+    {"arrows, SS3", "\x1bOA\x1bOB\x1bOD\x1bOC", {UP, DOWN, LEFT, RIGHT}},
+    {"arrows with modifiers", "\x1b[1;5A\x1b[1;2B\x1b[1;3D\x1bO5C", {UP, DOWN, LEFT, RIGHT}},
+    {"Home and End, every form", "\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1bOF\x1b[4~\x1b[8~", {HOME, HOME, HOME, HOME, END, END, END, END}},
+    {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[5;5~", {INS, DEL, PGUP, PGDN, PGUP}},
+    {"F1..F4, SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {f(1), f(2), f(3), f(4)}},
+    {"F1..F4, vt220 and with Shift", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[1;2P", {f(1), f(2), f(3), f(4), f(1)}},
+    {"F1..F5, Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {f(1), f(2), f(3), f(4), f(5)}},
+    {"F5..F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~", {f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12)}},
+    {"Alt+letter", "\x1bw\x1bQ\x1bm", {extendedKey(17), extendedKey(16), extendedKey(50)}},
+    {"Esc Esc and Esc before an arrow", "\x1b\x1b\x1b[A", {ESC, ESC, UP}},
+    {"Esc before a digit", "\x1b" "1", {ESC, "1"}},
+    {"Backspace as DEL and as BS", "\x7f\x08", {"\b", "\b"}},
+    {"Enter as CR and as LF, Tab", "\r\n\t", {"\r", "\r", "\t"}},
+    {"UTF-8 into code page 437", "ñÑé", {"\xa4", "\xa5", "\x82"}},
+    {"characters without a glyph are dropped", "a€b", {"a", "b"}},
+    {"mouse reports and unknown sequences are dropped", "\x1b[<0;3;4M\x1b[?1;2c\x1b[99~x", {"x"}},
+    {"Ctrl+letter and Ctrl+@", std::string("\x01\x1a\x00", 3), {"\x01", "\x1a", extendedKey(3)}},
+    {"invalid UTF-8 bytes are dropped", "\xff\x80z", {"z"}},
+};
+
+TEST(KeyDecoder, TurnsTerminalBytesIntoKeyTexts) {
+    for (const Case& c : CASES) {
+        for (bool byByte : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (byByte ? ", a byte a read" : ", one read"));
+            KeyDecoder decoder;
+            std::vector<std::string> keys;
+            if (byByte)
+                for (char b : c.bytes) decoder.feed(std::string_view(&b, 1), 1.0, keys);
+            else
+                decoder.feed(c.bytes, 1.0, keys);
+            decoder.flush(1.0 + ESC_TIMEOUT, keys);
+            EXPECT_EQ(shown(keys), shown(c.keys));
+            EXPECT_FALSE(decoder.waiting());
+        }
+    }
+}
+
+TEST(KeyDecoder, ALoneEscWaitsOnlyAShortTime) {
+    KeyDecoder decoder;
+    std::vector<std::string> keys;
+    decoder.feed("\x1b", 2.0, keys);
+    decoder.flush(2.0 + ESC_TIMEOUT / 2, keys);
+    EXPECT_TRUE(keys.empty());  // it may still become a sequence
+    EXPECT_TRUE(decoder.waiting());
+    EXPECT_LE(decoder.deadline() - 2.0, 0.050);
+    decoder.flush(decoder.deadline(), keys);
+    EXPECT_EQ(shown(keys), shown(keysOf({ESC})));
+}
+
+TEST(KeyDecoder, ALetterLongAfterEscIsTwoKeys) {
+    KeyDecoder decoder;
+    std::vector<std::string> keys;
+    decoder.feed("\x1b", 3.0, keys);
+    decoder.feed("w", 3.0 + ESC_TIMEOUT * 2, keys);  // no flush in between: the time tells
+    decoder.feed("\x1b[", 4.0, keys);
+    decoder.feed("A", 4.0 + ESC_TIMEOUT / 3, keys);  // a sequence split across reads
+    EXPECT_EQ(shown(keys), shown(keysOf({ESC, "w", UP})));
+}
+
+TEST(KeyDecoder, SequencesFromTerminfoComeFirst) {
+    KeyDecoder decoder;
+    decoder.addSequence("\x1bOq", f(9));     // a sequence the built-in grammar drops
+    decoder.addSequence("\x1b[A", f(12));    // a terminal's own meaning wins
+    decoder.addSequence("\x1b[A", f(11));    // ... but only its first announcement
+    decoder.addSequence("\x7f", f(10));      // not an escape sequence: Backspace stays Backspace
+    std::vector<std::string> keys;
+    decoder.feed("\x1bOq\x1b[A\x7f", 1.0, keys);
+    EXPECT_EQ(shown(keys), shown(keysOf({f(9), f(12), "\b"})));
+}
+
+}  // namespace
+}  // namespace zandrovia
