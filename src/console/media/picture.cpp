@@ -1,7 +1,7 @@
 // The renderer from the screen model to pixels, and screen pictures as PNG files.
 #include "console/media/picture.h"
 
-#include "console/media/png_writer.h"
+#include "console/media/png.h"
 
 #include <algorithm>
 

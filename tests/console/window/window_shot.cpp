@@ -7,7 +7,7 @@
 // The expected output is windowPicture of the PNG at the screenshot's size. Prints one
 // line; status 0 when every pixel is the same, 1 when not, 2 when a file cannot be read.
 #include "console/media/picture.h"
-#include "console/media/png_writer.h"
+#include "console/media/png.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,55 +68,6 @@ bool readXwd(const std::vector<uint8_t>& file, Picture& out, std::string& error)
     return true;
 }
 
-// The PNGs of our own writer: 8-bit RGB, one zlib stream of stored blocks, filter 0.
-bool readPng(const std::vector<uint8_t>& file, Picture& out, std::string& error) {
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (file.size() < 8 || !std::equal(signature, signature + 8, file.begin())) return error = "not a PNG", false;
-    std::vector<uint8_t> zlib;
-    uint32_t width = 0, height = 0;
-    for (std::size_t at = 8; at + 12 <= file.size();) {
-        const uint32_t size = big32(&file[at]);
-        const std::string type(file.begin() + at + 4, file.begin() + at + 8);
-        if (at + 12 + size > file.size()) return error = "a chunk runs past the end", false;
-        const uint8_t* data = &file[at + 8];
-        if (crc32(&file[at + 4], 4 + size) != big32(data + size)) return error = type + " fails its CRC", false;
-        if (type == "IHDR") {
-            if (size != 13 || data[8] != 8 || data[9] != 2 || data[12] != 0) return error = "not 8-bit RGB", false;
-            width = big32(data);
-            height = big32(data + 4);
-        } else if (type == "IDAT") {
-            zlib.insert(zlib.end(), data, data + size);
-        }
-        at += 12 + size;
-    }
-    if (width == 0 || height == 0 || width > 16384 || height > 16384) return error = "no picture size", false;
-    std::vector<uint8_t> raw;
-    std::size_t at = 2;
-    for (bool last = false; !last;) {
-        if (at + 5 > zlib.size() || (zlib[at] & 6) != 0) return error = "not stored deflate blocks", false;
-        last = zlib[at] & 1;
-        const std::size_t size = zlib[at + 1] | zlib[at + 2] << 8;
-        at += 5;
-        if (at + size > zlib.size()) return error = "a block runs past the end", false;
-        raw.insert(raw.end(), zlib.begin() + at, zlib.begin() + at + size);
-        at += size;
-    }
-    const std::size_t line = 1 + 3 * std::size_t(width);
-    if (raw.size() != line * height || at + 4 > zlib.size() || big32(&zlib[at]) != adler32(raw.data(), raw.size()))
-        return error = "the pixel data is damaged", false;
-    out.width = int(width);
-    out.height = int(height);
-    out.pixels.resize(std::size_t(width) * height);
-    for (std::size_t y = 0; y < height; ++y) {
-        if (raw[y * line] != 0) return error = "a line has a filter", false;
-        for (std::size_t x = 0; x < width; ++x) {
-            const uint8_t* p = &raw[y * line + 1 + 3 * x];
-            out.pixels[y * width + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +77,7 @@ int main(int argc, char** argv) {
     }
     Picture shot, screenPicture;
     std::string error;
-    if (!readXwd(readFile(argv[1]), shot, error) || !readPng(readFile(argv[2]), screenPicture, error)) {
+    if (!readXwd(readFile(argv[1]), shot, error) || !readPng(readFile(argv[2]), screenPicture.width, screenPicture.height, screenPicture.pixels, error)) {
         std::fprintf(stderr, "window-shot: %s\n", error.c_str());
         return 2;
     }
