@@ -8,6 +8,9 @@
 // A grid file: lines starting with "#" are notes and blank lines are ignored; a line
 // of more than 50 characters is a row and must be 100 long; any other line is the
 // title of the stage whose 70 rows follow. Several stages may follow one another.
+// Control codes in a title or a row are written as their code page 437 glyphs (ESC as
+// "←"), so what a stage file holds can never act on the terminal; pack turns those
+// glyphs back into the codes, so unpack and pack still give back the same bytes.
 #include "console/console.h"
 #include "match/world.h"
 #include "stages/stage_check.h"
@@ -48,6 +51,39 @@ std::string readFile(const std::string& name) {
     }
     if (in.bad()) fail("cannot read " + name);
     return bytes;
+}
+
+bool isControl(unsigned char code) { return (code >= 1 && code < 32) || code == 127; }
+
+// Stage file bytes as grid text: control codes become their glyphs, the rest stays.
+std::string gridText(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) out += isControl(static_cast<unsigned char>(c)) ? utf8(std::string(1, c)) : std::string(1, c);
+    return out;
+}
+
+// Grid text back to stage file bytes: the glyphs of control codes become the codes.
+std::string fileBytes(std::string_view text) {
+    static const auto glyphs = [] {
+        std::vector<std::pair<std::string, char>> table;
+        for (int code = 1; code < 128; ++code)
+            if (isControl(static_cast<unsigned char>(code))) table.push_back({utf8(std::string(1, char(code))), char(code)});
+        return table;
+    }();
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        bool matched = false;
+        if (static_cast<unsigned char>(text[at]) >= 0x80)
+            for (const auto& [glyph, code] : glyphs)
+                if (text.compare(at, glyph.size(), glyph) == 0) {
+                    out += code;
+                    at += glyph.size();
+                    matched = true;
+                    break;
+                }
+        if (!matched) out += text[at++];
+    }
+    return out;
 }
 
 int stageNumber(const std::string& text) {
@@ -101,7 +137,7 @@ TileLook lookOf(int tile) {
 int runShow(const std::string& name, int n) {
     auto [title, stage] = stageOfFile(readFile(name), n);
     static const int ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // text colour to ANSI colour number
-    std::string out = "stage " + std::to_string(n) + (title.empty() ? "" : ": " + title) + "\n";
+    std::string out = "stage " + std::to_string(n) + (title.empty() ? "" : ": " + gridText(title)) + "\n";
     for (int row = 0; row < BOARD_ROWS; ++row) {
         int lastFore = -1, lastBack = -1;
         for (int column = 0; column < BOARD_COLUMNS; ++column) {
@@ -123,9 +159,11 @@ int runShow(const std::string& name, int n) {
 
 int runUnpack(const std::string& name, int n) {
     auto [title, stage] = stageOfFile(readFile(name), n);
-    if (!title.empty() && title[0] != '#') std::printf("%s\n", title.c_str());
+    std::string out;
+    if (!title.empty() && title[0] != '#') out += gridText(title) + "\n";
     for (int row = 0; row < BOARD_ROWS; ++row)
-        std::printf("%s\n", stage.substr(std::size_t(row) * BOARD_COLUMNS, BOARD_COLUMNS).c_str());
+        out += gridText(std::string_view(stage).substr(std::size_t(row) * BOARD_COLUMNS, BOARD_COLUMNS)) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
 
@@ -141,6 +179,7 @@ int runPack(const std::vector<std::string>& names) {
             ++lineNumber;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty() || line[0] == '#') continue;
+            line = fileBytes(line);
             if (line.size() <= STAGE_COMMENT_LENGTH) {
                 if (!rows.empty())
                     fail(where() + "a title inside a stage, after " + std::to_string(rows.size() / 100) + " rows");
@@ -161,7 +200,7 @@ int runPack(const std::vector<std::string>& names) {
         if (!rows.empty())
             fail(name + ":" + std::to_string(firstRow) + ": a stage of " + std::to_string(rows.size() / 100) +
                  " rows, not 70");
-        if (!title.empty()) fail(name + ": the title \"" + title + "\" has no stage after it");
+        if (!title.empty()) fail(name + ": the title \"" + gridText(title) + "\" has no stage after it");
     }
     if (stages.empty()) fail("no stage in the grids");
     std::string out = std::to_string(stages.size()) + "\r\n";

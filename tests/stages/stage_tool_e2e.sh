@@ -34,6 +34,20 @@ tr -d '\r' < "$data/KORVAX.MAP" > "$work/lf.map"
 if "$tool" check "$work/lf.map" > "$work/lf.txt"; then fail "LF-only file passed the check"; fi
 grep -q "warning: .*line feeds without a carriage return" "$work/lf.txt" || fail "no LF warning: $(cat "$work/lf.txt")"
 
+# A title that would retitle the window and clear the screen reaches the terminal as
+# glyphs only, and unpack then pack still gives back the same bytes.
+{ printf '1\r\n\033]0;owned\007\033[2J\r\n'; sed -n 3p "$data/KORVAX.MAP"; } > "$work/hostile.map"
+sed -n 3p "$data/KORVAX.MAP" | grep -q '^1\{100\}' || fail "stage 1 of the bundled file does not start where this test expects"
+"$tool" show "$work/hostile.map" 1 > "$work/hostile_show.txt"
+sed 's/\x1b\[[0-9;]*m//g' "$work/hostile_show.txt" > "$work/hostile_plain.txt"  # the tool's own colours aside
+LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$work/hostile_plain.txt" && fail "show passed control codes through"
+"$tool" unpack "$work/hostile.map" 1 > "$work/hostile.grid"
+LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$work/hostile.grid" && fail "unpack passed control codes through"
+grep -q '←\]0;owned•←\[2J' "$work/hostile.grid" || fail "unpack: the title's codes are not shown as glyphs: $(head -1 "$work/hostile.grid")"
+"$tool" pack "$work/hostile.grid" > "$work/hostile_again.map"
+cmp -s "$work/hostile.map" "$work/hostile_again.map" ||
+    fail "unpack then pack changed a title with control codes"
+
 set +e
 "$tool" unpack "$data/KORVAX.MAP" 99 > /dev/null 2>&1; [ $? -eq 2 ] || fail "unpack of a stage the file lacks"
 printf 'Short\n%099d\n' 1 > "$work/bad.grid"  # a row of 99
