@@ -2,7 +2,7 @@
 # ./build.sh play [zandrovia options]   install what is missing, build, play with the bundled stages
 # ./build.sh test                       install what is missing, build with sanitizers, run every test
 # ./build.sh bench                      build and run the benchmarks
-# ./build.sh fuzz [SECONDS]             build the stage-file fuzzer with clang and run it
+# ./build.sh fuzz [SECONDS]             build the fuzzers with clang and run each for SECONDS
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
@@ -65,7 +65,10 @@ case "${1:-play}" in
         ensure_packages "${PLAY_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
         build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
               -DZANDROVIA_TESTS=OFF -DZANDROVIA_FUZZ=ON
-        for f in build/fuzz/fuzz/*_fuzz; do "$f" -max_total_time="${2:-60}" "fuzz/corpus/$(basename "$f")" 2>&1 | tail -3; done
+        for f in build/fuzz/fuzz/*_fuzz; do
+            "$f" -max_total_time="${2:-60}" -max_len=131072 -artifact_prefix="$top/build/fuzz/" \
+                 "$top/fuzz/corpus/$(basename "$f")" 2>&1 | tail -3
+        done
         ;;
     *)
         echo "usage: ./build.sh play|test|bench|fuzz" >&2

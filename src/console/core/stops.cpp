@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace zandrovia {
 
@@ -30,6 +31,14 @@ const char* errorName(int number) {
 
 bool closing = false;
 
+// A host that runs the program inside its own process (the fuzzer) leaves a program
+// end by throwing from its backend's close; the console can then be closed again.
+struct ClosingGuard {
+    ~ClosingGuard() {
+        if (std::uncaught_exceptions() > 0) closing = false;
+    }
+};
+
 }  // namespace
 
 const Backend modelBackend = {"model", opened, nothing, nothing, nothing, zero, noWait, silent, zero, keepStatus};
@@ -49,6 +58,7 @@ int writeWavIfAsked(int status) {
 void closeConsole(int status) {
     if (closing) std::_Exit(status);  // a stop while stopping: leave at once
     closing = true;
+    ClosingGuard guard;
     backend->present();
     status = writeWavIfAsked(backend->close(status));
     std::fflush(stdout);
@@ -60,6 +70,7 @@ void endProgram(int status) { closeConsole(status); }
 void errorStop(int number, const std::string& where) {
     if (closing) std::_Exit(EXIT_ERROR_STOP);
     closing = true;
+    ClosingGuard guard;
     int status = backend->close(EXIT_ERROR_STOP);
     std::fprintf(stderr, "zandrovia: error %d (%s) in %s\n", number, errorName(number), where.c_str());
     writeWavIfAsked(status);
