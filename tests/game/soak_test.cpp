@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
 
 namespace zandrovia {
 namespace {
@@ -172,8 +173,10 @@ TEST(Soak, RandomMatchesKeepEveryInvariant) {
             passesThisMatch = 0;
         }
     }
-    std::printf("soak: %ld passes, %ld matches, %ld won, %ld left through the prompt\n", soak.passes, soak.matches,
-                soak.winners, soak.exits);
+    // Kept in the test report (--gtest_output=xml), not printed.
+    RecordProperty("soak", std::to_string(soak.passes) + " passes, " + std::to_string(soak.matches) + " matches, " +
+                               std::to_string(soak.winners) + " won, " + std::to_string(soak.exits) +
+                               " left through the prompt");
     EXPECT_GT(soak.winners, 0);
     EXPECT_GT(soak.exits, 0);
 }
