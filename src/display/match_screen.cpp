@@ -5,9 +5,9 @@
 #include "display/match_screen.h"
 
 #include "console/console.h"
+#include "match/text.h"
 #include "display/panel.h"
 #include "match/sounds.h"
-#include "display/wording.h"
 #include "match/world.h"
 #include "match/waiting.h"
 
@@ -78,12 +78,6 @@ constexpr Fade COUNTDOWN_FADES[] = {{50, 7}, {60, 8}, {70, 0}};
 constexpr int GO_COLUMN = 12;
 constexpr int GO_RESTS = 4;
 
-void writeAt(int row, int column, const std::string& text) {
-    locate(row, column);
-    writeText(text);
-    lineEnd();
-}
-
 // Two windows side by side leave column 14 of the fill open.
 std::string fill(bool split) {
     std::string block = "█"_cp;
@@ -93,20 +87,20 @@ std::string fill(bool split) {
 void drawFrames() {
     setColour(FRAME_COLOUR, 0);
     for (int r = 1; r <= 10; ++r) {
-        writeAt(r, 1, frameSideText());
-        writeAt(24 - r, 1, frameSideText());
+        writeLineAt(r, 1, frameSideText());
+        writeLineAt(24 - r, 1, frameSideText());
     }
-    writeAt(11, 1, frameBottomText());
-    writeAt(13, 1, frameTopText());
+    writeLineAt(11, 1, frameBottomText());
+    writeLineAt(13, 1, frameTopText());
 }
 
 void waitForAnyKey() {
     setColour(15);
-    writeAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, inLanguage(TEXT_PRESS_ANY_KEY));
+    writeLineAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, inLanguage(TEXT_PRESS_ANY_KEY));
     flushKeys();
     while (pollKey().empty()) {
     }
-    writeAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, spaces(KEY_PROMPT_WIDTH));
+    writeLineAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, spaces(KEY_PROMPT_WIDTH));
 }
 
 void openWindows() {
@@ -114,14 +108,14 @@ void openWindows() {
     std::string lower = fill(playerCount >= 4);
     for (int k = 10; k >= 0; --k) {
         setColour(FILL_COLOUR);
-        writeAt(k + 1, 1, upper);
+        writeLineAt(k + 1, 1, upper);
         setColour(FILL_COLOUR);
-        writeAt(23 - k, 1, lower);
+        writeLineAt(23 - k, 1, lower);
         if (k > 0) {
             setColour(FRAME_COLOUR);
-            writeAt(k, 1, frameBottomText());
+            writeLineAt(k, 1, frameBottomText());
             setColour(FRAME_COLOUR);
-            writeAt(24 - k, 1, frameTopText());
+            writeLineAt(24 - k, 1, frameTopText());
         }
         playMusic(CUE_OPENING_STEP);
         flushKeys();
@@ -133,7 +127,7 @@ void drawLabels() {
     for (int p = 1; p <= playerCount; ++p) {
         const Label& label = LABELS[playerCount - 2][p - 1];
         setColour(label.fore);
-        writeAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
+        writeLineAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
     }
 }
 
@@ -165,10 +159,10 @@ void countDown() {
 // Keys pressed while "GO !!" shows stay for the first passes.
 void showGo() {
     setColour(15);
-    writeAt(MESSAGE_ROW, GO_COLUMN, "GO !!");
+    writeLineAt(MESSAGE_ROW, GO_COLUMN, "GO !!"_cp);
     playMusic(CUE_GO);
     for (int i = 0; i < GO_RESTS; ++i) playMusic(CUE_GO_REST);
-    writeAt(MESSAGE_ROW, GO_COLUMN, spaces(5));
+    writeLineAt(MESSAGE_ROW, GO_COLUMN, spaces(5));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "display/match_screen.h"
 #include "match/sounds.h"
-#include "display/wording.h"
+#include "match/text.h"
 #include "game/bullets.h"
 #include "game/input.h"
 #include "game/items.h"

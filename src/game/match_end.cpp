@@ -2,9 +2,9 @@
 #include "game/match_end.h"
 
 #include "console/console.h"
+#include "match/text.h"
 #include "display/match_screen.h"
 #include "match/sounds.h"
-#include "display/wording.h"
 #include "match/world.h"
 #include "match/waiting.h"
 
@@ -21,12 +21,6 @@ constexpr int FRAME_MOVES_UNTIL = 12;   // the frame row k runs 1..11
 constexpr int FRAME_EVERY = 3;          // steps per frame move
 constexpr int LAST_STEP_K = 350;
 
-void writeAt(int row, int column, const std::string& text) {
-    locate(row, column);
-    writeText(text);
-    lineEnd();
-}
-
 }  // namespace
 
 std::string winnerText() { return inLanguage(TEXT_WINNER) + trimLeft(numberText(winner)); }
@@ -34,7 +28,7 @@ std::string winnerText() { return inLanguage(TEXT_WINNER) + trimLeft(numberText(
 void flashWinnerText() {
     if (++winnerTextColour == 16) winnerTextColour = 7;
     setColour(winnerTextColour, 0);
-    writeAt(WINNER_TEXT_ROW, WINNER_TEXT_COLUMN, winnerText());
+    writeLineAt(WINNER_TEXT_ROW, WINNER_TEXT_COLUMN, winnerText());
 }
 
 // Each row the frames leave becomes a frame side with blank inside, wiping the windows
@@ -48,11 +42,11 @@ void runMatchEnd() {
             if (--f == 0) {
                 f = FRAME_EVERY;
                 if (k != 1) {
-                    writeAt(k - 1, 1, side);
-                    writeAt(25 - k, 1, side);
+                    writeLineAt(k - 1, 1, side);
+                    writeLineAt(25 - k, 1, side);
                 }
-                writeAt(k, 1, bottom);
-                writeAt(24 - k, 1, top);
+                writeLineAt(k, 1, bottom);
+                writeLineAt(24 - k, 1, top);
                 ++k;
             }
         }

@@ -5,6 +5,7 @@
 #include "shell/title_menu.h"
 
 #include "console/console.h"
+#include "match/text.h"
 #include "match/sounds.h"
 #include "keys/keyboard_config.h"
 #include "match/world.h"
@@ -37,20 +38,13 @@ const char* const bannerRows[9] = {
 };
 const int BANNER_CELLS = 11;
 
-struct Wording {
-    const char* spanish;    // UTF-8
-    const char* english;
-};
-
-std::string say(const Wording& wording) { return cp437(language == 2 ? wording.spanish : wording.english); }
-
-const Wording CREDITS = {"Diciembre de 2026 - Ramiro Ezcurra para Quorvent Entertainment",
-                         "December 2026 - Ramiro Ezcurra for Quorvent Entertainment"};
+const Wording CREDITS = {"December 2026 - Ramiro Ezcurra for Quorvent Entertainment",
+                         "Diciembre de 2026 - Ramiro Ezcurra para Quorvent Entertainment"};
 const char* const MOTTO = "Screen 0 power unleashed!";
 const char* const FOOTER = "Gotta blast 'em all !!";
 
 enum : int { MENU_START = 18, MENU_OPTIONS = 19, MENU_HELP = 20, MENU_EXIT = 21 };
-const Wording MENU_ENTRIES[4] = {{"Empezar", "Start"}, {"Opciones", "Options"}, {"Ayuda", "Help"}, {"Salir", "Exit"}};
+const Wording MENU_ENTRIES[4] = {{"Start", "Empezar"}, {"Options", "Opciones"}, {"Help", "Ayuda"}, {"Exit", "Salir"}};
 const int MENU_COLUMN = 36, MARKER_COLUMN = 34;
 const char MARKER = 16;  // ►
 
@@ -61,11 +55,6 @@ std::string bannerCell(int r, int a) {
     return row.substr(std::size_t(5 * a - 5), 4);
 }
 
-void writeAt(int row, int column, std::string_view text) {
-    locate(row, column);
-    writeText(text);
-}
-
 // Title sequence ----------------------------------------------------------------
 // Every step ends with flushKeys(): the sequence cannot be cut short, and nothing
 // pressed during it reaches the menu.
@@ -73,7 +62,7 @@ void playTitleSequence() {
     setColour(14, 0);
     clearScreen();
     for (int t = 0; t <= 6; ++t) {
-        writeAt(13, 39, t % 2 == 1 ? LEAD_IN_WORDS[t / 2] : "   ");
+        writeAt(13, 39, t % 2 == 1 ? cp437(LEAD_IN_WORDS[t / 2]) : spaces(3));
         playMusic(CUE_WORD_FLASH_STEP);
         flushKeys();
     }
@@ -93,7 +82,7 @@ void playTitleSequence() {
 
     clearScreen();
     setColour(14);
-    writeAt(1, 9, TITLE_LEAD_IN);
+    writeAt(1, 9, cp437(TITLE_LEAD_IN));
     playMusic(CUE_TITLE_TEMPO_BACK);
     setColour(9);
     // Each letter hops one cell to the right per step, erasing itself behind.
@@ -127,13 +116,13 @@ struct MenuState {
 
 void drawMenuScreen(MenuState& menu) {
     setColour(14);
-    writeAt(1, 9, TITLE_LEAD_IN);
+    writeAt(1, 9, cp437(TITLE_LEAD_IN));
     setColour(7);
-    writeAt(15, 9, say(CREDITS));
-    writeAt(16, 9, MOTTO);
-    writeAt(23, 9, FOOTER);
+    writeAt(15, 9, inLanguage(CREDITS));
+    writeAt(16, 9, cp437(MOTTO));
+    writeAt(23, 9, cp437(FOOTER));
     setColour(4);
-    for (int i = 0; i < 4; ++i) writeAt(MENU_START + i, MENU_COLUMN, say(MENU_ENTRIES[i]));
+    for (int i = 0; i < 4; ++i) writeAt(MENU_START + i, MENU_COLUMN, inLanguage(MENU_ENTRIES[i]));
     menu.menuRow = MENU_START;
     setColour(13);
     writeAt(menu.menuRow, MARKER_COLUMN, std::string(1, MARKER));
