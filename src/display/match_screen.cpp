@@ -8,7 +8,7 @@
 #include "match/text.h"
 #include "display/panel.h"
 #include "match/sounds.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "match/waiting.h"
 
 namespace zandrovia {

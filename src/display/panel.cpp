@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "match/text.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

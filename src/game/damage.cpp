@@ -6,7 +6,7 @@
 #include "match/sounds.h"
 #include "game/bullets.h"
 #include "game/match_end.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

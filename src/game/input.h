@@ -1,11 +1,9 @@
 // input.h: a polled key offered to one player.
 #pragma once
 
-#include <cstdint>
+#include "match/state.h"     // keyPressed, stepRow, stepColumn
 
 namespace zandrovia {
-
-extern int16_t stepRow, stepColumn;     // the step of the move attempt: -1, 0 or +1 each
 
 // Called by the main loop for each living player p in order, twice per pass: the first
 // of p's bindings (up, right, down, left, fire) equal to keyPressed decides; a direction

@@ -5,7 +5,7 @@
 #include "display/panel.h"
 #include "match/sounds.h"
 #include "match/setup.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

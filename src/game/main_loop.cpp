@@ -10,12 +10,9 @@
 #include "game/items.h"
 #include "game/match_end.h"
 #include "game/orb.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
-
-std::string keyPressed;
-int16_t pollIndex = 1;
 
 namespace {
 

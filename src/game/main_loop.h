@@ -8,17 +8,13 @@
 //   runMainLoop();            // returns on a confirmed exit or after the closing sequence
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "match/state.h"     // keyPressed, pollIndex
 
 namespace zandrovia {
 
 inline constexpr int POLLS_PER_PASS = 2;
 inline constexpr int BLINK_PHASES = 13;
 inline constexpr int EXIT_PROMPT_ROW = 12, EXIT_PROMPT_COLUMN = 8;
-
-extern std::string keyPressed;  // the key of the current poll, upper-cased; "" for none
-extern int16_t pollIndex;       // 1..POLLS_PER_PASS within the pass
 
 // Called by the shell loop once per match, after showMatchIntro. Returns after a
 // confirmed exit (screen cleared, 80 columns) or after the closing sequence.

@@ -5,12 +5,10 @@
 #include "match/text.h"
 #include "display/match_screen.h"
 #include "match/sounds.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "match/waiting.h"
 
 namespace zandrovia {
-
-int16_t winnerTextColour = 0;
 
 namespace {
 

@@ -1,14 +1,9 @@
 // match_end.h: the flashing winner text and the closing sequence.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace zandrovia {
-
-// The winner text's colour; 0 when the program starts and never reset, so each match
-// goes on from where the previous one left it.
-extern int16_t winnerTextColour;
 
 std::string winnerText();       // "WINNER:  PLAYER  2" or "GANADOR: JUGADOR 2", code page 437
 

@@ -5,8 +5,7 @@
 #include "display/panel.h"
 #include "match/sounds.h"
 #include "game/damage.h"
-#include "game/input.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

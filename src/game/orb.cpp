@@ -5,7 +5,7 @@
 #include "match/sounds.h"
 #include "game/damage.h"
 #include "match/setup.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

@@ -9,7 +9,7 @@
 #include "match/sounds.h"
 #include "keys/bindings.h"
 #include "keys/key_names.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

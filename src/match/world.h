@@ -1,6 +1,6 @@
-// world.h: the state of the game and its vocabulary. All of it is global and lives for
-// the whole run; the stage loader writes the Board, the match set-up the records and
-// counters, and the rules of a match change them. Nothing is cleared when a match ends.
+// world.h: the game's vocabulary (tile and direction codes, the records of a player, a
+// bullet and the Orb) and the basic operations on the Board. The state itself, the
+// Board included, is declared in state.h.
 //
 //   if (cellAt(row - 1, column) == TILE_WALL) ...
 //   BoardCell cell = randomEmptyCell(70, 100);   // row 0: the range holds no floor
@@ -30,6 +30,10 @@ enum : int16_t {
 
 // Direction codes: facing, bullets, the Orb and the first four key actions.
 enum : int16_t { DIR_NONE = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3, DIR_LEFT = 4 };
+
+// The actions a player has keys for; the four moves share the direction codes.
+enum : int { ACTION_UP = 1, ACTION_RIGHT = 2, ACTION_DOWN = 3, ACTION_LEFT = 4, ACTION_FIRE = 5 };
+inline constexpr int ACTIONS = 5;
 
 inline constexpr int BOARD_ROWS = 70;       // play area rows 1..70; row 0 is never loaded
 inline constexpr int BOARD_COLUMNS = 100;   // play area columns 1..100; column 0 is never loaded
@@ -62,28 +66,6 @@ struct Orb {
 };
 
 struct BoardCell { int16_t row, column; };  // row 0: no cell
-
-// Run-wide settings.
-extern int16_t language;        // 1 English, 2 Spanish, 0 while undecided
-extern int16_t orbOption;       // 1: the Orb roams in a match
-extern int16_t fullEOption;     // 1: Full-E items exist; 0: they are coins
-
-// Match settings.
-extern int16_t stageCount, selectedStage, playerCount;
-
-// The Board, [row][column]: rows 0..70, columns 0..100.
-extern int16_t board[BOARD_ROWS + 1][BOARD_COLUMNS + 1];
-
-extern Player players[MAX_PLAYERS + 1];     // players[1..4]; [0] is unused
-extern Orb orb;
-
-// Match counters.
-extern int16_t itemSpawnTimer;      // passes until the next random item
-extern int16_t itemNoticeTimer;     // 99..1 while the item notice shows; 100 and above: none
-extern int16_t blinkPhase;          // 1..13, the coin colour
-extern int16_t effectsOn;           // 1 while the match is undecided
-extern int16_t matchOverCountdown;  // passes left after a winner is known; 0 while undecided
-extern int16_t winner;              // the last player left
 
 int cellAt(int row, int column);                // TILE_WALL outside rows 0..70, columns 0..100
 void setCell(int row, int column, int code);    // ignored outside rows 0..70, columns 0..100

@@ -8,7 +8,7 @@
 #include "match/text.h"
 #include "match/sounds.h"
 #include "keys/keyboard_config.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "shell/help.h"
 #include "match/waiting.h"
 

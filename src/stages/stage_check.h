@@ -36,7 +36,4 @@ StageCheck checkStageFile(std::string_view bytes);
 // each message prefixed by prefix.
 void checkStage(std::string_view stage, const std::string& prefix, StageCheck& check);
 
-// The start cells of every player count, and whether they can reach each other.
-inline constexpr int START_CELLS[4][2] = {{2, 2}, {2, 99}, {69, 2}, {69, 99}};
-
 }  // namespace zandrovia

@@ -13,8 +13,6 @@
 
 namespace zandrovia {
 
-std::string stageLine;
-
 // Reading lines ---------------------------------------------------------------
 
 namespace {

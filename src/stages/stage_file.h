@@ -16,7 +16,7 @@
 // stage tool and the fuzzer use the same reader as the game without ending the program.
 #pragma once
 
-#include "match/world.h"
+#include "match/state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +30,6 @@ inline constexpr const char* STAGE_FILE_NAME = "korvax.map";  // matched without
 inline constexpr std::size_t STAGE_LENGTH = 7000;              // 70 rows of 100 cells
 inline constexpr std::size_t STAGE_COMMENT_LENGTH = 50;        // lines this long or shorter are comments
 inline constexpr std::size_t STAGE_LINE_KEPT = STAGE_LENGTH + 1;  // enough to tell 7000 from more
-
-extern std::string stageLine;   // the line read last, at most STAGE_LINE_KEPT characters
 
 // Where lines come from: an open file or a block of memory (tests, the tool, the fuzzer).
 struct StageSource {

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "match/text.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "stages/stage_file.h"
 
 #include <string>

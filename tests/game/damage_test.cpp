@@ -60,7 +60,6 @@ TEST(BulletHit, FlashesTakesTheDamageAndRelocatesTheVictim) {
 
 TEST(BulletHit, EliminatesAtOneUnitAndDeclaresTheWinner) {
     MatchFixture match(2);
-    winnerTextColour = 0;
     match.place(1, 10, 10);
     match.place(2, 10, 13);
     for (int p = 1; p <= 2; ++p) drawPanel(p);

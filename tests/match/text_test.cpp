@@ -2,7 +2,7 @@
 #include "match/text.h"
 
 #include "console/core/core.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(Wording, GivesTheChosenLanguageInCodePage437) {
         language = int16_t(c.language);
         EXPECT_EQ(inLanguage(*c.wording), c.expected) << "language " << c.language;
     }
-    language = 1;
+    resetRunState();
 }
 
 TEST(WriteAt, LeavesTheCursorAfterTheTextOrOnTheNextLine) {
