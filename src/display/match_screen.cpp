@@ -1,11 +1,13 @@
 // The match screen: window table, viewport rule, tile glyphs and the start-of-match
 // sequence.
 //
-// Sections: window table, glyphs, windows, start-of-match sequence.
+// Sections: window table, glyphs, windows, flashes, start-of-match sequence,
+// end-of-match sequence.
 #include "display/match_screen.h"
 
 #include "console/console.h"
 #include "match/text.h"
+#include "display/messages.h"
 #include "display/panel.h"
 #include "match/sounds.h"
 #include "match/state.h"
@@ -77,6 +79,11 @@ struct Fade {
 constexpr Fade COUNTDOWN_FADES[] = {{50, 7}, {60, 8}, {70, 0}};
 constexpr int GO_COLUMN = 12;
 constexpr int GO_RESTS = 4;
+
+// End-of-match sequence -------------------------------------------------------
+constexpr int FRAME_MOVES_UNTIL = 12;   // the frame row k runs 1..11
+constexpr int FRAME_EVERY = 3;          // steps per frame move
+constexpr int LAST_STEP_K = 350;
 
 // Two windows side by side leave column 14 of the fill open.
 std::string fill(bool split) {
@@ -220,6 +227,11 @@ void drawWindows() {
     }
 }
 
+// Flashes ---------------------------------------------------------------------
+void showHitFlash() { setPalette(0, HIT_FLASH_COLOUR); }
+void showBombFlash() { setPalette(0, BOMB_FLASH_COLOUR); }
+void endFlash() { setPalette(0, 0); }
+
 // Start-of-match sequence -----------------------------------------------------
 void showMatchIntro() {
     for (int p = 1; p <= playerCount; ++p) drawPanel(p);
@@ -229,6 +241,41 @@ void showMatchIntro() {
     drawLabels();
     countDown();
     showGo();
+}
+
+// End-of-match sequence -------------------------------------------------------
+void closeMatchScreen() {
+    clearScreen();
+    setWidth(80);
+}
+
+// Each row the frames leave becomes a frame side with blank inside, wiping the windows
+// that no pass redraws any more.
+void runMatchEnd() {
+    const std::string side = frameSideText(), bottom = frameBottomText(), top = frameTopText();
+    int k = 1, f = FRAME_EVERY;
+    for (;;) {
+        if (k < FRAME_MOVES_UNTIL) {
+            setColour(FRAME_COLOUR);
+            if (--f == 0) {
+                f = FRAME_EVERY;
+                if (k != 1) {
+                    writeLineAt(k - 1, 1, side);
+                    writeLineAt(25 - k, 1, side);
+                }
+                writeLineAt(k, 1, bottom);
+                writeLineAt(24 - k, 1, top);
+                ++k;
+            }
+        }
+        flashWinnerText();
+        playMusic(CUE_MATCH_END_STEP);
+        if (k >= FRAME_MOVES_UNTIL && ++k == LAST_STEP_K) {
+            closeMatchScreen();
+            return;
+        }
+        flushKeys();
+    }
 }
 
 }  // namespace zandrovia

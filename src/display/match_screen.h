@@ -28,6 +28,8 @@ inline constexpr int WINDOW_ROWS = 11;
 inline constexpr int WINDOW_HALF_HEIGHT = 5;
 inline constexpr int MESSAGE_ROW = 12;
 inline constexpr Glyph OUTSIDE_GLYPH = {177, 4, 0};     // "▒" red on black, every cell off the play area
+inline constexpr int HIT_FLASH_COLOUR = 60;             // palette register 0 while a bullet hit is dealt
+inline constexpr int BOMB_FLASH_COLOUR = 63;            // and in each bright half of a bomb's flash
 
 // The frames around the window area, as the opening and closing sequences draw them.
 std::string frameSideText();                // "║", 25 blanks, "║"
@@ -41,8 +43,18 @@ Glyph tileGlyph(int code);                  // a Board code as shown; the coin's
 // every player's window, eliminated players' included, from the Board as it stands.
 void drawWindows();
 
+// Palette register 0, the border and every black cell, flashes in another colour.
+void showHitFlash();                        // HIT_FLASH_COLOUR
+void showBombFlash();                       // BOMB_FLASH_COLOUR
+void endFlash();                            // black again
+
 // Called by the shell loop once per match, right after setUpMatch: panel, frames, the key
 // prompt (waits for one key), the opening animation, the labels, the countdown, "GO !!".
 void showMatchIntro();
+
+// The closing sequence: the frames close over the windows in 370 steps while the winner
+// text flashes and keys are thrown away, then closeMatchScreen().
+void runMatchEnd();
+void closeMatchScreen();                    // the screen cleared and back at 80 columns
 
 }  // namespace zandrovia

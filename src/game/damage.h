@@ -4,7 +4,6 @@
 namespace zandrovia {
 
 inline constexpr int WINNER_COUNTDOWN = 600;    // passes from the declaration to the closing sequence
-inline constexpr int HIT_FLASH_COLOUR = 60;     // palette register 0 while a bullet hit lasts
 inline constexpr int RELOCATE_ROWS = 69;        // a relocated player lands on rows 1..69
 inline constexpr int RELOCATE_COLUMNS = 99;     // and columns 1..99
 

@@ -14,7 +14,6 @@ namespace zandrovia {
 
 inline constexpr int POLLS_PER_PASS = 2;
 inline constexpr int BLINK_PHASES = 13;
-inline constexpr int EXIT_PROMPT_ROW = 12, EXIT_PROMPT_COLUMN = 8;
 
 // Called by the shell loop once per match, after showMatchIntro. Returns after a
 // confirmed exit (screen cleared, 80 columns) or after the closing sequence.

@@ -2,7 +2,8 @@
 #include "game/bullets.h"
 #include "game/damage.h"
 #include "game/input.h"
-#include "game/match_end.h"
+#include "display/match_screen.h"
+#include "display/messages.h"
 #include "game/match_helpers.h"
 #include "game/movement.h"
 

@@ -1,6 +1,7 @@
 #include "display/match_screen.h"
 #include "game/damage.h"
-#include "game/match_end.h"
+#include "display/match_screen.h"
+#include "display/messages.h"
 #include "game/match_helpers.h"
 
 #include <gtest/gtest.h>
