@@ -1,5 +1,5 @@
-// The match screen: window table, viewport rule, tile glyphs and the start-of-match
-// sequence.
+// The match screen: where each window sits, what it shows of the Board, the glyphs of
+// the tiles, and the sequences that open and close a match.
 //
 // Sections: window table, glyphs, windows, flashes, start-of-match sequence,
 // end-of-match sequence.
@@ -249,8 +249,8 @@ void closeMatchScreen() {
     setWidth(80);
 }
 
-// Each row the frames leave becomes a frame side with blank inside, wiping the windows
-// that no pass redraws any more.
+// Behind each frame edge that moves on, its old row turns into the frame's sides with
+// blanks between: that is what wipes the windows, which no pass draws any longer.
 void runMatchEnd() {
     const std::string side = frameSideText(), bottom = frameBottomText(), top = frameTopText();
     int k = 1, f = FRAME_EVERY;

@@ -42,7 +42,7 @@ void checkLastStanding() {
 void applyBulletHit(int victim, int shooter) {
     showHitFlash();
     for (int unit = 0; unit < players[victim].hitDamage; ++unit) loseEnergyUnit(victim);
-    if (players[victim].energy == 0) eliminate(victim);  // clears the bullet's cell, which holds the victim
+    if (players[victim].energy == 0) eliminate(victim);  // the victim stood in the bullet's cell, now floor
     playMusic(CUE_PLAYER_HIT);
     endBullet(shooter);
     if (players[victim].energy > 0) {

@@ -26,7 +26,7 @@ bool blocks(int code) {
 
 void pickUpCoin(int p) {
     Player& player = players[p];
-    if (player.bulletInterval == FASTEST_BULLET) return;  // the coin is simply walked over
+    if (player.bulletInterval == FASTEST_BULLET) return;  // at top speed the coin is taken without counting
     ++player.gold;
     if (player.gold == COINS_PER_SPEED_STEP) {
         player.gold = 0;

@@ -1,10 +1,10 @@
-// bindings.h: the keys of the four players.
+// bindings.h: the players' keys as the program first sets them.
 #pragma once
 
 #include "match/state.h"     // keyBinding
 
 namespace zandrovia {
 
-void setDefaultBindings();  // called once by the program flow, after the logo intro
+void setDefaultBindings();  // keyBinding to the built-in keys: arrows and Enter, WDXA and Tab, keypad and +, UKMH and Space
 
 }  // namespace zandrovia

@@ -1,5 +1,5 @@
-// The keyboard configuration screen: a grid of 4 players by 5 actions, a cursor over it,
-// the capture of a new key for a cell, and the two match options.
+// The Options screen: a cursor over a table of four players' five keys, Enter to give a
+// cell a new key, and E and F for the two match options.
 //
 // Sections: texts, drawing, capture, navigation.
 #include "keys/keyboard_config.h"
@@ -40,7 +40,7 @@ const Wording ACTION_LABELS[ACTIONS + 1] = {
     {"", ""}, {"UP", "ARRIBA"}, {"RIGHT", "DERECHA"}, {"DOWN", "ABAJO"}, {"LEFT", "IZQUIERDA"}, {"ACTION", "ACCIóN"},
 };
 
-// "FULL-E:" starts at column 32 in both languages.
+// Either language puts "FULL-E:" at column 32.
 const Wording OPTION_LABELS = {"ORB:                       FULL-E:", "ESFERA:                    FULL-E:"};
 
 // The "on" texts are padded to the length of the "off" texts so that each overwrites the other.

@@ -1,14 +1,9 @@
 // The shared state and its values at program start.
 #include "match/state.h"
 
+#include "match/setup.h"
+
 namespace zandrovia {
-
-namespace {
-
-constexpr int16_t START_ITEM_SPAWN_TIMER = 8500;
-constexpr int16_t START_ITEM_NOTICE_TIMER = 150;
-
-}  // namespace
 
 int16_t language = 0;
 int16_t orbOption = 1;
@@ -22,8 +17,8 @@ int16_t board[BOARD_ROWS + 1][BOARD_COLUMNS + 1];
 Player players[MAX_PLAYERS + 1];
 Orb orb;
 
-int16_t itemSpawnTimer = START_ITEM_SPAWN_TIMER;
-int16_t itemNoticeTimer = START_ITEM_NOTICE_TIMER;
+int16_t itemSpawnTimer = ITEM_SPAWN_FIRST;
+int16_t itemNoticeTimer = ITEM_NOTICE_START;
 int16_t blinkPhase = 1;
 int16_t effectsOn = 1;
 int16_t matchOverCountdown = 0;
@@ -48,8 +43,8 @@ void resetRunState() {
         for (int16_t& cell : row) cell = TILE_FLOOR;
     for (Player& player : players) player = Player{};
     orb = Orb{};
-    itemSpawnTimer = START_ITEM_SPAWN_TIMER;
-    itemNoticeTimer = START_ITEM_NOTICE_TIMER;
+    itemSpawnTimer = ITEM_SPAWN_FIRST;
+    itemNoticeTimer = ITEM_NOTICE_START;
     blinkPhase = 1;
     effectsOn = 1;
     matchOverCountdown = 0;

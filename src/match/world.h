@@ -44,24 +44,24 @@ struct Step { int row, column; };
 
 struct Bullet {
     int16_t row, column;        // where the bullet is; a new bullet starts on its shooter's cell
-    int16_t direction;          // DIR_NONE: not in flight, the player may fire
-    int16_t stepInterval;       // passes between two steps of the bullet in flight
-    int16_t countdown;          // passes left until the next step
+    int16_t direction;          // DIR_NONE while no bullet flies: then its owner can shoot
+    int16_t stepInterval;       // how many passes each step of this bullet takes
+    int16_t countdown;          // passes to go before it steps again
 };
 
 struct Player {
     int16_t row, column;        // position, 1..70 and 1..100
     int16_t energy;             // 0..MAX_ENERGY; 0 means eliminated
-    int16_t facing;             // last direction pressed; a new bullet flies this way
+    int16_t facing;             // the direction of the last move key, which is where shots go
     int16_t gold;               // coins towards the next speed step, 0..9
-    int16_t hitDamage;          // energy lost per bullet hit: 2, or 1 with the shield
-    int16_t bulletInterval;     // 1..4 passes between the steps of the next bullet
+    int16_t hitDamage;          // units a bullet costs: 2, halved to 1 by the shield
+    int16_t bulletInterval;     // 1..4, the stepInterval the next shot gets; coins lower it
     Bullet bullet;
 };
 
 struct Orb {
     int16_t direction;          // DIR_NONE: inactive
-    int16_t delay;              // passes until the next step
+    int16_t delay;              // passes still to wait before a step
     int16_t row, column;
 };
 
@@ -72,8 +72,8 @@ void setCell(int row, int column, int code);    // ignored outside rows 0..70, c
 Step directionStep(int direction);              // row and column step; DIR_NONE and others (0, 0)
 bool isAlive(int p);                            // player p's energy is not 0
 
-// A random floor cell of rows 1..rows, columns 1..columns, the row drawn before the
-// column in every try; {0, 0} without drawing anything when the range holds no floor.
+// Draws a row and then a column within 1..rows, 1..columns until the cell is floor. With
+// no floor in that range it draws nothing and gives {0, 0}.
 BoardCell randomEmptyCell(int rows, int columns);
 
 }  // namespace zandrovia

@@ -15,7 +15,7 @@ struct HelpLine {
     Wording text;           // nullptr: the row stays empty in that language
 };
 
-// ☺ is code page 437 code 1, the player's character on the board.
+// The ☺ becomes code 1 of the code page: the glyph players have on the Board.
 const HelpLine PAGE_1[] = {
     {3, {" Player moves the ☺ character. The goal is to defeat all enemy",
          " El jugador mueve el caracter ☺. El objetivo es derrotar a los jugadores"}},

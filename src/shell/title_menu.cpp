@@ -132,8 +132,8 @@ void drawMenuScreen(MenuState& menu) {
     menu.bannerCountdown = 1;
 }
 
-// The colour moves on for all 99 (row, cell) pairs, also where nothing is written, so
-// every redraw shifts the colours by 99 mod 15 = 9 places.
+// The colour advances for each of the 99 (row, cell) pairs, written or not, so each
+// redraw starts 99 mod 15 = 9 colours further on.
 void drawBanner(MenuState& menu) {
     for (int r = 1; r <= 9; ++r) {
         for (int a = 1; a <= BANNER_CELLS; ++a) {

@@ -67,7 +67,7 @@ struct Soak {
 
 bool onBoard(int row, int column) { return row >= 0 && row <= BOARD_ROWS && column >= 0 && column <= BOARD_COLUMNS; }
 
-// After step 1 of a pass: every living player is in its cell, or a higher living player
+// Once the players are stamped in: every living player is in its cell, or a higher living player
 // sharing it is.
 void checkStamped() {
     for (int p = 1; p <= playerCount; ++p) {
@@ -154,7 +154,7 @@ TEST(Soak, RandomMatchesKeepEveryInvariant) {
     int passesThisMatch = 0;
     while (soak.passes < target) {
         soak.pressRandomKeys();
-        stampPlayers();                  // as step 1 of the pass will, to check it
+        stampPlayers();                  // as the next pass begins by doing, to check it
         checkStamped();
         if (HasFatalFailure()) break;
         const bool over = runPass();
