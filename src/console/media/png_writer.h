@@ -7,8 +7,8 @@
 
 namespace zandrovia {
 
-// Called by the screen pictures: writes width x height pixels (0xRRGGBB, row by row) as an
-// 8-bit RGB PNG in stored deflate blocks; false with a one-line error.
+// Writes width x height pixels (0xRRGGBB, row by row) as an 8-bit RGB PNG in stored
+// deflate blocks; false with a one-line error.
 bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
               std::string& error);
 
