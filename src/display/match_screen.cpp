@@ -6,11 +6,11 @@
 #include "display/match_screen.h"
 
 #include "console/console.h"
-#include "match/text.h"
 #include "display/messages.h"
 #include "display/panel.h"
 #include "match/sounds.h"
 #include "match/state.h"
+#include "match/text.h"
 #include "match/waiting.h"
 
 namespace zandrovia {

@@ -2,8 +2,8 @@
 #include "game/bullets.h"
 
 #include "console/console.h"
-#include "match/sounds.h"
 #include "game/damage.h"
+#include "match/sounds.h"
 #include "match/state.h"
 
 namespace zandrovia {

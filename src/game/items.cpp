@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "display/panel.h"
-#include "match/sounds.h"
 #include "match/setup.h"
+#include "match/sounds.h"
 #include "match/state.h"
 
 namespace zandrovia {

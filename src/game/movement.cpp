@@ -4,8 +4,8 @@
 #include "console/console.h"
 #include "display/match_screen.h"
 #include "display/panel.h"
-#include "match/sounds.h"
 #include "game/damage.h"
+#include "match/sounds.h"
 #include "match/state.h"
 
 namespace zandrovia {

@@ -5,11 +5,11 @@
 #include "keys/keyboard_config.h"
 
 #include "console/console.h"
-#include "match/text.h"
-#include "match/sounds.h"
 #include "keys/bindings.h"
 #include "keys/key_names.h"
+#include "match/sounds.h"
 #include "match/state.h"
+#include "match/text.h"
 
 namespace zandrovia {
 

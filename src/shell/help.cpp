@@ -3,8 +3,8 @@
 #include "shell/help.h"
 
 #include "console/console.h"
-#include "match/text.h"
 #include "match/state.h"
+#include "match/text.h"
 
 namespace zandrovia {
 

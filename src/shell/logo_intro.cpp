@@ -7,8 +7,8 @@
 #include "shell/logo_intro.h"
 
 #include "console/console.h"
-#include "match/text.h"
 #include "match/sounds.h"
+#include "match/text.h"
 #include "match/waiting.h"
 
 namespace zandrovia {

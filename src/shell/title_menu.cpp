@@ -5,12 +5,12 @@
 #include "shell/title_menu.h"
 
 #include "console/console.h"
-#include "match/text.h"
-#include "match/sounds.h"
 #include "keys/keyboard_config.h"
+#include "match/sounds.h"
 #include "match/state.h"
-#include "shell/help.h"
+#include "match/text.h"
 #include "match/waiting.h"
+#include "shell/help.h"
 
 namespace zandrovia {
 
