@@ -115,8 +115,8 @@ void showName(int p, int a, const std::string& key) {
 }
 
 // Blinks a "_" in the cell's name field until a key comes; Esc keeps the old binding.
-// A new key that another cell holds moves there the edited cell's old key, so the table
-// stays free of duplicates.
+// If some other cell had the new key, that cell takes over the edited cell's old one,
+// so no key text stands twice.
 void captureKey(int p, int a) {
     writeAt(cellRow(a), nameColumn(p), spaces(NAME_FIELD));
     std::string previousKey = keyBinding[p][a];

@@ -42,7 +42,7 @@ void setUpMatch() {
     }
     orb.direction = orbOption == 1 ? DIR_DOWN : DIR_NONE;
     orb.delay = ORB_STEP_DELAY;
-    // Drawn whether or not the Orb roams; a Board without floor leaves it at {0, 0}.
+    // The cell is drawn even with the Orb off; without floor anywhere it stays {0, 0}.
     BoardCell cell = randomEmptyCell(BOARD_ROWS, BOARD_COLUMNS);
     orb.row = cell.row;
     orb.column = cell.column;

@@ -110,7 +110,7 @@ void playTitleSequence() {
 struct MenuState {
     int menuRow;
     int bannerColour;       // 1..15, never black
-    int bannerCountdown;    // passes until the next banner redraw
+    int bannerCountdown;    // passes left before the banner is drawn again
     float menuShownAt;      // the idle replay counts from here
 };
 

@@ -30,7 +30,7 @@ int nextByte(StageSource& source) {
     return c;
 }
 
-// A line feed right after a carriage return belongs to the same line end.
+// An LF straight after the CR is part of that line end.
 void skipLineFeed(StageSource& source) {
     if (source.ended) return;
     if (source.file) {
