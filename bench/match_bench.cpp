@@ -5,7 +5,7 @@
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"
-#include "match/world.h"
+#include "match/state.h"
 
 #include "virtual_backend.h"
 

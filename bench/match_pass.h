@@ -14,7 +14,7 @@
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "stages/stage_file.h"
 
 #include <filesystem>

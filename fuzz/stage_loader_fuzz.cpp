@@ -1,7 +1,7 @@
 // The stage loader on any bytes: lines read from a file and from memory must agree,
 // stay within what the length check needs, and a found stage must decode to tiles a
 // stage can hold. The tool's check runs on the same bytes.
-#include "match/world.h"
+#include "match/state.h"
 #include "stages/stage_check.h"
 #include "stages/stage_file.h"
 

@@ -12,6 +12,7 @@
 // "←"), so what a stage file holds can never act on the terminal; pack turns those
 // glyphs back into the codes, so unpack and pack still give back the same bytes.
 #include "console/console.h"
+#include "display/match_screen.h"
 #include "match/world.h"
 #include "stages/stage_check.h"
 #include "stages/stage_file.h"
@@ -117,21 +118,11 @@ int runCheck(const std::string& name) {
     return check.errors.empty() ? 0 : 1;
 }
 
-// Glyph and colours of the tiles a stage can hold, as a match draws them (coins in yellow).
-struct TileLook { int code, fore, back; };
-TileLook lookOf(int tile) {
-    switch (tile) {
-        case TILE_WALL: return {219, 1, 0};
-        case TILE_BRICK: return {177, 12, 4};
-        case TILE_WATER: return {178, 9, 1};
-        case TILE_COIN: return {'O', 14, 7};
-        case TILE_LIFE: return {'V', 11, 3};
-        case TILE_BOMB: return {'B', 12, 1};
-        case TILE_MINE: return {'M', 4, 7};
-        case TILE_FULL_E: return {'F', 14, 3};
-        case TILE_HARD_BRICK: return {177, 15, 12};
-        default: return {' ', 0, 7};
-    }
+// A tile as a match draws it; coins in yellow, one of the colours they blink through.
+Glyph lookOf(int tile) {
+    Glyph look = tileGlyph(tile);
+    if (tile == TILE_COIN) look.fore = 14;
+    return look;
 }
 
 int runShow(const std::string& name, int n) {
@@ -141,7 +132,7 @@ int runShow(const std::string& name, int n) {
     for (int row = 0; row < BOARD_ROWS; ++row) {
         int lastFore = -1, lastBack = -1;
         for (int column = 0; column < BOARD_COLUMNS; ++column) {
-            TileLook look = lookOf(stageTile(stage[std::size_t(row) * BOARD_COLUMNS + column], 1));
+            Glyph look = lookOf(stageTile(stage[std::size_t(row) * BOARD_COLUMNS + column], 1));
             int back = look.back % 8;  // the text screen has eight background colours
             if (look.fore != lastFore || back != lastBack) {
                 int fore = look.fore < 8 ? 30 + ANSI[look.fore] : 90 + ANSI[look.fore - 8];

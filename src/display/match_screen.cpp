@@ -1,14 +1,16 @@
-// The match screen: window table, viewport rule, tile glyphs and the start-of-match
-// sequence.
+// The match screen: where each window sits, what it shows of the Board, the glyphs of
+// the tiles, and the sequences that open and close a match.
 //
-// Sections: window table, glyphs, windows, start-of-match sequence.
+// Sections: window table, glyphs, windows, flashes, start-of-match sequence,
+// end-of-match sequence.
 #include "display/match_screen.h"
 
 #include "console/console.h"
+#include "display/messages.h"
 #include "display/panel.h"
 #include "match/sounds.h"
-#include "display/wording.h"
-#include "match/world.h"
+#include "match/state.h"
+#include "match/text.h"
 #include "match/waiting.h"
 
 namespace zandrovia {
@@ -78,11 +80,10 @@ constexpr Fade COUNTDOWN_FADES[] = {{50, 7}, {60, 8}, {70, 0}};
 constexpr int GO_COLUMN = 12;
 constexpr int GO_RESTS = 4;
 
-void writeAt(int row, int column, const std::string& text) {
-    locate(row, column);
-    writeText(text);
-    lineEnd();
-}
+// End-of-match sequence -------------------------------------------------------
+constexpr int FRAME_MOVES_UNTIL = 12;   // the frame row k runs 1..11
+constexpr int FRAME_EVERY = 3;          // steps per frame move
+constexpr int LAST_STEP_K = 350;
 
 // Two windows side by side leave column 14 of the fill open.
 std::string fill(bool split) {
@@ -93,20 +94,20 @@ std::string fill(bool split) {
 void drawFrames() {
     setColour(FRAME_COLOUR, 0);
     for (int r = 1; r <= 10; ++r) {
-        writeAt(r, 1, frameSideText());
-        writeAt(24 - r, 1, frameSideText());
+        writeLineAt(r, 1, frameSideText());
+        writeLineAt(24 - r, 1, frameSideText());
     }
-    writeAt(11, 1, frameBottomText());
-    writeAt(13, 1, frameTopText());
+    writeLineAt(11, 1, frameBottomText());
+    writeLineAt(13, 1, frameTopText());
 }
 
 void waitForAnyKey() {
     setColour(15);
-    writeAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, inLanguage(TEXT_PRESS_ANY_KEY));
+    writeLineAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, inLanguage(TEXT_PRESS_ANY_KEY));
     flushKeys();
     while (pollKey().empty()) {
     }
-    writeAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, spaces(KEY_PROMPT_WIDTH));
+    writeLineAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, spaces(KEY_PROMPT_WIDTH));
 }
 
 void openWindows() {
@@ -114,14 +115,14 @@ void openWindows() {
     std::string lower = fill(playerCount >= 4);
     for (int k = 10; k >= 0; --k) {
         setColour(FILL_COLOUR);
-        writeAt(k + 1, 1, upper);
+        writeLineAt(k + 1, 1, upper);
         setColour(FILL_COLOUR);
-        writeAt(23 - k, 1, lower);
+        writeLineAt(23 - k, 1, lower);
         if (k > 0) {
             setColour(FRAME_COLOUR);
-            writeAt(k, 1, frameBottomText());
+            writeLineAt(k, 1, frameBottomText());
             setColour(FRAME_COLOUR);
-            writeAt(24 - k, 1, frameTopText());
+            writeLineAt(24 - k, 1, frameTopText());
         }
         playMusic(CUE_OPENING_STEP);
         flushKeys();
@@ -133,7 +134,7 @@ void drawLabels() {
     for (int p = 1; p <= playerCount; ++p) {
         const Label& label = LABELS[playerCount - 2][p - 1];
         setColour(label.fore);
-        writeAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
+        writeLineAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
     }
 }
 
@@ -165,10 +166,10 @@ void countDown() {
 // Keys pressed while "GO !!" shows stay for the first passes.
 void showGo() {
     setColour(15);
-    writeAt(MESSAGE_ROW, GO_COLUMN, "GO !!");
+    writeLineAt(MESSAGE_ROW, GO_COLUMN, "GO !!"_cp);
     playMusic(CUE_GO);
     for (int i = 0; i < GO_RESTS; ++i) playMusic(CUE_GO_REST);
-    writeAt(MESSAGE_ROW, GO_COLUMN, spaces(5));
+    writeLineAt(MESSAGE_ROW, GO_COLUMN, spaces(5));
 }
 
 }  // namespace
@@ -226,6 +227,11 @@ void drawWindows() {
     }
 }
 
+// Flashes ---------------------------------------------------------------------
+void showHitFlash() { setPalette(0, HIT_FLASH_COLOUR); }
+void showBombFlash() { setPalette(0, BOMB_FLASH_COLOUR); }
+void endFlash() { setPalette(0, 0); }
+
 // Start-of-match sequence -----------------------------------------------------
 void showMatchIntro() {
     for (int p = 1; p <= playerCount; ++p) drawPanel(p);
@@ -235,6 +241,41 @@ void showMatchIntro() {
     drawLabels();
     countDown();
     showGo();
+}
+
+// End-of-match sequence -------------------------------------------------------
+void closeMatchScreen() {
+    clearScreen();
+    setWidth(80);
+}
+
+// Behind each frame edge that moves on, its old row turns into the frame's sides with
+// blanks between: that is what wipes the windows, which no pass draws any longer.
+void runMatchEnd() {
+    const std::string side = frameSideText(), bottom = frameBottomText(), top = frameTopText();
+    int k = 1, f = FRAME_EVERY;
+    for (;;) {
+        if (k < FRAME_MOVES_UNTIL) {
+            setColour(FRAME_COLOUR);
+            if (--f == 0) {
+                f = FRAME_EVERY;
+                if (k != 1) {
+                    writeLineAt(k - 1, 1, side);
+                    writeLineAt(25 - k, 1, side);
+                }
+                writeLineAt(k, 1, bottom);
+                writeLineAt(24 - k, 1, top);
+                ++k;
+            }
+        }
+        flashWinnerText();
+        playMusic(CUE_MATCH_END_STEP);
+        if (k >= FRAME_MOVES_UNTIL && ++k == LAST_STEP_K) {
+            closeMatchScreen();
+            return;
+        }
+        flushKeys();
+    }
 }
 
 }  // namespace zandrovia

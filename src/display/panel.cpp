@@ -3,8 +3,8 @@
 #include "display/panel.h"
 
 #include "console/console.h"
-#include "display/wording.h"
-#include "match/world.h"
+#include "match/state.h"
+#include "match/text.h"
 
 namespace zandrovia {
 
@@ -30,26 +30,20 @@ std::string digits(int value) { return trimLeft(numberText(value)); }
 
 std::string fullBar() { return repeatChar(MAX_ENERGY, "█"_cp); }
 
-void writeAt(int row, int column, const std::string& text) {
-    locate(row, column);
-    writeText(text);
-    lineEnd();
-}
-
 }  // namespace
 
 int panelColour(int p) { return PANEL_COLOURS[p]; }
 
 void drawPanel(int p) {
     setColour(panelColour(p));
-    writeAt(nameRow(p), PANEL_COLUMN, inLanguage(TEXT_PLAYER_NAME) + digits(p));
+    writeLineAt(nameRow(p), PANEL_COLUMN, inLanguage(TEXT_PLAYER_NAME) + digits(p));
     setColour(BAR_COLOUR);
-    writeAt(barRow(p), PANEL_COLUMN, fullBar());
+    writeLineAt(barRow(p), PANEL_COLUMN, fullBar());
     setColour(GOLD_COLOUR);
-    writeAt(goldRow(p), PANEL_COLUMN, "$ 0");
+    writeLineAt(goldRow(p), PANEL_COLUMN, "$ 0"_cp);
     setColour(POSITION_COLOUR);
-    writeAt(positionRow(p), PANEL_Y_COLUMN, "Y=" + digits(players[p].row));
-    writeAt(positionRow(p), PANEL_COLUMN, "X=" + digits(players[p].column));
+    writeLineAt(positionRow(p), PANEL_Y_COLUMN, "Y="_cp + digits(players[p].row));
+    writeLineAt(positionRow(p), PANEL_COLUMN, "X="_cp + digits(players[p].column));
 }
 
 // The trailing blanks wipe the last digit of a longer number written before. "X=100"
@@ -57,9 +51,9 @@ void drawPanel(int p) {
 // the X text stops short of the Y field.
 void showPosition(int p) {
     setColour(POSITION_COLOUR, 0);
-    writeAt(positionRow(p), PANEL_Y_COLUMN, "Y=" + digits(players[p].row) + " ");
-    std::string x = "X=" + digits(players[p].column) + " ";
-    writeAt(positionRow(p), PANEL_COLUMN, x.substr(0, PANEL_Y_COLUMN - PANEL_COLUMN));
+    writeLineAt(positionRow(p), PANEL_Y_COLUMN, "Y="_cp + digits(players[p].row) + " ");
+    std::string x = "X="_cp + digits(players[p].column) + " ";
+    writeLineAt(positionRow(p), PANEL_COLUMN, x.substr(0, PANEL_Y_COLUMN - PANEL_COLUMN));
 }
 
 void showGold(int p) {
@@ -72,46 +66,46 @@ void showGold(int p) {
 void showSpeedStar(int p) {
     setColour(MARK_COLOUR, 0);
     locate(goldRow(p), 41 - players[p].bulletInterval);
-    writeText("*");
+    writeText("*"_cp);
 }
 
 void showShield(int p) {
     setColour(MARK_COLOUR, 0);
     locate(nameRow(p), 40);
-    writeText("S");
+    writeText("S"_cp);
 }
 
 void erasePanelEnergyCell(int p) {
     setColour(LOST_CELL_FORE, LOST_CELL_BACK);
-    writeAt(barRow(p), PANEL_COLUMN + players[p].energy, " ");
+    writeLineAt(barRow(p), PANEL_COLUMN + players[p].energy, " ");
 }
 
 void addEnergyCell(int p) {
     setColour(BAR_COLOUR);
-    writeAt(barRow(p), PANEL_COLUMN - 1 + players[p].energy, "█"_cp);
+    writeLineAt(barRow(p), PANEL_COLUMN - 1 + players[p].energy, "█"_cp);
 }
 
 void refillEnergyBar(int p) {
     setColour(BAR_COLOUR);
-    writeAt(barRow(p), PANEL_COLUMN, fullBar());
+    writeLineAt(barRow(p), PANEL_COLUMN, fullBar());
 }
 
 void showGameOver(int p) {
     setColour(LOST_CELL_FORE, LOST_CELL_BACK);
-    writeAt(barRow(p), PANEL_COLUMN, TEXT_GAME_OVER);
+    writeLineAt(barRow(p), PANEL_COLUMN, cp437(TEXT_GAME_OVER));
 }
 
 void showItemNotice(int row, int column) {
     setColour(MARK_COLOUR, 0);
-    writeAt(PANEL_NOTICE_ROW, PANEL_COLUMN, inLanguage(TEXT_ITEM_AT));
-    writeAt(PANEL_NOTICE_ROW + 1, PANEL_Y_COLUMN, "Y=" + digits(row));
-    writeAt(PANEL_NOTICE_ROW + 1, PANEL_COLUMN, "X=" + digits(column));
+    writeLineAt(PANEL_NOTICE_ROW, PANEL_COLUMN, inLanguage(TEXT_ITEM_AT));
+    writeLineAt(PANEL_NOTICE_ROW + 1, PANEL_Y_COLUMN, "Y="_cp + digits(row));
+    writeLineAt(PANEL_NOTICE_ROW + 1, PANEL_COLUMN, "X="_cp + digits(column));
 }
 
 void clearItemNotice() {
     setColour(MARK_COLOUR, 0);
-    writeAt(PANEL_NOTICE_ROW, PANEL_COLUMN, spaces(7));
-    writeAt(PANEL_NOTICE_ROW + 1, PANEL_COLUMN, spaces(11));
+    writeLineAt(PANEL_NOTICE_ROW, PANEL_COLUMN, spaces(7));
+    writeLineAt(PANEL_NOTICE_ROW + 1, PANEL_COLUMN, spaces(11));
 }
 
 }  // namespace zandrovia

@@ -1,8 +1,8 @@
-// panel.h: the status panel, columns 29..40 of the match screen. Player p's block holds
-// rows 5p-4..5p-1: name (and the shield mark), energy bar, "X=" and "Y=", gold and
-// speed stars; rows 22..23 hold the random item notice. The panel is drawn once by the
-// start-of-match sequence and then changed field by field by the rule causing each
-// event; it is never redrawn as a whole during a match.
+// panel.h: the status panel in columns 29..40 of the match screen. Rows 5p-4..5p-1 are
+// player p's: name (shield mark at its end), energy bar, the X and Y position, gold
+// and speed stars; rows 22..23 tell where a random item appeared. The
+// intro draws it whole; after that each change of a player's record rewrites only its
+// own field, so nothing here redraws the panel.
 //
 //   drawPanel(1);                 // name, full bar, position, "$ 0"
 //   players[1].energy -= 1;
@@ -17,27 +17,27 @@ inline constexpr int PANEL_NOTICE_ROW = 22;         // "ITEM AT"; the position i
 
 int panelColour(int p);                 // 9, 12, 14, 8: player 4 is dark grey on the panel
 
-// Called by showMatchIntro for p = 1..playerCount, background 0: the initial block.
+// p's whole block as at the start of a match; expects background 0.
 void drawPanel(int p);
-// Called by tryMove (also when blocked) and relocatePlayer: "Y=" then "X=", each with a trailing blank.
+// "Y=" and then "X=", each followed by a blank that wipes a longer number's last digit.
 void showPosition(int p);
-// Called by a counted coin: the gold count after "$".
+// The gold count, written after the "$".
 void showGold(int p);
-// Called right after bulletInterval was lowered: the star at column 41 - bulletInterval.
+// A star at column 41 - bulletInterval; expects the interval already lowered.
 void showSpeedStar(int p);
-// Called by the shield pickup: "S" at the end of the name row.
+// "S" at the end of the name row.
 void showShield(int p);
-// Called by loseEnergyUnit with the energy already lowered: blanks the lost unit's cell.
+// Blanks the bar cell of the unit just lost; expects energy already lowered.
 void erasePanelEnergyCell(int p);
-// Called by the life pickup with the energy already raised: draws that unit's cell.
+// Draws the bar cell of the unit just won back; expects energy already raised.
 void addEnergyCell(int p);
-// Called by the Full-E pickup: all 12 cells of the bar.
+// The bar full again, all 12 cells.
 void refillEnergyBar(int p);
-// Called by eliminate: " GAME OVER! " over the whole bar.
+// " GAME OVER! " in place of the bar.
 void showGameOver(int p);
-// Called by tickItemSpawner when an item is placed: "ITEM AT" and its position.
+// "ITEM AT" with the new item's row and column.
 void showItemNotice(int row, int column);
-// Called by tickItemSpawner 99 passes after the notice: blanks it.
+// Blanks the item notice.
 void clearItemNotice();
 
 }  // namespace zandrovia

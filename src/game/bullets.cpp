@@ -2,9 +2,9 @@
 #include "game/bullets.h"
 
 #include "console/console.h"
-#include "match/sounds.h"
 #include "game/damage.h"
-#include "match/world.h"
+#include "match/sounds.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

@@ -1,15 +1,14 @@
-// bullets.h: one bullet per player, fired from the player's cell in its facing.
+// bullets.h: each player's single bullet. A bullet leaves from its shooter's cell in the
+// shooter's facing and is checked against the cell it reached one pass later.
 #pragma once
 
 namespace zandrovia {
 
-// Called by dispatchKey on p's fire key: starts the bullet unless it is still in flight.
-void fireBullet(int p);
-// Step 5 of every pass: each bullet, owners eliminated or not, is tested against the
-// cell it entered in an earlier pass and then steps when its countdown runs out.
+void fireBullet(int p);     // launches p's bullet; nothing happens while one is already flying
+void endBullet(int p);      // p's bullet stops; interval and countdown reload from p's bulletInterval
+
+// Once a pass, for every flying bullet (an eliminated owner's too): first what its cell
+// holds acts on it, then it steps if its countdown has run out.
 void moveBullets();
-// Called by moveBullets and applyBulletHit: the bullet is idle and both its interval and
-// countdown are loaded from p's bulletInterval.
-void endBullet(int p);
 
 }  // namespace zandrovia

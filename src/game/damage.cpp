@@ -2,19 +2,14 @@
 #include "game/damage.h"
 
 #include "console/console.h"
+#include "display/match_screen.h"
+#include "display/messages.h"
 #include "display/panel.h"
-#include "match/sounds.h"
 #include "game/bullets.h"
-#include "game/match_end.h"
-#include "match/world.h"
+#include "match/sounds.h"
+#include "match/state.h"
 
 namespace zandrovia {
-
-namespace {
-
-constexpr int WINNER_TEXT_ROW = 12, WINNER_TEXT_COLUMN = 5;
-
-}  // namespace
 
 void loseEnergyUnit(int p) {
     if (players[p].energy <= 0) return;
@@ -37,10 +32,7 @@ void checkLastStanding() {
     }
     if (living != 1 || matchOverCountdown > 0) return;
     winner = int16_t(last);
-    setColour(15, 0);
-    locate(WINNER_TEXT_ROW, WINNER_TEXT_COLUMN);
-    writeText(winnerText());
-    lineEnd();
+    showWinnerText();
     matchOverCountdown = WINNER_COUNTDOWN;
     playMusic(CUE_WINNER);
     effectsOn = 0;
@@ -48,16 +40,16 @@ void checkLastStanding() {
 }
 
 void applyBulletHit(int victim, int shooter) {
-    setPalette(0, HIT_FLASH_COLOUR);
+    showHitFlash();
     for (int unit = 0; unit < players[victim].hitDamage; ++unit) loseEnergyUnit(victim);
-    if (players[victim].energy == 0) eliminate(victim);  // clears the bullet's cell, which holds the victim
+    if (players[victim].energy == 0) eliminate(victim);  // the victim stood in the bullet's cell, now floor
     playMusic(CUE_PLAYER_HIT);
     endBullet(shooter);
     if (players[victim].energy > 0) {
         setCell(players[shooter].bullet.row, players[shooter].bullet.column, TILE_FLOOR);
         relocatePlayer(victim);
     }
-    setPalette(0, 0);
+    endFlash();
 }
 
 void relocatePlayer(int p) {

@@ -1,27 +1,21 @@
-// damage.h: energy loss, elimination and the last player standing.
+// damage.h: losing energy, being knocked out, and the end of a match with one survivor.
 #pragma once
 
 namespace zandrovia {
 
-inline constexpr int WINNER_COUNTDOWN = 600;    // passes from the declaration to the closing sequence
-inline constexpr int HIT_FLASH_COLOUR = 60;     // palette register 0 while a bullet hit lasts
-inline constexpr int RELOCATE_ROWS = 69;        // a relocated player lands on rows 1..69
+inline constexpr int WINNER_COUNTDOWN = 600;    // passes between the winner text and the closing sequence
+inline constexpr int RELOCATE_ROWS = 69;        // a player thrown away by a hit lands within rows 1..69
 inline constexpr int RELOCATE_COLUMNS = 99;     // and columns 1..99
 
-// Called by bullets, the bomb, mines and the Orb: one unit less, never below 0, and that
-// unit's bar cell blanked.
-void loseEnergyUnit(int p);
-// Called when p's energy has just reached 0: p's cell cleared, " GAME OVER! " on its bar,
-// then the last-standing check.
-void eliminate(int p);
-// Called by eliminate: with exactly one player left, declares it the winner (text,
-// fanfare, countdown 600, effects off, Orb stopped). A declared winner is never replaced.
+void loseEnergyUnit(int p);     // one unit off p's energy (it stays at 0 once there) and its bar cell blanked
+void eliminate(int p);          // for p at 0 energy: off the Board, " GAME OVER! " on the panel, then checkLastStanding
+// With a single player left and no winner yet, that player wins: the winner text, the
+// fanfare, WINNER_COUNTDOWN passes to go, effects off and the Orb halted.
 void checkLastStanding();
-// Called by moveBullets when shooter's bullet stands in victim's cell: flash, damage,
-// possible elimination, the hit sound, the bullet ended and the survivor relocated.
+
+// shooter's bullet has reached victim's cell: the flash, hitDamage units lost, perhaps
+// the elimination, the hit cue, the bullet ended; a survivor is thrown elsewhere.
 void applyBulletHit(int victim, int shooter);
-// Called by applyBulletHit: p on a random floor cell of rows 1..69, columns 1..99; with no
-// floor there p stays where it is.
-void relocatePlayer(int p);
+void relocatePlayer(int p);     // p onto a random floor cell of that range (or kept where it is), Board and panel updated
 
 }  // namespace zandrovia

@@ -6,11 +6,9 @@
 #include "game/main_loop.h"
 #include "game/movement.h"
 #include "keys/bindings.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
-
-int16_t stepRow = 0, stepColumn = 0;
 
 void dispatchKey(int p) {
     if (keyPressed.empty()) return;  // an empty poll matches nothing, not even an unset binding

@@ -1,16 +1,13 @@
-// input.h: a polled key offered to one player.
+// input.h: what the key of a poll means for one player.
 #pragma once
 
-#include <cstdint>
+#include "match/state.h"     // keyPressed, stepRow, stepColumn
 
 namespace zandrovia {
 
-extern int16_t stepRow, stepColumn;     // the step of the move attempt: -1, 0 or +1 each
-
-// Called by the main loop for each living player p in order, twice per pass: the first
-// of p's bindings (up, right, down, left, fire) equal to keyPressed decides; a direction
-// moves (tryMove) and then turns p, fire shoots, and Esc bound to nobody opens the exit
-// prompt while no winner is known.
+// Looks keyPressed up among p's five keys, in action order: a move sets stepRow and
+// stepColumn, tries the step and turns p whether or not it worked; fire shoots. An Esc
+// that is nobody's key asks whether to leave, as long as no one has won. Expects p alive.
 void dispatchKey(int p);
 
 }  // namespace zandrovia

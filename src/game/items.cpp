@@ -3,9 +3,9 @@
 
 #include "console/console.h"
 #include "display/panel.h"
-#include "match/sounds.h"
 #include "match/setup.h"
-#include "match/world.h"
+#include "match/sounds.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

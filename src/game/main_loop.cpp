@@ -3,25 +3,17 @@
 
 #include "console/console.h"
 #include "display/match_screen.h"
-#include "match/sounds.h"
-#include "display/wording.h"
+#include "display/messages.h"
 #include "game/bullets.h"
 #include "game/input.h"
 #include "game/items.h"
-#include "game/match_end.h"
 #include "game/orb.h"
-#include "match/world.h"
+#include "match/sounds.h"
+#include "match/state.h"
 
 namespace zandrovia {
 
-std::string keyPressed;
-int16_t pollIndex = 1;
-
 namespace {
-
-const Wording TEXT_EXIT_PROMPT = {"EXIT? [Y/N]", "¿SALIR? [S/N]"};
-constexpr int EXIT_PROMPT_WIDTH = 13;      // the longer of the two wordings
-constexpr int PROMPT_COLOURS = 15;
 
 bool exitConfirmed = false;                 // set by confirmExit, read by the pass it happens in
 
@@ -37,26 +29,20 @@ void stampPlayers() {
 void confirmExit() {
     int colour = 1;
     for (;;) {
-        setColour(colour, 0);
-        locate(EXIT_PROMPT_ROW, EXIT_PROMPT_COLUMN);
-        writeText(inLanguage(TEXT_EXIT_PROMPT));
-        lineEnd();
+        showExitPrompt(colour);
         playMusic(CUE_EXIT_PROMPT_STEP);
         std::string key = upperCase(pollKey());
         if (isYes(key)) {
-            clearScreen();
-            setWidth(80);
+            closeMatchScreen();
             exitConfirmed = true;
             return;
         }
         if (key == "N") {
-            locate(EXIT_PROMPT_ROW, EXIT_PROMPT_COLUMN);
-            writeText(spaces(EXIT_PROMPT_WIDTH));
-            lineEnd();
+            clearExitPrompt();
             keyPressed.clear();
             return;
         }
-        colour = colour % PROMPT_COLOURS + 1;  // any other key is lost
+        colour = colour % EXIT_PROMPT_COLOURS + 1;  // any other key is lost
     }
 }
 

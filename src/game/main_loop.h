@@ -1,39 +1,27 @@
-// main_loop.h: the pass loop of a match and the exit prompt.
+// main_loop.h: a match as a loop of passes, and the question whether to leave it.
 //
-// One pass, in order: stamp the living players into the Board, draw the windows, advance
-// blinkPhase, poll the keyboard twice offering each key to every living player, advance
-// the bullets, rest "p64", run the winner countdown, the item spawner and the Orb.
+// A pass: the living players go onto the Board, the windows are drawn, the coin colour
+// moves on, two polls each give their key to every living player, the bullets move,
+// "p64" rests, then the winner countdown, the item spawner and the Orb have their turn.
 //
 //   setUpMatch(); showMatchIntro();
-//   runMainLoop();            // returns on a confirmed exit or after the closing sequence
+//   runMainLoop();            // back when someone left or the match has closed
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "match/state.h"     // keyPressed, pollIndex
 
 namespace zandrovia {
 
 inline constexpr int POLLS_PER_PASS = 2;
 inline constexpr int BLINK_PHASES = 13;
-inline constexpr int EXIT_PROMPT_ROW = 12, EXIT_PROMPT_COLUMN = 8;
 
-extern std::string keyPressed;  // the key of the current poll, upper-cased; "" for none
-extern int16_t pollIndex;       // 1..POLLS_PER_PASS within the pass
+void runMainLoop();     // plays passes until the match is left or closed; the screen ends cleared at 80 columns
+bool runPass();         // a single pass (tests drive these one by one); true once the match is over
+void stampPlayers();    // each living player's code written into its cell, players in number order
 
-// Called by the shell loop once per match, after showMatchIntro. Returns after a
-// confirmed exit (screen cleared, 80 columns) or after the closing sequence.
-void runMainLoop();
-
-// One pass of the main loop; true when the match is over and the screen is back at 80
-// columns. runMainLoop is nothing but this in a loop, so tests can run single passes.
-bool runPass();
-
-// Step 1 of every pass: each living player's code at its position, in player order.
-void stampPlayers();
-
-// Called by dispatchKey on Esc while the match is undecided: flashes the prompt until
-// Y/S (the match is abandoned: the pass stops and runPass returns true) or N (the prompt
-// is blanked and keyPressed emptied for the remaining players of the poll).
+// Flashes the exit prompt and waits: Y or S leaves the match (runPass gives true at
+// once), N takes the prompt away and empties keyPressed for the players still to come
+// in this poll; other keys are swallowed.
 void confirmExit();
 
 }  // namespace zandrovia

@@ -2,18 +2,17 @@
 #include "game/movement.h"
 
 #include "console/console.h"
+#include "display/match_screen.h"
 #include "display/panel.h"
-#include "match/sounds.h"
 #include "game/damage.h"
-#include "game/input.h"
-#include "match/world.h"
+#include "match/sounds.h"
+#include "match/state.h"
 
 namespace zandrovia {
 
 namespace {
 
 constexpr int BOMB_FLASHES = 5;
-constexpr int BOMB_FLASH_COLOUR = 63;
 constexpr int FASTEST_BULLET = 1;
 constexpr int COINS_PER_SPEED_STEP = 10;
 
@@ -27,7 +26,7 @@ bool blocks(int code) {
 
 void pickUpCoin(int p) {
     Player& player = players[p];
-    if (player.bulletInterval == FASTEST_BULLET) return;  // the coin is simply walked over
+    if (player.bulletInterval == FASTEST_BULLET) return;  // at top speed the coin is taken without counting
     ++player.gold;
     if (player.gold == COINS_PER_SPEED_STEP) {
         player.gold = 0;
@@ -48,9 +47,9 @@ void pickUpLife(int p) {
 // Distance does not matter and the shield does not soften it.
 void pickUpBomb(int p) {
     for (int flash = 0; flash < BOMB_FLASHES; ++flash) {
-        setPalette(0, BOMB_FLASH_COLOUR);
+        showBombFlash();
         playEffect(CUE_BOMB_BRIGHT);
-        setPalette(0, 0);
+        endFlash();
         playEffect(CUE_BOMB_DARK);
     }
     for (int q = 1; q <= playerCount; ++q) {

@@ -1,12 +1,12 @@
-// movement.h: one step of a player and what it finds there.
+// movement.h: a player's step and whatever lies in the cell it steps into.
 #pragma once
 
 namespace zandrovia {
 
-// Called by dispatchKey with stepRow and stepColumn set, for a living player p: walls,
-// bricks, hard bricks and water block; items take effect and vanish under the player;
-// the panel's position line is rewritten either way. May eliminate p (mine) or others
-// (bomb) and so declare the winner.
+// p (alive) tries the step stepRow, stepColumn. Walls, both kinds of brick and water
+// stop it; an item there acts and disappears as p arrives. The position on the panel is
+// written again in every case. A mine can knock p out and a bomb the others, which may
+// settle the match.
 void tryMove(int p);
 
 }  // namespace zandrovia

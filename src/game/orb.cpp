@@ -2,10 +2,10 @@
 #include "game/orb.h"
 
 #include "console/console.h"
-#include "match/sounds.h"
 #include "game/damage.h"
 #include "match/setup.h"
-#include "match/world.h"
+#include "match/sounds.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

@@ -1,15 +1,15 @@
-// orb.h: the roaming Orb.
+// orb.h: the Orb that wanders the Board and hurts whoever it touches.
 #pragma once
 
 namespace zandrovia {
 
-// Orb.delay falls once per pass while the Orb is held up; any value below 1 means "step
-// at the first chance", so it stops here instead of running out of its 16 bits.
+// The floor of Orb.delay, which the main loop lowers each pass: at 0 or below the Orb
+// steps at its next chance anyway, and the value cannot wrap round.
 inline constexpr int ORB_DELAY_LOWEST = 0;
 
-// Called by the main loop once per pass while Orb.direction is not 0, after lowering
-// Orb.delay: contact with a player in the Orb's cell (one unit, the Orb jumps away),
-// else a step or a turn when the delay has run out.
+// One turn of a roaming Orb, its delay already lowered: a player in its cell loses a unit
+// and the Orb jumps to a random cell; otherwise, once the delay is over, it moves on or
+// picks a new direction.
 void orbStep();
 
 }  // namespace zandrovia

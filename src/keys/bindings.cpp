@@ -5,8 +5,6 @@
 
 namespace zandrovia {
 
-std::string keyBinding[5][ACTIONS + 1];
-
 void setDefaultBindings() {
     // Player 1 on the arrows and Enter, 2 on WDXA and Tab, 3 on the keypad digits and +,
     // 4 on UKMH and Space.

@@ -8,9 +8,8 @@
 
 namespace zandrovia {
 
-// Called by the keyboard configuration screen for every key it shows. Gives the name in
-// the current language for Enter, Backspace, Tab, Space and the extended keys, the key
-// text itself for any other text; never longer than 9 characters for a key of the table.
+// A name in the chosen language for Enter, Backspace, Tab, Space and the extended keys;
+// any other key text comes back as it is. The names fit the screen's 9-cell field.
 std::string keyName(std::string_view keyText);
 
 }  // namespace zandrovia

@@ -1,57 +1,51 @@
-// The keyboard configuration screen: a grid of 4 players by 5 actions, a cursor over it,
-// the capture of a new key for a cell, and the two match options.
+// The Options screen: a cursor over a table of four players' five keys, Enter to give a
+// cell a new key, and E and F for the two match options.
 //
 // Sections: texts, drawing, capture, navigation.
 #include "keys/keyboard_config.h"
 
 #include "console/console.h"
-#include "match/sounds.h"
 #include "keys/bindings.h"
 #include "keys/key_names.h"
-#include "match/world.h"
+#include "match/sounds.h"
+#include "match/state.h"
+#include "match/text.h"
 
 namespace zandrovia {
 
 namespace {
 
 // Texts -------------------------------------------------------------------------
-struct Wording {
-    const char* spanish;    // UTF-8
-    const char* english;
-};
-
-std::string say(const Wording& wording) { return cp437(language == 2 ? wording.spanish : wording.english); }
-
 struct PlacedWording {
     int row, column;        // column 0: the column of the line above
     Wording text;
 };
 
-const Wording TITLE = {"CONFIGURACIóN DEL TECLADO", "KEYBOARD  CONFIGURATION"};
+const Wording TITLE = {"KEYBOARD  CONFIGURATION", "CONFIGURACIóN DEL TECLADO"};
 const int TITLE_COLUMN_SPANISH = 28, TITLE_COLUMN_ENGLISH = 29;
 
 const PlacedWording INSTRUCTIONS[] = {
-    {2, 3, {"Para cambiar una tecla, mueva el cursor, presione Enter y luego presione",
-            "Changing a key: move the cursor, press Enter and then the new key."}},
-    {3, 3, {"la nueva tecla. Al terminar de configurar presione Esc.", "Press Esc when you are done."}},
-    {19, 3, {"E activa y desactiva la Esfera. F activa y desactiva el item Full-E.",
-             "E key enables/disables the Orb. F key enables/disables the Full-E item."}},
-    {20, 3, {"Recuerde. Num Lock debe estar siempre activado.", "Remember. Num Lock must be always on."}},
+    {2, 3, {"Changing a key: move the cursor, press Enter and then the new key.",
+            "Para cambiar una tecla, mueva el cursor, presione Enter y luego presione"}},
+    {3, 3, {"Press Esc when you are done.", "la nueva tecla. Al terminar de configurar presione Esc."}},
+    {19, 3, {"E key enables/disables the Orb. F key enables/disables the Full-E item.",
+             "E activa y desactiva la Esfera. F activa y desactiva el item Full-E."}},
+    {20, 3, {"Remember. Num Lock must be always on.", "Recuerde. Num Lock debe estar siempre activado."}},
     {22, 3, {"Multiplayer battle madness for you!", "Multiplayer battle madness for you!"}},
 };
 
-const Wording PLAYER_HEADING = {"Jugador", "Player"};
+const Wording PLAYER_HEADING = {"Player", "Jugador"};
 
 const Wording ACTION_LABELS[ACTIONS + 1] = {
-    {"", ""}, {"ARRIBA", "UP"}, {"DERECHA", "RIGHT"}, {"ABAJO", "DOWN"}, {"IZQUIERDA", "LEFT"}, {"ACCIóN", "ACTION"},
+    {"", ""}, {"UP", "ARRIBA"}, {"RIGHT", "DERECHA"}, {"DOWN", "ABAJO"}, {"LEFT", "IZQUIERDA"}, {"ACTION", "ACCIóN"},
 };
 
-// "FULL-E:" starts at column 32 in both languages.
-const Wording OPTION_LABELS = {"ESFERA:                    FULL-E:", "ORB:                       FULL-E:"};
+// Either language puts "FULL-E:" at column 32.
+const Wording OPTION_LABELS = {"ORB:                       FULL-E:", "ESFERA:                    FULL-E:"};
 
 // The "on" texts are padded to the length of the "off" texts so that each overwrites the other.
-const Wording ORB_STATE[2] = {{"DESACTIVADA", "OFF"}, {"ACTIVADA   ", "ON "}};
-const Wording FULL_E_STATE[2] = {{"DESACTIVADO", "OFF"}, {"ACTIVADO   ", "ON "}};
+const Wording ORB_STATE[2] = {{"OFF", "DESACTIVADA"}, {"ON ", "ACTIVADA   "}};
+const Wording FULL_E_STATE[2] = {{"OFF", "DESACTIVADO"}, {"ON ", "ACTIVADO   "}};
 
 // One column of the grid per player, rows 6..16.
 const char* const GRID_COLUMN[] = {
@@ -69,11 +63,6 @@ int markerColumn(int player) { return 12 * player + 4; }
 int nameColumn(int player) { return 12 * player + 5; }
 
 // Drawing -----------------------------------------------------------------------
-void writeAt(int row, int column, std::string_view text) {
-    locate(row, column);
-    writeText(text);
-}
-
 void drawKeyNames() {
     setColour(2);
     for (int p = 1; p <= 4; ++p)
@@ -82,8 +71,8 @@ void drawKeyNames() {
 
 void drawOptionStates() {
     setColour(14);
-    writeAt(17, 13, say(ORB_STATE[orbOption == 1]));
-    writeAt(17, 40, say(FULL_E_STATE[fullEOption == 1]));
+    writeAt(17, 13, inLanguage(ORB_STATE[orbOption == 1]));
+    writeAt(17, 40, inLanguage(FULL_E_STATE[fullEOption == 1]));
 }
 
 void drawScreen() {
@@ -95,13 +84,13 @@ void drawScreen() {
         writeAt(row, 80, "║"_cp);
     }
     setColour(14);
-    writeAt(1, language == 2 ? TITLE_COLUMN_SPANISH : TITLE_COLUMN_ENGLISH, say(TITLE));
+    writeAt(1, language == 2 ? TITLE_COLUMN_SPANISH : TITLE_COLUMN_ENGLISH, inLanguage(TITLE));
     setColour(11);
-    for (const PlacedWording& line : INSTRUCTIONS) writeAt(line.row, line.column, say(line.text));
+    for (const PlacedWording& line : INSTRUCTIONS) writeAt(line.row, line.column, inLanguage(line.text));
 
     for (int p = 1; p <= 4; ++p) {
         setColour(9);
-        writeAt(5, 12 * p + 5, say(PLAYER_HEADING));
+        writeAt(5, 12 * p + 5, inLanguage(PLAYER_HEADING));
         writeNumber(p);
         setColour(7);
         for (int i = 0; i < 11; ++i) writeAt(6 + i, 12 * p + 3, cp437(GRID_COLUMN[i]));
@@ -113,8 +102,8 @@ void drawScreen() {
     }
 
     setColour(9);
-    for (int a = 1; a <= ACTIONS; ++a) writeAt(cellRow(a), 5, say(ACTION_LABELS[a]));
-    writeAt(17, 5, say(OPTION_LABELS));
+    for (int a = 1; a <= ACTIONS; ++a) writeAt(cellRow(a), 5, inLanguage(ACTION_LABELS[a]));
+    writeAt(17, 5, inLanguage(OPTION_LABELS));
     drawKeyNames();
     drawOptionStates();
 }
@@ -126,14 +115,14 @@ void showName(int p, int a, const std::string& key) {
 }
 
 // Blinks a "_" in the cell's name field until a key comes; Esc keeps the old binding.
-// A new key that another cell holds moves there the edited cell's old key, so the table
-// stays free of duplicates.
+// If some other cell had the new key, that cell takes over the edited cell's old one,
+// so no key text stands twice.
 void captureKey(int p, int a) {
     writeAt(cellRow(a), nameColumn(p), spaces(NAME_FIELD));
     std::string previousKey = keyBinding[p][a];
     std::string key;
     while (key.empty()) {
-        writeAt(cellRow(a), nameColumn(p), "_");
+        writeAt(cellRow(a), nameColumn(p), "_"_cp);
         playMusic(CUE_CAPTURE_BLINK);
         writeAt(cellRow(a), nameColumn(p), " ");
         playMusic(CUE_CAPTURE_BLINK);

@@ -1,12 +1,11 @@
-// keyboard_config.h: the screen that gives the players' actions new keys and switches
-// the Orb and the Full-E item on and off.
+// keyboard_config.h: the Options screen, where the players choose their keys and turn
+// the Orb and Full-E items on or off.
 #pragma once
 
 namespace zandrovia {
 
-// Called by the main menu's Options entry. Edits keyBinding, orbOption and fullEOption
-// in place, keeping every key text unique in the table; returns on Esc with the screen
-// cleared.
+// Runs the screen until Esc and leaves it cleared. Changes keyBinding, orbOption and
+// fullEOption directly; no key text ever stands twice in keyBinding.
 void runKeyboardConfiguration();
 
 }  // namespace zandrovia

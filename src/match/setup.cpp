@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "match/sounds.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 
@@ -12,15 +12,7 @@ namespace {
 constexpr int START_BULLET_INTERVAL = 4;
 constexpr int START_HIT_DAMAGE = 2;
 
-struct StartCell {
-    int16_t row, column;
-};
-
-// [p - 1]; player 2 takes the opposite corner when only two play.
-constexpr StartCell START_CELLS_OF_TWO[2] = {{2, 2}, {69, 99}};
-constexpr StartCell START_CELLS[MAX_PLAYERS] = {{2, 2}, {2, 99}, {69, 2}, {69, 99}};
-
-void placeAt(int p, StartCell cell) {
+void placeAt(int p, BoardCell cell) {
     players[p].row = cell.row;
     players[p].column = cell.column;
 }
@@ -44,13 +36,13 @@ void setUpMatch() {
     itemNoticeTimer = ITEM_NOTICE_START;
     placeAt(1, START_CELLS[0]);
     if (playerCount == 2) {
-        placeAt(2, START_CELLS_OF_TWO[1]);
+        placeAt(2, START_CELLS[MAX_PLAYERS - 1]);
     } else {
         for (int p = 2; p <= MAX_PLAYERS; ++p) placeAt(p, START_CELLS[p - 1]);
     }
     orb.direction = orbOption == 1 ? DIR_DOWN : DIR_NONE;
     orb.delay = ORB_STEP_DELAY;
-    // Drawn whether or not the Orb roams; a Board without floor leaves it at {0, 0}.
+    // The cell is drawn even with the Orb off; without floor anywhere it stays {0, 0}.
     BoardCell cell = randomEmptyCell(BOARD_ROWS, BOARD_COLUMNS);
     orb.row = cell.row;
     orb.column = cell.column;

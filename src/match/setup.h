@@ -1,16 +1,21 @@
-// setup.h: the start values of a match.
+// setup.h: how every match begins.
 #pragma once
+
+#include "match/world.h"
 
 namespace zandrovia {
 
-inline constexpr int ITEM_SPAWN_FIRST = 8500;   // passes before the first random item
-inline constexpr int ITEM_NOTICE_START = 150;   // itemNoticeTimer at set-up: no notice shown
-inline constexpr int ORB_STEP_DELAY = 2;        // passes between two step attempts of the Orb
+inline constexpr int ITEM_SPAWN_FIRST = 8500;   // the first random item waits this many passes
+inline constexpr int ITEM_NOTICE_START = 150;   // itemNoticeTimer to begin with: above the range that shows a notice
+inline constexpr int ORB_STEP_DELAY = 2;        // the Orb tries a step every second pass
 
-// Called by the shell loop once per match, after the stage is loaded into the Board and
-// playerCount is chosen: every record and counter to its start value, the screen to 40
-// columns (cleared), the Orb on a random floor cell, tempo 255 and 1/64 notes. The
-// players reach the Board only with the first pass of the main loop.
+// The start cell of players 1..4, [p - 1]; in a match of two, player 2 starts in the far
+// corner, START_CELLS[3]. The stage tool checks these cells on every stage.
+inline constexpr BoardCell START_CELLS[MAX_PLAYERS] = {{2, 2}, {2, 99}, {69, 2}, {69, 99}};
+
+// Starts a match on the loaded Board for playerCount players: records and counters set
+// afresh, a cleared 40-column screen, the Orb on a random floor cell, music at "t255l64".
+// The players themselves are written into the Board by the first pass, not here.
 void setUpMatch();
 
 }  // namespace zandrovia

@@ -1,6 +1,6 @@
-// sounds.h: every music string the game plays, by its event. Strings are stored in
-// lower case as the game plays them; the tempo and default length in force come from
-// the strings played before (a match runs at "t255l64", the shell at tempo 120).
+// sounds.h: the game's music strings, one name per occasion, in lower case exactly as
+// played. A string's tempo and note length are whatever earlier strings set: "t255l64"
+// during a match, tempo 120 in the menus.
 #pragma once
 
 namespace zandrovia {
@@ -13,12 +13,12 @@ inline constexpr const char* CUE_COUNTDOWN_STEP = "p64";             // each of 
 inline constexpr const char* CUE_GO = "o4l1bl64";                    // "GO !!"; default length back to 1/64
 inline constexpr const char* CUE_GO_REST = "p64";                    // the 4 rests before "GO !!" is erased
 inline constexpr const char* CUE_PASS_REST = "p64";                  // end of every pass
-inline constexpr const char* CUE_EXIT_PROMPT_STEP = "p16";           // each colour step of the exit prompt
+inline constexpr const char* CUE_EXIT_PROMPT_STEP = "p16";           // every colour of the flashing exit prompt
 inline constexpr const char* CUE_SHOT = "o3l64ab";                   // a player shoots
 inline constexpr const char* CUE_WALL_HIT = "o4aa";                  // wall, or hard brick to brick
 inline constexpr const char* CUE_DESTROY = "o3bagfedc";              // brick, coin, life, bomb or Full-E shot away
-inline constexpr const char* CUE_PLAYER_HIT = "o3bagfedc";           // a bullet hits a player (always)
-inline constexpr const char* CUE_WINNER = "o4eeebbbeeebbbeeebbb";    // a winner is declared (always)
+inline constexpr const char* CUE_PLAYER_HIT = "o3bagfedc";           // a bullet strikes a player, effects on or off
+inline constexpr const char* CUE_WINNER = "o4eeebbbeeebbbeeebbb";    // the last player standing wins, effects on or off
 inline constexpr const char* CUE_COIN = "o3dbb";                     // a coin counted
 inline constexpr const char* CUE_SPEED_UP = "o3cdefo4cdef";          // the tenth coin: bullets faster
 inline constexpr const char* CUE_LIFE = "o3cccco4cccc";              // a life restores one unit
@@ -28,7 +28,7 @@ inline constexpr const char* CUE_MINE = "o3bagfedc";                 // a mine c
 inline constexpr const char* CUE_FULL_E = "o1cccco2cccco3cccco4cccco5cccc";  // full energy again
 inline constexpr const char* CUE_SHIELD = "o4cdefo5cdef";            // the shield is picked up
 inline constexpr const char* CUE_ITEM_ALARM = "o4bbbbbbbbccccccccbbbbbbbbcccccccc";  // a random item appears
-inline constexpr const char* CUE_ORB_HIT = "o3bagfedc";              // the Orb hurts a player (always)
+inline constexpr const char* CUE_ORB_HIT = "o3bagfedc";              // the Orb touches a player, effects on or off
 inline constexpr const char* CUE_MATCH_END_STEP = "p64";             // each step of the closing sequence
 
 // Shell.

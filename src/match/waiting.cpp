@@ -10,7 +10,7 @@ void flushKeys() {
     }
 }
 
-// The clock falls back to 0 at midnight, so a reading below since means a new day.
+// clockSeconds() starts again from 0 at midnight: a reading below since is the next day.
 int timeElapsed(float seconds, float since) {
     float now = float(clockSeconds());
     if (now - since < 0) now += 86400;

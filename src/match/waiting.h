@@ -1,8 +1,9 @@
-// waiting.h: key flushing and elapsed time, shared by the animated screens.
+// waiting.h: two helpers of the animated screens: dropping keys and timing a wait.
 #pragma once
 
 namespace zandrovia {
 
-void flushKeys();                               // throws away every waiting key; never waits
-int timeElapsed(float seconds, float since);    // 1 when more than seconds have passed since the clock reading since
+void flushKeys();                               // empties the key buffer without waiting
+int timeElapsed(float seconds, float since);    // 1 once clockSeconds() is more than seconds past since, midnight allowed for
+
 }  // namespace zandrovia

@@ -1,29 +1,12 @@
-// The global state of the game and its basic operations.
+// The basic operations on the Board.
 #include "match/world.h"
 
 #include "console/console.h"
+#include "match/state.h"
 
 #include <cmath>
 
 namespace zandrovia {
-
-int16_t language = 0;
-int16_t orbOption = 1;
-int16_t fullEOption = 1;
-
-int16_t stageCount = 0, selectedStage = 1, playerCount = 2;
-
-int16_t board[BOARD_ROWS + 1][BOARD_COLUMNS + 1];
-
-Player players[MAX_PLAYERS + 1];
-Orb orb;
-
-int16_t itemSpawnTimer = 8500;
-int16_t itemNoticeTimer = 150;
-int16_t blinkPhase = 1;
-int16_t effectsOn = 1;
-int16_t matchOverCountdown = 0;
-int16_t winner = 0;
 
 namespace {
 bool onBoard(int row, int column) { return row >= 0 && row <= BOARD_ROWS && column >= 0 && column <= BOARD_COLUMNS; }

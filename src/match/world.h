@@ -1,6 +1,6 @@
-// world.h: the state of the game and its vocabulary. All of it is global and lives for
-// the whole run; the stage loader writes the Board, the match set-up the records and
-// counters, and the rules of a match change them. Nothing is cleared when a match ends.
+// world.h: the game's vocabulary (tile and direction codes, the records of a player, a
+// bullet and the Orb) and the basic operations on the Board. The state itself, the
+// Board included, is declared in state.h.
 //
 //   if (cellAt(row - 1, column) == TILE_WALL) ...
 //   BoardCell cell = randomEmptyCell(70, 100);   // row 0: the range holds no floor
@@ -31,6 +31,10 @@ enum : int16_t {
 // Direction codes: facing, bullets, the Orb and the first four key actions.
 enum : int16_t { DIR_NONE = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3, DIR_LEFT = 4 };
 
+// The actions a player has keys for; the four moves share the direction codes.
+enum : int { ACTION_UP = 1, ACTION_RIGHT = 2, ACTION_DOWN = 3, ACTION_LEFT = 4, ACTION_FIRE = 5 };
+inline constexpr int ACTIONS = 5;
+
 inline constexpr int BOARD_ROWS = 70;       // play area rows 1..70; row 0 is never loaded
 inline constexpr int BOARD_COLUMNS = 100;   // play area columns 1..100; column 0 is never loaded
 inline constexpr int MAX_ENERGY = 12;
@@ -40,58 +44,36 @@ struct Step { int row, column; };
 
 struct Bullet {
     int16_t row, column;        // where the bullet is; a new bullet starts on its shooter's cell
-    int16_t direction;          // DIR_NONE: not in flight, the player may fire
-    int16_t stepInterval;       // passes between two steps of the bullet in flight
-    int16_t countdown;          // passes left until the next step
+    int16_t direction;          // DIR_NONE while no bullet flies: then its owner can shoot
+    int16_t stepInterval;       // how many passes each step of this bullet takes
+    int16_t countdown;          // passes to go before it steps again
 };
 
 struct Player {
     int16_t row, column;        // position, 1..70 and 1..100
     int16_t energy;             // 0..MAX_ENERGY; 0 means eliminated
-    int16_t facing;             // last direction pressed; a new bullet flies this way
+    int16_t facing;             // the direction of the last move key, which is where shots go
     int16_t gold;               // coins towards the next speed step, 0..9
-    int16_t hitDamage;          // energy lost per bullet hit: 2, or 1 with the shield
-    int16_t bulletInterval;     // 1..4 passes between the steps of the next bullet
+    int16_t hitDamage;          // units a bullet costs: 2, halved to 1 by the shield
+    int16_t bulletInterval;     // 1..4, the stepInterval the next shot gets; coins lower it
     Bullet bullet;
 };
 
 struct Orb {
     int16_t direction;          // DIR_NONE: inactive
-    int16_t delay;              // passes until the next step
+    int16_t delay;              // passes still to wait before a step
     int16_t row, column;
 };
 
 struct BoardCell { int16_t row, column; };  // row 0: no cell
-
-// Run-wide settings.
-extern int16_t language;        // 1 English, 2 Spanish, 0 while undecided
-extern int16_t orbOption;       // 1: the Orb roams in a match
-extern int16_t fullEOption;     // 1: Full-E items exist; 0: they are coins
-
-// Match settings.
-extern int16_t stageCount, selectedStage, playerCount;
-
-// The Board, [row][column]: rows 0..70, columns 0..100.
-extern int16_t board[BOARD_ROWS + 1][BOARD_COLUMNS + 1];
-
-extern Player players[MAX_PLAYERS + 1];     // players[1..4]; [0] is unused
-extern Orb orb;
-
-// Match counters.
-extern int16_t itemSpawnTimer;      // passes until the next random item
-extern int16_t itemNoticeTimer;     // 99..1 while the item notice shows; 100 and above: none
-extern int16_t blinkPhase;          // 1..13, the coin colour
-extern int16_t effectsOn;           // 1 while the match is undecided
-extern int16_t matchOverCountdown;  // passes left after a winner is known; 0 while undecided
-extern int16_t winner;              // the last player left
 
 int cellAt(int row, int column);                // TILE_WALL outside rows 0..70, columns 0..100
 void setCell(int row, int column, int code);    // ignored outside rows 0..70, columns 0..100
 Step directionStep(int direction);              // row and column step; DIR_NONE and others (0, 0)
 bool isAlive(int p);                            // player p's energy is not 0
 
-// A random floor cell of rows 1..rows, columns 1..columns, the row drawn before the
-// column in every try; {0, 0} without drawing anything when the range holds no floor.
+// Draws a row and then a column within 1..rows, 1..columns until the cell is floor. With
+// no floor in that range it draws nothing and gives {0, 0}.
 BoardCell randomEmptyCell(int rows, int columns);
 
 }  // namespace zandrovia

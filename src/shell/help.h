@@ -1,10 +1,10 @@
-// help.h: the two pages of rules.
+// help.h: the rules of the game, two pages of them.
 #pragma once
 
 namespace zandrovia {
 
-// Called by the main menu's Help entry on a cleared screen. Shows page 1, then page 2,
-// each until a key comes; returns with the screen cleared in light grey on black.
+// Expects a cleared screen. Each page stays until a key is pressed; at the end the
+// screen is cleared again, light grey on black.
 void showHelp();
 
 }  // namespace zandrovia

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "match/sounds.h"
+#include "match/text.h"
 #include "match/waiting.h"
 
 namespace zandrovia {
@@ -43,16 +44,8 @@ const char* const TRADE_MARK = "T M";
 
 const char* const WIPE_BANDS[4] = {"░", "▒", "▓", "█"};
 
-void writeAt(int row, int column, std::string_view text) {
-    locate(row, column);
-    writeText(text);
-}
-
 // A frame piece: one cell, then a line end, as the frame grows.
-void piece(int row, int column, const char* glyph) {
-    writeAt(row, column, cp437(glyph));
-    lineEnd();
-}
+void piece(int row, int column, const char* glyph) { writeLineAt(row, column, cp437(glyph)); }
 
 void rest() { playMusic(CUE_LOGO_STEP); }
 
@@ -131,7 +124,7 @@ void drawPanels() {
     for (int row = SHADOW_BOTTOM_TOP; row <= SHADOW_LAST_ROW; ++row)
         writeAt(row, SHADOW_BOTTOM_COLUMN, repeatChar(SHADOW_RIGHT_COLUMN - SHADOW_BOTTOM_COLUMN, shadow));
     rest();
-    writeAt(3, 59, TRADE_MARK);
+    writeAt(3, 59, cp437(TRADE_MARK));
 }
 
 void reveal() {
@@ -147,13 +140,13 @@ void reveal() {
 
 // Maker line --------------------------------------------------------------------
 void showMakerLine() {
+    const std::string line = cp437(MAKER_LINE);
     flushKeys();
     float start = float(clockSeconds());
     for (;;) {
         for (int c = 0; c <= 8; ++c) {
             setColour(c, LOGO_GREY);
-            writeAt(23, 15, MAKER_LINE);
-            lineEnd();
+            writeLineAt(23, 15, line);
         }
         if (timeElapsed(4, start) == 1) break;
         if (!pollKey().empty()) break;

@@ -1,12 +1,11 @@
-// logo_intro.h: the maker's animated logo.
+// logo_intro.h: the animated Quorvent logo shown once at start-up.
 #pragma once
 
 namespace zandrovia {
 
-// Called once by the program flow, after the language choice. Keys pressed during the
-// animation are thrown away; the closing maker line ends after four seconds or on a
-// key. Returns with the screen cleared in light grey on black, the palette as at start
-// and the tempo at 120 with quarter notes.
+// Keys are dropped while it animates; the maker line at the end gives way to a key or
+// to four seconds. Leaves a cleared light-grey-on-black screen, the starting palette
+// and music at tempo 120 in quarter notes.
 void playLogoIntro();
 
 }  // namespace zandrovia

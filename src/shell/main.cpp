@@ -1,6 +1,6 @@
-// The program entry, as the program flows: start-up, the logo, the default keys, and
-// then the shell loop for ever. Exit in the main menu and a stage-file failure end the
-// program from inside the loop.
+// main: the program in the order it runs. Language, logo and default keys once, then
+// menu, stage and match over and over; the program ends inside the loop, through the
+// menu's Exit or a stage file that cannot be used.
 #include "console/console.h"
 #include "display/match_screen.h"
 #include "game/main_loop.h"

@@ -2,7 +2,7 @@
 #include "shell/startup.h"
 
 #include "console/console.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

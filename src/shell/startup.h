@@ -1,8 +1,8 @@
-// startup.h: the first thing the program does.
+// startup.h: the opening of the program, up to the choice of language.
 #pragma once
 
 namespace zandrovia {
 
-void startUp();  // seeds the random generator, shows the first screen, asks the language, sets both options on
+void startUp();  // random seed from the clock, the language screen until 1 or 2, Orb and Full-E on
 
 }  // namespace zandrovia

@@ -5,11 +5,12 @@
 #include "shell/title_menu.h"
 
 #include "console/console.h"
-#include "match/sounds.h"
 #include "keys/keyboard_config.h"
-#include "match/world.h"
-#include "shell/help.h"
+#include "match/sounds.h"
+#include "match/state.h"
+#include "match/text.h"
 #include "match/waiting.h"
+#include "shell/help.h"
 
 namespace zandrovia {
 
@@ -37,20 +38,13 @@ const char* const bannerRows[9] = {
 };
 const int BANNER_CELLS = 11;
 
-struct Wording {
-    const char* spanish;    // UTF-8
-    const char* english;
-};
-
-std::string say(const Wording& wording) { return cp437(language == 2 ? wording.spanish : wording.english); }
-
-const Wording CREDITS = {"Diciembre de 2026 - Ramiro Ezcurra para Quorvent Entertainment",
-                         "December 2026 - Ramiro Ezcurra for Quorvent Entertainment"};
+const Wording CREDITS = {"December 2026 - Ramiro Ezcurra for Quorvent Entertainment",
+                         "Diciembre de 2026 - Ramiro Ezcurra para Quorvent Entertainment"};
 const char* const MOTTO = "Screen 0 power unleashed!";
 const char* const FOOTER = "Gotta blast 'em all !!";
 
 enum : int { MENU_START = 18, MENU_OPTIONS = 19, MENU_HELP = 20, MENU_EXIT = 21 };
-const Wording MENU_ENTRIES[4] = {{"Empezar", "Start"}, {"Opciones", "Options"}, {"Ayuda", "Help"}, {"Salir", "Exit"}};
+const Wording MENU_ENTRIES[4] = {{"Start", "Empezar"}, {"Options", "Opciones"}, {"Help", "Ayuda"}, {"Exit", "Salir"}};
 const int MENU_COLUMN = 36, MARKER_COLUMN = 34;
 const char MARKER = 16;  // ►
 
@@ -61,11 +55,6 @@ std::string bannerCell(int r, int a) {
     return row.substr(std::size_t(5 * a - 5), 4);
 }
 
-void writeAt(int row, int column, std::string_view text) {
-    locate(row, column);
-    writeText(text);
-}
-
 // Title sequence ----------------------------------------------------------------
 // Every step ends with flushKeys(): the sequence cannot be cut short, and nothing
 // pressed during it reaches the menu.
@@ -73,7 +62,7 @@ void playTitleSequence() {
     setColour(14, 0);
     clearScreen();
     for (int t = 0; t <= 6; ++t) {
-        writeAt(13, 39, t % 2 == 1 ? LEAD_IN_WORDS[t / 2] : "   ");
+        writeAt(13, 39, t % 2 == 1 ? cp437(LEAD_IN_WORDS[t / 2]) : spaces(3));
         playMusic(CUE_WORD_FLASH_STEP);
         flushKeys();
     }
@@ -93,7 +82,7 @@ void playTitleSequence() {
 
     clearScreen();
     setColour(14);
-    writeAt(1, 9, TITLE_LEAD_IN);
+    writeAt(1, 9, cp437(TITLE_LEAD_IN));
     playMusic(CUE_TITLE_TEMPO_BACK);
     setColour(9);
     // Each letter hops one cell to the right per step, erasing itself behind.
@@ -121,19 +110,19 @@ void playTitleSequence() {
 struct MenuState {
     int menuRow;
     int bannerColour;       // 1..15, never black
-    int bannerCountdown;    // passes until the next banner redraw
+    int bannerCountdown;    // passes left before the banner is drawn again
     float menuShownAt;      // the idle replay counts from here
 };
 
 void drawMenuScreen(MenuState& menu) {
     setColour(14);
-    writeAt(1, 9, TITLE_LEAD_IN);
+    writeAt(1, 9, cp437(TITLE_LEAD_IN));
     setColour(7);
-    writeAt(15, 9, say(CREDITS));
-    writeAt(16, 9, MOTTO);
-    writeAt(23, 9, FOOTER);
+    writeAt(15, 9, inLanguage(CREDITS));
+    writeAt(16, 9, cp437(MOTTO));
+    writeAt(23, 9, cp437(FOOTER));
     setColour(4);
-    for (int i = 0; i < 4; ++i) writeAt(MENU_START + i, MENU_COLUMN, say(MENU_ENTRIES[i]));
+    for (int i = 0; i < 4; ++i) writeAt(MENU_START + i, MENU_COLUMN, inLanguage(MENU_ENTRIES[i]));
     menu.menuRow = MENU_START;
     setColour(13);
     writeAt(menu.menuRow, MARKER_COLUMN, std::string(1, MARKER));
@@ -143,8 +132,8 @@ void drawMenuScreen(MenuState& menu) {
     menu.bannerCountdown = 1;
 }
 
-// The colour moves on for all 99 (row, cell) pairs, also where nothing is written, so
-// every redraw shifts the colours by 99 mod 15 = 9 places.
+// The colour advances for each of the 99 (row, cell) pairs, written or not, so each
+// redraw starts 99 mod 15 = 9 colours further on.
 void drawBanner(MenuState& menu) {
     for (int r = 1; r <= 9; ++r) {
         for (int a = 1; a <= BANNER_CELLS; ++a) {

@@ -1,12 +1,11 @@
-// title_menu.h: the title sequence and the main menu.
+// title_menu.h: the title animation and the main menu after it.
 #pragma once
 
 namespace zandrovia {
 
-// Called by the shell loop after the logo intro and again after every match, on an
-// 80-column screen. Plays the title sequence and runs the menu; Options and Help come
-// back to it, Exit ends the program from inside it. Returns only when Start is chosen,
-// with the title screen still showing and the tempo at 120.
+// Expects an 80-column screen. Animates the title, then runs the menu; the animation
+// starts over when the menu is left idle. Options and Help return to the menu and Exit
+// ends the program here. Comes back only for Start, the menu still on screen, tempo 120.
 void runTitleAndMenu();
 
 }  // namespace zandrovia

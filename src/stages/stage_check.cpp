@@ -1,6 +1,7 @@
 // The stage tool's checks: the file as the game reads it, then each stage's fairness.
 #include "stages/stage_check.h"
 
+#include "match/setup.h"
 #include "match/world.h"
 #include "stages/stage_file.h"
 
@@ -54,11 +55,11 @@ void checkStage(std::string_view stage, const std::string& prefix, StageCheck& c
     }
 
     bool startsFree = true;
-    for (const auto& start : START_CELLS) {
-        char c = at(start[0], start[1]);
+    for (const BoardCell& start : START_CELLS) {
+        char c = at(start.row, start.column);
         if (stageTile(c, 1) != TILE_FLOOR) {
             const char* meaning = meaningOf(c);
-            check.errors.push_back(prefix + "start cell " + cellName(start[0], start[1]) + " is " +
+            check.errors.push_back(prefix + "start cell " + cellName(start.row, start.column) + " is " +
                                    (meaning ? meaning : describe(c)) + ", not floor");
             startsFree = false;
         }
@@ -67,8 +68,8 @@ void checkStage(std::string_view stage, const std::string& prefix, StageCheck& c
     // Flood from the first start cell over what players can cross, inside the border.
     static std::array<std::array<bool, BOARD_COLUMNS + 2>, BOARD_ROWS + 2> reached;
     for (auto& row : reached) row.fill(false);
-    std::vector<std::pair<int, int>> todo{{START_CELLS[0][0], START_CELLS[0][1]}};
-    reached[START_CELLS[0][0]][START_CELLS[0][1]] = true;
+    std::vector<std::pair<int, int>> todo{{START_CELLS[0].row, START_CELLS[0].column}};
+    reached[START_CELLS[0].row][START_CELLS[0].column] = true;
     while (!todo.empty()) {
         auto [row, column] = todo.back();
         todo.pop_back();
@@ -81,9 +82,9 @@ void checkStage(std::string_view stage, const std::string& prefix, StageCheck& c
         }
     }
     if (startsFree)
-        for (int i = 1; i < 4; ++i)
-            if (!reached[START_CELLS[i][0]][START_CELLS[i][1]])
-                check.errors.push_back(prefix + "start cell " + cellName(START_CELLS[i][0], START_CELLS[i][1]) +
+        for (int i = 1; i < MAX_PLAYERS; ++i)
+            if (!reached[START_CELLS[i].row][START_CELLS[i].column])
+                check.errors.push_back(prefix + "start cell " + cellName(START_CELLS[i].row, START_CELLS[i].column) +
                                        " cannot be reached from (2, 2), even with every brick shot away");
 
     int counts[256] = {};

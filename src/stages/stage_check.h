@@ -29,14 +29,10 @@ struct StageCheck {
     std::vector<std::string> notes;     // one summary line per stage
 };
 
-// Called by the stage tool: every check of a whole stage file.
+// A whole stage file checked: its lines as the game splits them, then every stage.
 StageCheck checkStageFile(std::string_view bytes);
 
-// Called by checkStageFile and the tool: the problems of one 7000-character stage,
-// each message prefixed by prefix.
+// The checks of one stage of 7000 characters; every message added starts with prefix.
 void checkStage(std::string_view stage, const std::string& prefix, StageCheck& check);
-
-// The start cells of every player count, and whether they can reach each other.
-inline constexpr int START_CELLS[4][2] = {{2, 2}, {2, 99}, {69, 2}, {69, 99}};
 
 }  // namespace zandrovia

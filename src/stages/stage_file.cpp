@@ -4,6 +4,7 @@
 #include "stages/stage_file.h"
 
 #include "console/console.h"
+#include "match/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 #include <system_error>
 
 namespace zandrovia {
-
-std::string stageLine;
 
 // Reading lines ---------------------------------------------------------------
 
@@ -31,7 +30,7 @@ int nextByte(StageSource& source) {
     return c;
 }
 
-// A line feed right after a carriage return belongs to the same line end.
+// An LF straight after the CR is part of that line end.
 void skipLineFeed(StageSource& source) {
     if (source.ended) return;
     if (source.file) {
@@ -137,12 +136,7 @@ namespace {
 
 enum StageMessageId { MESSAGE_MISSING, MESSAGE_CORRUPT };
 
-struct StageMessage {
-    const char* english;
-    const char* spanish;
-};
-
-const StageMessage STAGE_MESSAGES[] = {
+const Wording STAGE_MESSAGES[] = {
     {"KORVAX.MAP not found.", "Archivo KORVAX.MAP ausente."},
     {"KORVAX.MAP is corrupt.", "Formato de KORVAX.MAP incorrecto."},
 };
@@ -158,10 +152,9 @@ void closeStageFile() {
 
 [[noreturn]] void stageFailure(StageMessageId id) {
     closeStageFile();
-    const StageMessage& message = STAGE_MESSAGES[id];
     setColour(7, 0);
     clearScreen();
-    writeText(language == 2 ? message.spanish : message.english);
+    writeText(inLanguage(STAGE_MESSAGES[id]));
     lineEnd();
     endProgram(1);
 }

@@ -1,22 +1,21 @@
-// stage_file.h: the stage file KORVAX.MAP and its reader.
+// stage_file.h: reading KORVAX.MAP, the file of stages.
 //
-// The shell opens the file once per match and the selection screen loads the chosen
-// stage into the Board:
+// Before every match the file is opened, and the stage the players pick is loaded:
 //
-//   openStageFile();              // the stage count; a missing or empty file ends the program
+//   openStageFile();              // stageCount read; no usable file: the program ends
 //   ... selectedStage chosen ...
-//   loadStage(selectedStage);     // the Board holds the stage; a corrupt one ends the program
+//   loadStage(selectedStage);     // the stage on the Board; a corrupt one: the program ends
 //
-// The file is lines ended by CR (CR LF is one line end; a lone LF is an ordinary
-// character; code 26 or the end of the data ends the last line). Line 1 is the stage
-// count; lines of up to 50 characters are comments; every longer line is a stage of
-// exactly 7000 characters, 70 rows of 100 cells.
+// Lines end at a CR, with one LF after it skipped; an LF on its own is just a character,
+// and code 26 or the end of the data closes the last line. The first line gives the
+// number of stages. A line of 50 characters or fewer is a comment (a stage's title);
+// anything longer is a stage and must be 7000 characters: 70 rows of 100.
 //
-// The reading and decoding below works on a StageSource and returns its result, so the
-// stage tool and the fuzzer use the same reader as the game without ending the program.
+// Reading and decoding work on a StageSource and report what they found instead of
+// ending the program, so the stage tool and the fuzzer read exactly as the game does.
 #pragma once
 
-#include "match/world.h"
+#include "match/state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +30,7 @@ inline constexpr std::size_t STAGE_LENGTH = 7000;              // 70 rows of 100
 inline constexpr std::size_t STAGE_COMMENT_LENGTH = 50;        // lines this long or shorter are comments
 inline constexpr std::size_t STAGE_LINE_KEPT = STAGE_LENGTH + 1;  // enough to tell 7000 from more
 
-extern std::string stageLine;   // the line read last, at most STAGE_LINE_KEPT characters
-
-// Where lines come from: an open file or a block of memory (tests, the tool, the fuzzer).
+// Lines from an open file, or from bytes in memory (tests, the tool, the fuzzer).
 struct StageSource {
     std::FILE* file = nullptr;  // read when set, else bytes
     std::string_view bytes;
@@ -43,24 +40,24 @@ struct StageSource {
 
 StageSource memoryStageSource(std::string_view bytes);
 
-// Reads the next line into line, keeping at most STAGE_LINE_KEPT characters; length gets
-// the full length however long the line is. False when nothing is left to read.
+// The next line into line, cut to STAGE_LINE_KEPT characters, with its true length in
+// length; false at the end of the data.
 bool readStageLine(StageSource& source, std::string& line, std::size_t* length = nullptr);
 
-// Line 1 taken to the nearest whole number and held to the range of a 16-bit number.
+// The stage count of the first line: its number rounded, clamped to -32768..32767.
 int16_t stageCountOf(std::string_view firstLine);
 
 enum StageFind { STAGE_FOUND, STAGE_CORRUPT, STAGE_PAST_END };
 
-// Reads on from the source's position to stage number stage (stage lines counted from 1;
-// a stage below 1 counts as 1) and leaves it in line. STAGE_CORRUPT: it is not 7000
-// characters long. STAGE_PAST_END: the data ends first.
+// Skips ahead to the stage-th stage line from where source stands (stage 0 or less
+// means 1) and leaves it in line. STAGE_CORRUPT when that line is not 7000 characters,
+// STAGE_PAST_END when the data runs out before it.
 StageFind findStage(StageSource& source, int stage, std::string& line);
 
-// The stage characters, compared exactly; any character not listed is floor.
+// What each stage character becomes, matched case and all; unlisted characters are floor.
 struct StageCharacter {
     char character;
-    int16_t tile;               // "8" is a coin instead while the Full-E option is off
+    int16_t tile;               // with fullEOption 0, "8" gives a coin instead
     const char* meaning;        // for the stage tool
 };
 
@@ -71,21 +68,21 @@ inline constexpr StageCharacter STAGE_CHARACTERS[] = {
     {'8', TILE_FULL_E, "Full-E (a coin with the option off)"},
 };
 
-// The tile code of one stage character; fullE is the Full-E option.
+// The tile of one stage character, fullE standing for fullEOption.
 int stageTile(char character, int fullE);
 
-// Writes a 7000-character stage into rows 1..70, columns 1..100 of the Board.
+// Fills the play area of the Board from a 7000-character stage, row by row.
 void decodeStage(std::string_view stage, int fullE);
 
-// Called by the shell loop after the main menu: the existence test, line 1 into
-// stageCount, selectedStage 1; the file stays open after line 1. A missing or empty
-// file shows its message and ends the program with status 1. Creates and deletes nothing.
+// Finds KORVAX.MAP in the working folder (any case), reads stageCount from its first
+// line and sets selectedStage to 1, keeping the file open for loadStage. Without the
+// file, or with an empty one, the message is shown and the program ends with status 1.
+// Never creates or removes a file.
 void openStageFile();
 
-// Called by the stage selection when the stage is confirmed: finds stage
-// selectedStage, closes the file and decodes the stage into the Board. A stage not
-// 7000 characters long shows the corrupt message and ends the program with status 1;
-// a file that ends first stops the program with error 62.
+// Reads on to stage number stage, closes the file and puts the stage on the Board. A
+// stage of the wrong length shows the corrupt message and ends the program with status
+// 1; a file too short for stage stops with error 62.
 void loadStage(int stage);
 
 }  // namespace zandrovia

@@ -2,7 +2,8 @@
 #include "stages/stage_select.h"
 
 #include "console/console.h"
-#include "match/world.h"
+#include "match/state.h"
+#include "match/text.h"
 #include "stages/stage_file.h"
 
 #include <string>
@@ -11,15 +12,8 @@ namespace zandrovia {
 
 namespace {
 
-struct SelectText {
-    const char* english;
-    const char* spanish;
-};
-
-const SelectText STAGE_PROMPT = {"STAGE SELECT [Left/Right]:", "ELIJA EL ESCENARIO [Izq/Der]:"};
-const SelectText PLAYER_PROMPT = {"HOW MANY PLAYERS? [Left/Right]:", "ELIJA CANTIDAD DE JUGADORES [Izq/Der]:"};
-
-const char* textOf(const SelectText& text) { return language == 2 ? text.spanish : text.english; }
+const Wording STAGE_PROMPT = {"STAGE SELECT [Left/Right]:", "ELIJA EL ESCENARIO [Izq/Der]:"};
+const Wording PLAYER_PROMPT = {"HOW MANY PLAYERS? [Left/Right]:", "ELIJA CANTIDAD DE JUGADORES [Izq/Der]:"};
 
 void showNumber(int row, int value) {
     setColour(15);
@@ -52,7 +46,7 @@ void chooseNumber(int row, int16_t& value, int low, int high) {
 void chooseStageAndPlayers() {
     clearScreen();
     setColour(7, 0);
-    writeText(textOf(STAGE_PROMPT));
+    writeText(inLanguage(STAGE_PROMPT));
     lineEnd();
     showNumber(2, selectedStage);
     chooseNumber(2, selectedStage, 1, stageCount);
@@ -61,7 +55,7 @@ void chooseStageAndPlayers() {
     playerCount = 2;
     locate(4, 1);
     setColour(7, 0);
-    writeText(textOf(PLAYER_PROMPT));
+    writeText(inLanguage(PLAYER_PROMPT));
     lineEnd();
     showNumber(5, playerCount);
     chooseNumber(5, playerCount, 2, MAX_PLAYERS);

@@ -1,4 +1,4 @@
-// stage_select.h: the choice of stage and player count before a match.
+// stage_select.h: the screen that picks the stage and how many play.
 //
 //   openStageFile();
 //   chooseStageAndPlayers();      // Board loaded, playerCount 2..4
@@ -7,9 +7,9 @@
 
 namespace zandrovia {
 
-// Called by the shell loop after openStageFile(): asks for the stage (1..stageCount),
-// loads it with loadStage(), then asks for the player count (2..4). On return the
-// Board holds the stage and playerCount is set; rows 1..5 of the screen show the choices.
+// Expects the stage file open. Asks for a stage within 1..stageCount and loads it, then
+// for 2..4 players; returns with the Board loaded, playerCount set and both answers on
+// rows 1..5.
 void chooseStageAndPlayers();
 
 }  // namespace zandrovia

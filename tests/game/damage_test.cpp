@@ -2,7 +2,8 @@
 #include "game/bullets.h"
 #include "game/damage.h"
 #include "game/input.h"
-#include "game/match_end.h"
+#include "display/match_screen.h"
+#include "display/messages.h"
 #include "game/match_helpers.h"
 #include "game/movement.h"
 
@@ -60,7 +61,6 @@ TEST(BulletHit, FlashesTakesTheDamageAndRelocatesTheVictim) {
 
 TEST(BulletHit, EliminatesAtOneUnitAndDeclaresTheWinner) {
     MatchFixture match(2);
-    winnerTextColour = 0;
     match.place(1, 10, 10);
     match.place(2, 10, 13);
     for (int p = 1; p <= 2; ++p) drawPanel(p);

@@ -1,6 +1,7 @@
 #include "display/match_screen.h"
 #include "game/damage.h"
-#include "game/match_end.h"
+#include "display/match_screen.h"
+#include "display/messages.h"
 #include "game/match_helpers.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,6 @@ TEST(MainLoop, StampsTheHigherPlayerOnASharedCell) {
 
 TEST(WinnerCountdown, Lasts600PassesWhileTheTextFlashes) {
     MatchFixture match(2);
-    winnerTextColour = 0;
     players[2].energy = 0;
     checkLastStanding();
     std::vector<int> colours;
@@ -162,7 +162,6 @@ TEST(WinnerCountdown, SkipsTheItemsAndTheOrbInThePassThatEndsIt) {
 // the screen is left cleared at 80 columns.
 TEST(RunMatchEnd, ClosesTheFramesAndLeavesThe40ColumnScreen) {
     MatchFixture match(4);
-    winnerTextColour = 0;
     stampPlayers();
     drawWindows();
     winner = 3;
@@ -192,11 +191,9 @@ TEST(RunMatchEnd, ClosesTheFramesAndLeavesThe40ColumnScreen) {
 // and so takes all of player 2's energy; then the countdown and the closing sequence.
 TEST(PlayThrough, AMatchWonByBombsEndsOnTheMenuScreen) {
     TestConsole console;
+    resetRunState();
     language = 1;
     orbOption = 0;
-    fullEOption = 1;
-    playerCount = 2;
-    winnerTextColour = 0;
     setDefaultBindings();
     fillPlayArea(TILE_WALL);
     for (int r = 2; r <= 15; ++r) board[r][2] = r >= 3 && r <= 14 ? TILE_BOMB : TILE_FLOOR;

@@ -11,7 +11,7 @@
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -84,11 +84,13 @@ struct BackendHooks {
 };
 
 // A match set up on a closed stage with the default keys, the Orb off and English
-// texts; the random generator seeded so every run draws the same.
+// texts, from the state of a program just started; the random generator seeded so
+// every run draws the same.
 struct MatchFixture {
     TestConsole console;
 
     explicit MatchFixture(int count = 2, int lang = 1, int orbOn = 0, int fullE = 1) {
+        resetRunState();
         language = int16_t(lang);
         orbOption = int16_t(orbOn);
         fullEOption = int16_t(fullE);

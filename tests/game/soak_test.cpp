@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
 
 namespace zandrovia {
 namespace {
@@ -66,7 +67,7 @@ struct Soak {
 
 bool onBoard(int row, int column) { return row >= 0 && row <= BOARD_ROWS && column >= 0 && column <= BOARD_COLUMNS; }
 
-// After step 1 of a pass: every living player is in its cell, or a higher living player
+// Once the players are stamped in: every living player is in its cell, or a higher living player
 // sharing it is.
 void checkStamped() {
     for (int p = 1; p <= playerCount; ++p) {
@@ -153,7 +154,7 @@ TEST(Soak, RandomMatchesKeepEveryInvariant) {
     int passesThisMatch = 0;
     while (soak.passes < target) {
         soak.pressRandomKeys();
-        stampPlayers();                  // as step 1 of the pass will, to check it
+        stampPlayers();                  // as the next pass begins by doing, to check it
         checkStamped();
         if (HasFatalFailure()) break;
         const bool over = runPass();
@@ -172,8 +173,10 @@ TEST(Soak, RandomMatchesKeepEveryInvariant) {
             passesThisMatch = 0;
         }
     }
-    std::printf("soak: %ld passes, %ld matches, %ld won, %ld left through the prompt\n", soak.passes, soak.matches,
-                soak.winners, soak.exits);
+    // Kept in the test report (--gtest_output=xml), not printed.
+    RecordProperty("soak", std::to_string(soak.passes) + " passes, " + std::to_string(soak.matches) + " matches, " +
+                               std::to_string(soak.winners) + " won, " + std::to_string(soak.exits) +
+                               " left through the prompt");
     EXPECT_GT(soak.winners, 0);
     EXPECT_GT(soak.exits, 0);
 }

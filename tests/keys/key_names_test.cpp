@@ -1,6 +1,6 @@
 #include "keys/key_names.h"
 
-#include "match/world.h"
+#include "match/state.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ const NamedKey NAMED_KEYS[] = {
 
 class KeyNames : public ::testing::Test {
 protected:
-    void TearDown() override { language = 0; }
+    void TearDown() override { resetRunState(); }
 };
 
 TEST_F(KeyNames, NamesEveryKeyOfTheTableInBothLanguages) {

@@ -2,7 +2,7 @@
 
 #include "keys/bindings.h"
 #include "keys/key_names.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "shell/console_hook.h"
 #include "support/test_console.h"
 
@@ -25,12 +25,11 @@ protected:
     std::vector<std::string> shown;     // rows 1..25 as UTF-8, [0] unused
 
     void SetUp() override {
+        resetRunState();
         language = 1;
-        orbOption = 1;
-        fullEOption = 1;
         setDefaultBindings();
     }
-    void TearDown() override { language = 0; }
+    void TearDown() override { resetRunState(); }
 
     void configure(const std::vector<std::string>& keys) {
         for (const std::string& key : keys) pushKey(key);

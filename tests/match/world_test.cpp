@@ -1,5 +1,5 @@
 // The Board's accessors and the random floor cell.
-#include "match/world.h"
+#include "match/state.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>

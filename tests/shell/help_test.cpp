@@ -1,6 +1,6 @@
 #include "shell/help.h"
 
-#include "match/world.h"
+#include "match/state.h"
 #include "shell/console_hook.h"
 #include "support/test_console.h"
 
@@ -39,7 +39,7 @@ TEST(Help, KeysAlreadyWaitingTurnBothPagesAndLeaveAClearedGreyScreen) {
             EXPECT_EQ(console.colours(row).find_first_not_of("70"), std::string::npos) << row;
         }
     }
-    language = 0;
+    resetRunState();
 }
 
 }  // namespace

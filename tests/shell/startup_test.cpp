@@ -1,5 +1,5 @@
 // The language choice of the first screen.
-#include "match/world.h"
+#include "match/state.h"
 #include "shell/startup.h"
 #include "support/test_console.h"
 

@@ -1,7 +1,7 @@
 #include "shell/title_menu.h"
 
 #include "keys/bindings.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "shell/console_hook.h"
 #include "shell/logo_intro.h"
 #include "shell/startup.h"
@@ -58,10 +58,11 @@ class TitleAndMenu : public ::testing::Test {
 protected:
     TestConsole console;
     void SetUp() override {
+        resetRunState();
         language = 1;
         setDefaultBindings();
     }
-    void TearDown() override { language = 0; }
+    void TearDown() override { resetRunState(); }
 };
 
 TEST_F(TitleAndMenu, TheMenuComesWhenTheLogoAndTitleMusicHavePlayed) {

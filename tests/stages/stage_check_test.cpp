@@ -1,6 +1,9 @@
 #include "stages/stage_check.h"
 
+#include "match/setup.h"
+#include "match/state.h"
 #include "stages/stage_file.h"
+#include "support/test_console.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,27 @@ TEST_P(Check, FindsWhatTheGameWouldMeet) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Check, testing::ValuesIn(CHECK_CASES),
                          [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+// Whatever cell a match starts a player on, of any player count, is a cell the check
+// refuses to see blocked.
+TEST(Check, GuardsEveryCellAMatchStartsAPlayerOn) {
+    TestConsole console;
+    for (int count = 2; count <= MAX_PLAYERS; ++count) {
+        resetRunState();
+        playerCount = int16_t(count);
+        decodeStage(arena(), 1);
+        setUpMatch();
+        for (int p = 1; p <= count; ++p) {
+            const int row = players[p].row, column = players[p].column;
+            StageCheck check = checkStageFile(fileOf(arena({{row, column, row, column, '9'}})));
+            const std::string expected = "start cell (" + std::to_string(row) + ", " + std::to_string(column) + ") is water";
+            bool found = false;
+            for (const std::string& error : check.errors) found = found || error.find(expected) != std::string::npos;
+            EXPECT_TRUE(found) << count << " players, player " << p << " at (" << row << ", " << column << ")";
+        }
+    }
+    resetRunState();
+}
 
 }  // namespace
 }  // namespace zandrovia

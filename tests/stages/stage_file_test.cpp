@@ -1,6 +1,6 @@
 #include "stages/stage_file.h"
 
-#include "match/world.h"
+#include "match/state.h"
 #include "stages/stage_fixture.h"
 #include "support/test_console.h"
 
@@ -92,9 +92,13 @@ TEST_P(Loader, ReadsTheChosenStageOrEndsAsItShould) {
     board[0][7] = TILE_WATER;
     board[9][0] = TILE_MINE;
     auto run = [&] {
-        std::atexit(printScreenAtExit);
         openStageFile();
         loadStage(c.stage);
+    };
+    // Only the process of a death test prints its last screen, when it ends.
+    auto runToTheEnd = [&] {
+        std::atexit(printScreenAtExit);
+        run();
     };
     switch (c.outcome) {
         case LOADS: {
@@ -109,17 +113,17 @@ TEST_P(Loader, ReadsTheChosenStageOrEndsAsItShould) {
             break;
         }
         case MISSING:
-            EXPECT_EXIT(run(), testing::ExitedWithCode(1),
+            EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(1),
                         c.language == 2 ? "\\[Archivo KORVAX\\.MAP ausente\\.\\]\\[70\\]\\[\\]"
                                         : "\\[KORVAX\\.MAP not found\\.\\]\\[70\\]\\[\\]");
             break;
         case CORRUPT:
-            EXPECT_EXIT(run(), testing::ExitedWithCode(1),
+            EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(1),
                         c.language == 2 ? "\\[Formato de KORVAX\\.MAP incorrecto\\.\\]\\[70\\]\\[\\]"
                                         : "\\[KORVAX\\.MAP is corrupt\\.\\]\\[70\\]\\[\\]");
             break;
         case PAST_END:
-            EXPECT_EXIT(run(), testing::ExitedWithCode(EXIT_ERROR_STOP), "error 62");
+            EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(EXIT_ERROR_STOP), "error 62");
             break;
     }
     // Neither the existence test nor the reading creates, changes or removes a file.

@@ -1,6 +1,6 @@
 #include "stages/stage_select.h"
 
-#include "match/world.h"
+#include "match/state.h"
 #include "stages/stage_file.h"
 #include "stages/stage_fixture.h"
 #include "support/test_console.h"

@@ -1,6 +1,5 @@
-// The text operations whose results reach the screen, in the forms of the text screen's
-// number printing: a sign position, up to 7 significant digits, no leading zero before
-// a decimal point.
+// The text operations. Numbers print as the text screen printed them: a blank or a minus
+// in front, at most seven significant digits, and ".5" rather than "0.5".
 #include "console/core/core.h"
 
 #include <cctype>

@@ -24,12 +24,12 @@ struct GlyphSet {
 
 inline constexpr const char* DEFAULT_FONT = "/usr/share/unifont/unifont.hex";  // Debian package unifont
 
-// Called by the window and the png command: ZANDROVIA_FONT if set, else DEFAULT_FONT.
+// The font to read: ZANDROVIA_FONT when it is set, DEFAULT_FONT otherwise.
 std::string fontPath();
 // Reads every glyph from a .hex file; false with a one-line error naming the file.
 bool loadGlyphs(const std::string& path, GlyphSet& glyphs, std::string& error);
-// Called by the window and the screen pictures: the glyphs of fontPath(), read on the first
-// call and kept; null with a one-line error when they cannot be read.
+// The glyphs of fontPath(), read once and then kept; null, with a one-line error, when
+// the font cannot be read.
 const GlyphSet* fontGlyphs(std::string& error);
 // The 9-dot cell: the box-drawing codes 0xC0..0xDF continue into the ninth column, others leave it blank.
 inline bool ninthColumnRepeats(uint8_t code) { return code >= 0xC0 && code <= 0xDF; }

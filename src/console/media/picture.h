@@ -32,7 +32,7 @@ struct PictureLook {
 
 inline constexpr int CURSOR_FIRST_LINE = 13, CURSOR_LAST_LINE = 14;  // the VGA's default underline
 
-// The one renderer of the program: called by the window for every frame and by the screen pictures.
+// The program's only renderer: window frames and saved pictures both come from here.
 void renderScreen(const ScreenModel& model, const GlyphSet& glyphs, const PictureLook& look, Picture& out);
 
 struct ScreenPlace {
@@ -40,25 +40,24 @@ struct ScreenPlace {
     int scale;                      // picture lines per output line, vertical; 0 when shrunk to fit
 };
 
-// Called by the window on every frame: the 4:3 rectangle for an output of width x height,
-// an integer number of output lines per picture line where it fits, centred.
+// Where the screen goes in an output of width x height: a centred 4:3 rectangle, with a
+// whole number of output lines per picture line whenever that fits.
 ScreenPlace fitScreen(int width, int height);
 
-// Called by the window on every frame: the picture brought to place.width by area, so
-// that a dot wholly inside an output pixel keeps its colour and only a pixel across a
-// dot's edge mixes two. With place.scale > 0 the lines stay as they are and the window
+// Scales the picture to place.width by area: a dot that covers an output pixel keeps
+// its colour, and only pixels on a dot's edge mix two colours. With place.scale > 0 the lines stay as they are and the window
 // repeats each one scale times; shrunk, the lines are brought to place.height the same way.
 void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out);
 
-// Called by the window for its border: palette register 0, which the game's flashes set.
+// The border colour: palette register 0, so the game's palette flashes reach the border.
 uint32_t borderRgb(const ScreenModel& model);
 
-// Called by the window test: the whole output of width x height exactly as the window
-// draws it, the fitted picture in its place and the border colour around it.
+// A whole width x height output as the window draws it: the fitted picture in its place
+// with the border colour round it (for tests of the window).
 void windowPicture(const Picture& picture, uint32_t border, int width, int height, Picture& out);
 
-// Called by PrintScreen in the window and the headless png command: the current screen,
-// blink and cursor shown, as a PNG; false with a one-line error.
+// Saves the screen as it stands, blinking text and cursor visible, as a PNG file (the
+// window's PrintScreen, the runner's png); false with a one-line error.
 bool saveScreenPicture(const std::string& path, std::string& error);
 
 }  // namespace zandrovia
