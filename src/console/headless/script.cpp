@@ -1,6 +1,5 @@
-// The headless backend: the whole program on the screen model with a virtual clock,
-// driven by a script of keys, waits and prints. Music strings move the clock by exactly
-// the time they would block; a busy poll moves it by HEADLESS_POLL_STEP.
+// The headless runner: the whole program on the virtual clock, driven by a script of
+// keys, waits and prints that it carries out at the program's chances.
 //
 // Script, one command a line; a line starting with # is a comment, and so is " #..."
 // after the arguments of run, screen, colours, png and time:
@@ -13,7 +12,7 @@
 //   png FILE        the screen as the window would show it
 //   time            the virtual seconds since start, three decimals
 #include "console/core/core.h"
-#include "console/headless/headless.h"
+#include "console/headless/virtual_clock.h"
 #include "console/media/picture.h"
 
 #include <cstdio>
@@ -24,7 +23,6 @@ namespace zandrovia {
 
 namespace {
 
-constexpr double HEADLESS_POLL_STEP = 0.001;
 constexpr double WAIT_LIMIT = 600;
 
 enum class Kind { Key, Wait, Run, Screen, Colours, Png, Time };
@@ -42,7 +40,6 @@ bool commandStarted = false;
 double commandStartedAt = 0;
 bool programEnded = false;
 bool scriptFailed = false;
-double virtualTime = 0;
 uint64_t checkedVersion = 0;    // the screen a wait last looked at
 bool commandChecked = false;
 bool lastFound = false;
@@ -155,7 +152,7 @@ void runScript() {
         Command& command = script[nextCommand];
         if (!commandStarted) {
             commandStarted = true;
-            commandStartedAt = virtualTime;
+            commandStartedAt = virtualClock.now;
         }
         switch (command.kind) {
             case Kind::Key:
@@ -163,7 +160,7 @@ void runScript() {
                 break;
             case Kind::Screen: printScreen(); break;
             case Kind::Colours: printColours(); break;
-            case Kind::Time: std::printf("%.3f\n", virtualTime); break;
+            case Kind::Time: std::printf("%.3f\n", virtualClock.now); break;
             case Kind::Png: {
                 std::string error;
                 if (!saveScreenPicture(command.text, error)) {
@@ -186,7 +183,7 @@ void runScript() {
                 bool found = lastFound;
                 if (!found) {
                     if (programEnded) { failWait(command, "is not on the final screen"); return; }
-                    if (virtualTime - commandStartedAt > WAIT_LIMIT) {
+                    if (virtualClock.now - commandStartedAt > WAIT_LIMIT) {
                         failWait(command, "did not appear within 600 seconds");
                         closeConsole(1);
                     }
@@ -195,7 +192,7 @@ void runScript() {
                 break;
             }
             case Kind::Run:
-                if (!programEnded && virtualTime - commandStartedAt < command.seconds) return;
+                if (!programEnded && virtualClock.now - commandStartedAt < command.seconds) return;
                 break;
         }
         ++nextCommand;
@@ -207,27 +204,10 @@ void runScript() {
 
 bool headlessOpen() {
     loadScript();
-    virtualTime = 0;
+    startVirtualClock(options.clock);
+    virtualClock.chance = [](Chance) { runScript(); };
     return true;
 }
-
-void headlessPresent() {}
-void headlessPump() { runScript(); }
-
-void headlessIdle() {
-    virtualTime += HEADLESS_POLL_STEP;
-    runScript();
-}
-
-double headlessNow() { return virtualTime; }
-
-void headlessWaitUntil(double t) {
-    if (t > virtualTime) virtualTime = t;
-    runScript();
-}
-
-void headlessSound(const Note&) {}
-double headlessTimeOfDay() { return options.clock + virtualTime; }
 
 int headlessClose(int status) {
     if (!programEnded && !scriptFailed) {
@@ -240,12 +220,6 @@ int headlessClose(int status) {
 
 }  // namespace
 
-
-double headlessTime() { return virtualTime; }
-
-const Backend headlessBackend = {
-    "headless", headlessOpen, headlessPresent, headlessPump, headlessIdle, headlessNow,
-    headlessWaitUntil, headlessSound, headlessTimeOfDay, headlessClose, "--headless",
-};
+const Backend headlessBackend = virtualClockBackendAs("headless", "--headless", headlessOpen, headlessClose);
 
 }  // namespace zandrovia
