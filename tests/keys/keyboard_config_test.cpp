@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <set>
 #include <vector>
 
@@ -32,11 +33,17 @@ protected:
     }
     void TearDown() override { language = 0; }
 
+    // The keys go in as fast as the keyboard buffer takes them, in order.
     void configure(const std::vector<std::string>& keys) {
-        for (const std::string& key : keys) pushKey(key);
+        std::deque<std::string> typing(keys.begin(), keys.end());
+        auto type = [&] {
+            for (; !typing.empty() && !keyBufferFull(); typing.pop_front()) pushKey(typing.front());
+        };
+        type();
         shown.clear();
         ConsoleHooks hook([&] {
-            if (keysWaiting() != 0 || !shown.empty()) return;
+            type();
+            if (!typing.empty() || keysWaiting() != 0 || !shown.empty()) return;
             shown.push_back("");
             for (int row = 1; row <= 25; ++row) shown.push_back(console.row(row));
             pushKey(ESC);

@@ -49,6 +49,7 @@ void appendUtf8(std::string& out, char32_t c);  // one code point, UTF-8 encoded
 void pushKey(const std::string& keyText);       // backends: one key text, in the order pressed
 void clearKeyBuffer();
 std::size_t keysWaiting();
+bool keyBufferFull();                           // 15 keys wait: pushKey drops the next
 void noteBusy();                                // something other than polling happened: no idle wait yet
 
 int letterScanCode(char letter);                // Alt+letter: the scan code of the letter key, 0 if none

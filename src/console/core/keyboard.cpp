@@ -6,7 +6,7 @@ namespace zandrovia {
 namespace {
 
 std::deque<std::string> keyBuffer;
-constexpr std::size_t KEY_BUFFER_LIMIT = 65536;  // only a flood of input could reach it
+constexpr std::size_t KEY_BUFFER_LIMIT = 15;  // as the PC's keyboard buffer: keys past it are lost
 int emptyPolls = 0;
 
 std::string takeKey() {
@@ -25,6 +25,8 @@ void pushKey(const std::string& keyText) {
 void clearKeyBuffer() { keyBuffer.clear(); }
 
 std::size_t keysWaiting() { return keyBuffer.size(); }
+
+bool keyBufferFull() { return keyBuffer.size() >= KEY_BUFFER_LIMIT; }
 
 void noteBusy() { emptyPolls = 0; }
 
