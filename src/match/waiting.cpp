@@ -5,10 +5,7 @@
 
 namespace zandrovia {
 
-void flushKeys() {
-    while (!pollKey().empty()) {
-    }
-}
+void flushKeys() { discardKeys(); }
 
 // The clock falls back to 0 at midnight, so a reading below since means a new day.
 int timeElapsed(float seconds, float since) {

@@ -51,6 +51,7 @@ void clearKeyBuffer();
 std::size_t keysWaiting();
 bool keyBufferFull();                           // 15 keys wait: pushKey drops the next
 void noteBusy();                                // something other than polling happened: no idle wait yet
+bool discardingKeys();                          // the polls of discardKeys are under way
 
 int letterScanCode(char letter);                // Alt+letter: the scan code of the letter key, 0 if none
 

@@ -7,7 +7,8 @@ namespace {
 
 std::deque<std::string> keyBuffer;
 constexpr std::size_t KEY_BUFFER_LIMIT = 15;  // as the PC's keyboard buffer: keys past it are lost
-int emptyPolls = 0;
+int emptyPolls = 0;          // polls in a row that found nothing, counted up to 2
+bool discarding = false;
 
 std::string takeKey() {
     std::string key = std::move(keyBuffer.front());
@@ -46,11 +47,25 @@ std::string pollKey() {
     backend->present();
     backend->pump();
     if (!keyBuffer.empty()) return takeKey();
-    if (++emptyPolls > 1) {
+    if (emptyPolls < 2) ++emptyPolls;
+    if (emptyPolls > 1) {
         backend->idle();
         if (!keyBuffer.empty()) return takeKey();
     }
     return std::string();
 }
+
+// Only the loop knows that it throws keys away: the last poll of a flush looks to the
+// backend like the first poll of a screen that waits for a key.
+void discardKeys() {
+    struct Flag {
+        Flag() { discarding = true; }
+        ~Flag() { discarding = false; }  // also when a test's hook throws from a poll
+    } flag;
+    while (!pollKey().empty()) {
+    }
+}
+
+bool discardingKeys() { return discarding; }
 
 }  // namespace zandrovia

@@ -11,19 +11,32 @@
 //   colours         the 25 rows, a cell as foreground 0-f and background 0-7, then "--"
 //   png FILE        the screen as the window would show it
 //   time            the virtual seconds since start, three decimals
+//
+// The runner types as a person at the keyboard would: a key goes in only where the
+// program could react to it, so never while a flush throws keys away (the one that
+// follows the drawing a wait saw), and never into a full keyboard buffer.
+//
+// A script that cannot be read or holds a line that is not a command stops the program
+// before it starts: one line on standard error, status 2.
 #include "console/core/core.h"
+#include "console/core/messages.h"
 #include "console/headless/virtual_clock.h"
 #include "console/media/picture.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
+#include <cstring>
 
 namespace zandrovia {
 
 namespace {
 
-constexpr double WAIT_LIMIT = 600;
+constexpr double WAIT_LIMIT = 600;          // virtual seconds a wait, or a key at a full buffer, may take
+constexpr double RUN_LIMIT = 1e7;           // seconds a run may ask for
+constexpr std::size_t LINE_LIMIT = 4096;    // bytes of a script line
 
 enum class Kind { Key, Wait, Run, Screen, Colours, Png, Time };
 
@@ -44,6 +57,20 @@ uint64_t checkedVersion = 0;    // the screen a wait last looked at
 bool commandChecked = false;
 bool lastFound = false;
 
+// Reading -----------------------------------------------------------------------
+
+std::string scriptName() { return echo(options.script); }
+
+[[noreturn]] void scriptError(int line, const std::string& message) {
+    printMessage(scriptName() + ":" + std::to_string(line) + ": " + message);
+    std::exit(2);
+}
+
+[[noreturn]] void unreadable(const std::string& why) {
+    printMessage("cannot read the script '" + scriptName() + "': " + why);
+    std::exit(2);
+}
+
 std::string keyFromName(const std::string& name) {
     static const struct { const char* name; std::string text; } NAMES[] = {
         {"Enter", "\r"}, {"Esc", "\x1b"}, {"Tab", "\t"}, {"Backspace", "\b"}, {"Space", " "},
@@ -54,8 +81,10 @@ std::string keyFromName(const std::string& name) {
     };
     for (const auto& entry : NAMES)
         if (name == entry.name) return entry.text;
-    if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
-        int n = std::stoi(name.substr(1));
+    // F1..F10, also written F01: two digits at most, so that no number can overflow.
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
+        name.find_first_not_of("0123456789", 1) == std::string::npos) {
+        int n = std::atoi(name.c_str() + 1);
         if (n >= 1 && n <= 10) return extendedKey(SCAN_F1 + n - 1);
     }
     std::string code = cp437(name);
@@ -65,62 +94,73 @@ std::string keyFromName(const std::string& name) {
 }
 
 std::string stripComment(const std::string& text) {
+    if (!text.empty() && text[0] == '#') return std::string();  // no argument, only a comment
     std::size_t hash = text.find(" #");
     std::string out = hash == std::string::npos ? text : text.substr(0, hash);
     while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r')) out.pop_back();
     return out;
 }
 
-[[noreturn]] void scriptError(int line, const std::string& message) {
-    std::fprintf(stderr, "zandrovia: %s:%d: %s\n", options.script.c_str(), line, message.c_str());
-    std::exit(2);
+void parseLine(std::string line, int number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') return;
+    line = line.substr(first);
+    std::size_t blank = line.find(' ');
+    std::string word = line.substr(0, blank);
+    std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    Command command{Kind::Key, "", 0, number};
+    if (word == "key") {
+        command.text = keyFromName(rest.size() == 1 ? rest : stripComment(rest));
+        if (command.text.empty())
+            scriptError(number, "key needs a printable character or a key name, not '" + echo(rest) + "'");
+    } else if (word == "wait") {
+        command.kind = Kind::Wait;
+        command.text = rest;
+        if (rest.empty()) scriptError(number, "wait needs a text");
+    } else if (word == "run") {
+        command.kind = Kind::Run;
+        std::string value = stripComment(rest);
+        char* end = nullptr;
+        command.seconds = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(command.seconds >= 0) || command.seconds > RUN_LIMIT)
+            scriptError(number, "run needs a number of seconds from 0 to 10000000, not '" + echo(rest) + "'");
+    } else if (word == "screen" || word == "colours" || word == "time") {
+        command.kind = word == "screen" ? Kind::Screen : word == "colours" ? Kind::Colours : Kind::Time;
+        if (!stripComment(rest).empty()) scriptError(number, word + " takes no argument");
+    } else if (word == "png") {
+        command.kind = Kind::Png;
+        command.text = stripComment(rest);
+        if (command.text.empty()) scriptError(number, "png needs a file name");
+    } else {
+        scriptError(number, "unknown command '" + echo(word) + "'");
+    }
+    script.push_back(command);
 }
 
 void loadScript() {
-    std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "zandrovia: cannot read the script '%s'\n", options.script.c_str());
-        std::exit(2);
-    }
+    std::FILE* in = std::fopen(options.script.c_str(), "rb");
+    if (!in) unreadable(std::strerror(errno));
+    struct stat info;
+    if (fstat(fileno(in), &info) == 0 && S_ISDIR(info.st_mode)) unreadable("it is a folder");
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        line = line.substr(first);
-        std::size_t blank = line.find(' ');
-        std::string word = line.substr(0, blank);
-        std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
-        Command command{Kind::Key, "", 0, number};
-        if (word == "key") {
-            command.text = keyFromName(rest.size() == 1 ? rest : stripComment(rest));
-            if (command.text.empty()) scriptError(number, "key needs a printable character or a key name, not '" + rest + "'");
-        } else if (word == "wait") {
-            command.kind = Kind::Wait;
-            command.text = rest;
-            if (rest.empty()) scriptError(number, "wait needs a text");
-        } else if (word == "run") {
-            command.kind = Kind::Run;
-            std::string value = stripComment(rest);
-            char* end = nullptr;
-            command.seconds = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(command.seconds >= 0) || command.seconds > 1e7)
-                scriptError(number, "run needs a number of seconds, not '" + rest + "'");
-        } else if (word == "screen" || word == "colours" || word == "time") {
-            command.kind = word == "screen" ? Kind::Screen : word == "colours" ? Kind::Colours : Kind::Time;
-            if (!stripComment(rest).empty()) scriptError(number, word + " takes no argument");
-        } else if (word == "png") {
-            command.kind = Kind::Png;
-            command.text = stripComment(rest);
-            if (command.text.empty()) scriptError(number, "png needs a file name");
+    for (int c; (c = std::getc(in)) != EOF;) {
+        if (c == '\n') {
+            parseLine(line, ++number);
+            line.clear();
+        } else if (line.size() == LINE_LIMIT) {
+            scriptError(number + 1, "the line is longer than " + std::to_string(LINE_LIMIT) + " bytes");
         } else {
-            scriptError(number, "unknown command '" + word + "'");
+            line += char(c);
         }
-        script.push_back(command);
     }
+    if (std::ferror(in)) unreadable(std::strerror(errno));
+    std::fclose(in);
+    if (!line.empty()) parseLine(line, ++number);
 }
+
+// Running -----------------------------------------------------------------------
 
 void printScreen() {
     std::string out;
@@ -136,12 +176,27 @@ void printColours() {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void failWait(const Command& command, const char* why) {
+void fail(const Command& command, const std::string& message) {
     printScreen();
     std::fflush(stdout);
-    std::fprintf(stderr, "zandrovia: %s:%d: wait: \"%s\" %s\n", options.script.c_str(), command.line,
-                 command.text.c_str(), why);
+    printMessage(scriptName() + ":" + std::to_string(command.line) + ": " + message);
     scriptFailed = true;
+}
+
+void failWait(const Command& command, const char* why) {
+    fail(command, "wait: \"" + echo(command.text) + "\" " + why);
+}
+
+bool screenShowsText(const std::string& text) {
+    // Busy screens poll thousands of times a second: look again only after a change.
+    if (screen.version != checkedVersion || !commandChecked) {
+        checkedVersion = screen.version;
+        commandChecked = true;
+        lastFound = false;
+        for (int row = 1; row <= SCREEN_ROWS && !lastFound; ++row)
+            lastFound = screenRowText(row).find(text) != std::string::npos;
+    }
+    return lastFound;
 }
 
 // Carries out commands until one has to let the program run on. At the end of the
@@ -154,9 +209,19 @@ void runScript() {
             commandStarted = true;
             commandStartedAt = virtualClock.now;
         }
+        double waited = virtualClock.now - commandStartedAt;
         switch (command.kind) {
             case Kind::Key:
-                if (!programEnded) pushKey(command.text);
+                if (programEnded) break;
+                if (discardingKeys()) return;  // a flush would throw it away: a person reacts after it
+                if (keyBufferFull()) {  // a typist waits until the program takes a key
+                    if (waited > WAIT_LIMIT) {
+                        fail(command, "key: the keyboard buffer stayed full for 600 seconds");
+                        closeConsole(1);
+                    }
+                    return;
+                }
+                pushKey(command.text);
                 break;
             case Kind::Screen: printScreen(); break;
             case Kind::Colours: printColours(); break;
@@ -164,35 +229,25 @@ void runScript() {
             case Kind::Png: {
                 std::string error;
                 if (!saveScreenPicture(command.text, error)) {
-                    std::fprintf(stderr, "zandrovia: %s:%d: png: %s\n", options.script.c_str(), command.line, error.c_str());
+                    printMessage(scriptName() + ":" + std::to_string(command.line) + ": png: " + echo(error, 4 * ECHO_LIMIT));
                     scriptFailed = true;
                     if (!programEnded) closeConsole(1);
                     return;
                 }
                 break;
             }
-            case Kind::Wait: {
-                // Busy screens poll thousands of times a second: look again only after a change.
-                if (screen.version != checkedVersion || !commandChecked) {
-                    checkedVersion = screen.version;
-                    commandChecked = true;
-                    lastFound = false;
-                    for (int row = 1; row <= SCREEN_ROWS && !lastFound; ++row)
-                        lastFound = screenRowText(row).find(command.text) != std::string::npos;
-                }
-                bool found = lastFound;
-                if (!found) {
+            case Kind::Wait:
+                if (!screenShowsText(command.text)) {
                     if (programEnded) { failWait(command, "is not on the final screen"); return; }
-                    if (virtualClock.now - commandStartedAt > WAIT_LIMIT) {
+                    if (waited > WAIT_LIMIT) {
                         failWait(command, "did not appear within 600 seconds");
                         closeConsole(1);
                     }
                     return;
                 }
                 break;
-            }
             case Kind::Run:
-                if (!programEnded && virtualClock.now - commandStartedAt < command.seconds) return;
+                if (!programEnded && waited < command.seconds) return;
                 break;
         }
         ++nextCommand;
