@@ -5,6 +5,7 @@
 // taken by its whole name, as --seed 5 or --seed=5. Arguments that are not options are
 // ignored with a note; a fault is one line on standard error and status 2.
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
 #include "console/core/messages.h"
 
 #include <getopt.h>
@@ -39,6 +40,24 @@ std::string fileOption(const char* option, const char* text) {
     return text;
 }
 
+// "500,10.9": the delay in milliseconds and the repeats a second.
+void repeatOption(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    double delay = std::strtod(text, &end);
+    double rate = -1;
+    if (end != text && *end == ',') {
+        const char* second = end + 1;
+        rate = std::strtod(second, &end);
+        if (end == second) rate = -1;
+    }
+    if (errno != 0 || *end != '\0' || !(delay >= 0 && delay <= 10000) || !(rate >= 0.5 && rate <= 100))
+        usageError("--repeat needs DELAY_MS,RATE with 0 <= DELAY_MS <= 10000 and 0.5 <= RATE <= 100, not '" +
+                   echo(text) + "'");
+    keyRepeat.delay = delay / 1000;
+    keyRepeat.rate = rate;
+}
+
 [[noreturn]] void printUsage();
 
 struct OptionRow {
@@ -58,7 +77,7 @@ const OptionRow OPTIONS[] = {
      [](const char* value) { options.wav = fileOption("--wav", value); }},
     {"headless", nullptr, "run without a display, on virtual time; needs --script",
      [](const char*) { options.headless = true; }},
-    {"script", "FILE", "the headless script: key, wait, run, screen, colours, png, time",
+    {"script", "FILE", "the headless script: key, down, up, wait, run, screen, colours, png, time",
      [](const char* value) { options.script = fileOption("--script", value); }},
     {"seed", "N", "seed of the random generator, replacing the clock seed",
      [](const char* value) {
@@ -70,6 +89,16 @@ const OptionRow OPTIONS[] = {
          options.clock = numberOption("--clock", value);
          if (options.clock < 0 || options.clock >= 86400) usageError("--clock must be 0 <= SECONDS < 86400");
      }},
+    {"keys", "MODE", "where keys are let go (window, headless): together, every held key\n"
+                     "repeats on its own (default); classic, only the last one pressed",
+     [](const char* value) {
+         if (std::strcmp(value, "together") != 0 && std::strcmp(value, "classic") != 0)
+             usageError("--keys needs together or classic, not '" + echo(value) + "'");
+         keyRepeat.classic = std::strcmp(value, "classic") == 0;
+     }},
+    {"repeat", "DELAY_MS,RATE", "held keys repeat DELAY_MS after the press (0..10000), then RATE\n"
+                                "times a second (0.5..100); default 500,10.9",
+     [](const char* value) { repeatOption(value); }},
     {"help", nullptr, "this text", [](const char*) { printUsage(); }},
 };
 
@@ -83,8 +112,8 @@ void printUsage() {
         "Start it in the folder that holds KORVAX.MAP.\n"
         "\n";
     auto row = [&](std::string left, const char* help) {
-        left.resize(HELP_COLUMN - 1, ' ');
-        out += left + " ";
+        if (left.size() >= HELP_COLUMN - 1) left += "\n";  // a long name: its text below it
+        out += left + std::string(HELP_COLUMN - 1 - (left.back() == '\n' ? 0 : left.size()), ' ') + " ";
         for (const char* c = help; *c; ++c) out += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
         out += "\n";
     };

@@ -1,5 +1,6 @@
 #include "support/test_console.h"
 
+#include "console/core/key_repeat.h"
 #include "console/headless/virtual_clock.h"
 
 namespace zandrovia {
@@ -12,6 +13,8 @@ TestConsole::TestConsole(double clock) {
     resetScreenModel();
     resetMusic();
     clearKeyBuffer();
+    resetKeyRepeat();
+    keyRepeat = KeyRepeatSettings{};
     musicLog = &music;
 }
 

@@ -1,5 +1,6 @@
 // The keyboard buffer: key texts in the order pressed, taken one per pollKey.
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
 
 namespace zandrovia {
 
@@ -46,10 +47,12 @@ int letterScanCode(char letter) {
 std::string pollKey() {
     backend->present();
     backend->pump();
+    repeatHeldKeys();
     if (!keyBuffer.empty()) return takeKey();
     if (emptyPolls < 2) ++emptyPolls;
     if (emptyPolls > 1) {
         backend->idle();
+        repeatHeldKeys();
         if (!keyBuffer.empty()) return takeKey();
     }
     return std::string();

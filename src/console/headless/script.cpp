@@ -5,6 +5,9 @@
 // after the arguments of run, screen, colours, png and time:
 //   key NAME        one key: a printable character, or Enter Esc Tab Backspace Space
 //                   Up Down Left Right Home End PgUp PgDn Ins Del F1..F12
+//   down NAME       hold the key: it goes in at once and repeats as the window's keys
+//                   do (--keys, --repeat) until
+//   up NAME         it is let go
 //   wait TEXT       run until TEXT (UTF-8) stands on the screen; fail after 600 s
 //   run SECONDS     run the program that long
 //   screen          the 25 rows as UTF-8, then "--"
@@ -19,6 +22,7 @@
 // A script that cannot be read or holds a line that is not a command stops the program
 // before it starts: one line on standard error, status 2.
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
 #include "console/core/messages.h"
 #include "console/headless/virtual_clock.h"
 #include "console/media/picture.h"
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace zandrovia {
 
@@ -38,7 +43,7 @@ constexpr double WAIT_LIMIT = 600;          // virtual seconds a wait, or a key 
 constexpr double RUN_LIMIT = 1e7;           // seconds a run may ask for
 constexpr std::size_t LINE_LIMIT = 4096;    // bytes of a script line
 
-enum class Kind { Key, Wait, Run, Screen, Colours, Png, Time };
+enum class Kind { Key, Down, Up, Wait, Run, Screen, Colours, Png, Time };
 
 struct Command {
     Kind kind;
@@ -48,6 +53,7 @@ struct Command {
 };
 
 std::vector<Command> script;
+std::set<std::string> heldWhileReading;     // the keys that a down holds at this line
 std::size_t nextCommand = 0;
 bool commandStarted = false;
 double commandStartedAt = 0;
@@ -110,10 +116,16 @@ void parseLine(std::string line, int number) {
     std::string word = line.substr(0, blank);
     std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     Command command{Kind::Key, "", 0, number};
-    if (word == "key") {
-        command.text = keyFromName(rest.size() == 1 ? rest : stripComment(rest));
+    if (word == "key" || word == "down" || word == "up") {
+        command.kind = word == "key" ? Kind::Key : word == "down" ? Kind::Down : Kind::Up;
+        std::string name = rest.size() == 1 ? rest : stripComment(rest);
+        command.text = keyFromName(name);
         if (command.text.empty())
-            scriptError(number, "key needs a printable character or a key name, not '" + echo(rest) + "'");
+            scriptError(number, word + " needs a printable character or a key name, not '" + echo(rest) + "'");
+        if (command.kind == Kind::Down && !heldWhileReading.insert(command.text).second)
+            scriptError(number, "down " + echo(name) + ": the key is held already");
+        if (command.kind == Kind::Up && heldWhileReading.erase(command.text) == 0)
+            scriptError(number, "up " + echo(name) + ": the key is not held");
     } else if (word == "wait") {
         command.kind = Kind::Wait;
         command.text = rest;
@@ -212,8 +224,10 @@ void runScript() {
         double waited = virtualClock.now - commandStartedAt;
         switch (command.kind) {
             case Kind::Key:
+            case Kind::Down:
                 if (programEnded) break;
                 if (discardingKeys()) return;  // a flush would throw it away: a person reacts after it
+                repeatKeys(virtualClock.now);  // repeats due before this key go in first
                 if (keyBufferFull()) {  // a typist waits until the program takes a key
                     if (waited > WAIT_LIMIT) {
                         fail(command, "key: the keyboard buffer stayed full for 600 seconds");
@@ -221,7 +235,11 @@ void runScript() {
                     }
                     return;
                 }
-                pushKey(command.text);
+                if (command.kind == Kind::Key) pushKey(command.text);
+                else pressKey(command.text, virtualClock.now);
+                break;
+            case Kind::Up:
+                if (!programEnded) releaseKey(command.text, virtualClock.now);
                 break;
             case Kind::Screen: printScreen(); break;
             case Kind::Colours: printColours(); break;

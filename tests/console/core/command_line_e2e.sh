@@ -49,6 +49,13 @@ unknown option '--\\x1b\[2J'|$'--\e[2J'
 --clock needs a number|--headless --script good.script --clock 9e999
 --wav needs a file name|--headless --script good.script --wav ''
 --script needs a file name|--headless --script ''
+--keys needs together or classic, not 'sideways'|--headless --script good.script --keys sideways
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 500
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 500,0
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat=-1,10
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 500,10,3
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 1e9,10
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat ,10
 cannot write .*/no/such/folder/out.wav: No such file|--headless --script good.script --wav "$work/no/such/folder/out.wav"
 cannot write .*: Is a directory|--headless --script good.script --wav="$work"
 EOF
@@ -64,7 +71,7 @@ EOF
     { echo "FAIL: arguments that are not options: $(cat err.txt)"; failures=$((failures + 1)); }
 
 "$bin" --help >help.txt 2>&1
-for option in --headless --script --seed --clock --wav --window --mute --help; do
+for option in --headless --script --seed --clock --wav --window --mute --keys --repeat --help; do
     grep -q -- "$option" help.txt || { echo "FAIL: --help does not list $option"; failures=$((failures + 1)); }
 done
 

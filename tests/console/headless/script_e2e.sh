@@ -47,6 +47,10 @@ key needs a printable character|key F13\n
 key needs a printable character|key\n
 key needs a printable character|key NoSuchKey\n
 key needs a printable character|key \033[2J\033]0;title\007\n
+down needs a printable character|down F99999999999\n
+up needs a printable character|up\n
+bad.script:2: down Right: the key is held already|down Right\ndown Right\n
+bad.script:3: up X: the key is not held|down X\nup X\nup X\n
 run needs a number of seconds from 0 to 10000000|run -1\n
 run needs a number of seconds from 0 to 10000000|run 1e8\n
 run needs a number of seconds from 0 to 10000000|run 99999999999999999999999999999999999999\n
