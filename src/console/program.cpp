@@ -102,8 +102,7 @@ const OptionRow OPTIONS[] = {
     {"help", nullptr, "this text", [](const char*) { printUsage(); }},
 };
 
-constexpr std::size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
-constexpr int HELP_COLUMN = 23;  // where the text of every option starts in --help
+constexpr std::size_t HELP_COLUMN = 23;  // where the text of every option starts in --help
 
 void printUsage() {
     std::string out =
@@ -111,9 +110,10 @@ void printUsage() {
         "A text-mode arena shooter for two to four players on one keyboard.\n"
         "Start it in the folder that holds KORVAX.MAP.\n"
         "\n";
-    auto row = [&](std::string left, const char* help) {
-        if (left.size() >= HELP_COLUMN - 1) left += "\n";  // a long name: its text below it
-        out += left + std::string(HELP_COLUMN - 1 - (left.back() == '\n' ? 0 : left.size()), ' ') + " ";
+    auto row = [&](const std::string& left, const char* help) {
+        out += left;
+        if (left.size() < HELP_COLUMN - 1) out += std::string(HELP_COLUMN - left.size(), ' ');
+        else out += "\n" + std::string(HELP_COLUMN, ' ');  // a long name: its text on the next line
         for (const char* c = help; *c; ++c) out += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
         out += "\n";
     };
@@ -150,7 +150,7 @@ void readOptions(int argc, char** argv) {
         if (found == 'h') {
             printUsage();
         } else if (found == ':') {
-            usageError(std::string(element).substr(0, std::string(element).find('=')) + " needs a value");
+            usageError(echo(std::string(element).substr(0, std::string(element).find('='))) + " needs a value");
         } else if (found == '?') {
             const OptionRow* option = namedOption(element);
             if (option && !option->value) usageError(std::string("--") + option->name + " takes no value");
