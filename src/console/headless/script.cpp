@@ -42,6 +42,7 @@ namespace {
 constexpr double WAIT_LIMIT = 600;          // virtual seconds a wait, or a key at a full buffer, may take
 constexpr double RUN_LIMIT = 1e7;           // seconds a run may ask for
 constexpr std::size_t LINE_LIMIT = 4096;    // bytes of a script line
+constexpr std::size_t SCRIPT_LIMIT = 4 << 20;   // bytes of a whole script: an endless stream is refused
 
 enum class Kind { Key, Down, Up, Wait, Run, Screen, Colours, Png, Time };
 
@@ -157,7 +158,9 @@ void loadScript() {
     if (fstat(fileno(in), &info) == 0 && S_ISDIR(info.st_mode)) unreadable("it is a folder");
     std::string line;
     int number = 0;
+    std::size_t read = 0;
     for (int c; (c = std::getc(in)) != EOF;) {
+        if (++read > SCRIPT_LIMIT) unreadable("it is longer than " + std::to_string(SCRIPT_LIMIT >> 20) + " MiB");
         if (c == '\n') {
             parseLine(line, ++number);
             line.clear();

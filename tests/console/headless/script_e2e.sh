@@ -70,6 +70,7 @@ expect_refused "bad.script:2: the line is longer than 4096 bytes" bad.script
 (printf 'bogus'; head -c 4000 /dev/zero | tr '\0' x; printf '\n') > bad.script
 expect_refused "unknown command 'bogusxxx.*\.\.\.'" bad.script
 expect_refused "/dev/zero:1: the line is longer than 4096 bytes" /dev/zero
+expect_refused "cannot read the script '/dev/fd/.*': it is longer than 4 MiB" <(yes 'time')
 expect_refused "cannot read the script '$work': it is a folder" "$work"
 expect_refused "cannot read the script 'missing.script': No such file" missing.script
 
