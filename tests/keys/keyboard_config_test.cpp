@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <set>
 #include <vector>
 
@@ -33,17 +32,16 @@ protected:
     }
     void TearDown() override { language = 0; }
 
-    // The keys go in as fast as the keyboard buffer takes them, in order.
     void configure(const std::vector<std::string>& keys) {
-        std::deque<std::string> typing(keys.begin(), keys.end());
-        auto type = [&] {
-            for (; !typing.empty() && !keyBufferFull(); typing.pop_front()) pushKey(typing.front());
+        std::size_t next = 0;  // the buffer holds only so many: handed over as it takes them
+        auto handOver = [&] {
+            while (next < keys.size() && pushKey(keys[next])) ++next;
         };
-        type();
+        handOver();
         shown.clear();
         ConsoleHooks hook([&] {
-            type();
-            if (!typing.empty() || keysWaiting() != 0 || !shown.empty()) return;
+            handOver();
+            if (next < keys.size() || keysWaiting() != 0 || !shown.empty()) return;
             shown.push_back("");
             for (int row = 1; row <= 25; ++row) shown.push_back(console.row(row));
             pushKey(ESC);

@@ -7,9 +7,7 @@ namespace zandrovia {
 namespace {
 
 std::deque<std::string> keyBuffer;
-constexpr std::size_t KEY_BUFFER_LIMIT = 15;  // as the PC's keyboard buffer: keys past it are lost
-int emptyPolls = 0;          // polls in a row that found nothing, counted up to 2
-bool discarding = false;
+int emptyPolls = 0;
 
 std::string takeKey() {
     std::string key = std::move(keyBuffer.front());
@@ -18,17 +16,23 @@ std::string takeKey() {
     return key;
 }
 
+bool discarding = false;  // discardKeys is under way
+
 }  // namespace
 
-void pushKey(const std::string& keyText) {
-    if (!keyText.empty() && keyBuffer.size() < KEY_BUFFER_LIMIT) keyBuffer.push_back(keyText);
+// A full buffer drops the key, as the PC's keyboard did: a flood of input (a paste,
+// a key held for long) can never queue more than a few passes' worth of keys.
+bool pushKey(const std::string& keyText) {
+    if (keyText.empty() || keyBufferFull()) return false;
+    keyBuffer.push_back(keyText);
+    return true;
 }
+
+bool keyBufferFull() { return keyBuffer.size() >= KEY_BUFFER_KEYS; }
 
 void clearKeyBuffer() { keyBuffer.clear(); }
 
 std::size_t keysWaiting() { return keyBuffer.size(); }
-
-bool keyBufferFull() { return keyBuffer.size() >= KEY_BUFFER_LIMIT; }
 
 void noteBusy() { emptyPolls = 0; }
 
@@ -49,7 +53,7 @@ std::string pollKey() {
     backend->pump();
     repeatHeldKeys();
     if (!keyBuffer.empty()) return takeKey();
-    if (emptyPolls < 2) ++emptyPolls;
+    if (emptyPolls < 2) ++emptyPolls;  // counted up to 2 only, so that no number of polls overflows it
     if (emptyPolls > 1) {
         backend->idle();
         repeatHeldKeys();
