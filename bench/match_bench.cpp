@@ -1,13 +1,12 @@
 // Headless passes per second: a four-player match on a stage with random keys, the
 // screen model drawn as in play and music timed on a virtual clock (no real waiting).
 #include "console/core/core.h"
+#include "console/headless/virtual_clock.h"
 #include "display/match_screen.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"
 #include "match/state.h"
-
-#include "virtual_backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +35,8 @@ void startMatch(std::mt19937& rng) {
 }
 
 void BM_MatchPass(benchmark::State& state) {
-    backend = &benchBackend;
+    backend = &virtualClockBackend;
+    startVirtualClock();
     resetScreenModel();
     resetMusic();
     clearKeyBuffer();

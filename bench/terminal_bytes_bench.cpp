@@ -6,10 +6,9 @@
 // passes run on virtual time; the screen is rendered wherever the terminal backend
 // presents it (every poll, every music string, every wait), so the bytes are those a
 // terminal would get.
+#include "console/headless/virtual_clock.h"
 #include "console/terminal/terminal.h"
 #include "match_pass.h"
-
-#include "virtual_backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,8 +41,9 @@ void forgetWindows(TerminalScreen& terminal) {
 }
 
 void passBytes(benchmark::State& state, Kind kind, ColourMode mode) {
-    backend = &benchBackend;
-    benchPresentHook = countPresentedBytes;
+    backend = &virtualClockBackend;
+    startVirtualClock();
+    virtualClock.present = countPresentedBytes;
     resetScreenModel();
     resetMusic();
     clearKeyBuffer();

@@ -38,6 +38,7 @@ void setPalette(int reg, int colour);        // register 0..15 to display colour
 
 // Keyboard --------------------------------------------------------------------
 std::string pollKey();                       // never waits: "", one character, or code 0 + scan code
+void discardKeys();                          // polls until a poll finds no key, throwing every key away
 
 // Key texts of the extended keys: code 0 + scan code.
 inline std::string extendedKey(int scanCode) { return std::string(1, '\0') + char(scanCode); }
@@ -70,6 +71,10 @@ void openConsole(int argc, char** argv);
 // Presents the screen as it stands and leaves the program; the backend restores
 // what it changed. A stage-file failure passes a non-zero status.
 [[noreturn]] void endProgram(int status = 0);
+
+// A one-line note on standard error, shown once the display has been given back: why a
+// file could not be read, where the screen can only say that it is missing.
+void consoleNote(const std::string& text);
 
 // Error stops: a run-time error of the game itself (input past the end of the stage
 // file). Restores the display, prints "zandrovia: error 62 (...) in WHERE" and stops

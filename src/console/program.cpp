@@ -1,34 +1,28 @@
 // The command line and the choice of backend.
+//
+// Options are read by getopt_long from the table OPTIONS: a new option is one row (its
+// name, the name of its value, its lines of --help and what it sets). Every option is
+// taken by its whole name, as --seed 5 or --seed=5. Arguments that are not options are
+// ignored with a note; a fault is one line on standard error and status 2.
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
+#include "console/core/messages.h"
+
+#include <getopt.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace zandrovia {
 
 namespace {
 
-const char* const USAGE =
-    "Usage: zandrovia [options]\n"
-    "A text-mode arena shooter for two to four players on one keyboard.\n"
-    "Start it in the folder that holds KORVAX.MAP.\n"
-    "\n"
-    "  (no option)          play in this terminal\n"
-    "  --window             play in an SDL2 window (Alt+Enter: full screen, PrintScreen: PNG)\n"
-    "  --nine-dot           with --window: the 9-dot character cell (720 x 400)\n"
-    "  --mute               no sound\n"
-    "  --wav FILE           also write the speaker's output to FILE (mono, 16-bit, 44.1 kHz)\n"
-    "  --headless           run without a display, on virtual time; needs --script\n"
-    "  --script FILE        the headless script: key, wait, run, screen, colours, png, time\n"
-    "  --seed N             seed of the random generator, replacing the clock seed\n"
-    "  --clock SECONDS      headless: time of day at start, 0 <= SECONDS < 86400 (default 43200)\n"
-    "  --help               this text\n";
-
 [[noreturn]] void usageError(const std::string& message) {
-    std::fprintf(stderr, "zandrovia: %s (see zandrovia --help)\n", message.c_str());
+    printMessage(message + " (see zandrovia --help)");
     std::exit(2);
 }
 
@@ -37,8 +31,154 @@ double numberOption(const char* option, const char* text) {
     errno = 0;
     double value = std::strtod(text, &end);
     if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value))
-        usageError(std::string(option) + " needs a number, not '" + text + "'");
+        usageError(std::string(option) + " needs a number, not '" + echo(text) + "'");
     return value;
+}
+
+std::string fileOption(const char* option, const char* text) {
+    if (*text == '\0') usageError(std::string(option) + " needs a file name");
+    return text;
+}
+
+// "500,10.9": the delay in milliseconds and the repeats a second.
+void repeatOption(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    double delay = std::strtod(text, &end);
+    double rate = -1;
+    if (end != text && *end == ',') {
+        const char* second = end + 1;
+        rate = std::strtod(second, &end);
+        if (end == second) rate = -1;
+    }
+    if (errno != 0 || *end != '\0' || !(delay >= 0 && delay <= 10000) || !(rate >= 0.5 && rate <= 100))
+        usageError("--repeat needs DELAY_MS,RATE with 0 <= DELAY_MS <= 10000 and 0.5 <= RATE <= 100, not '" +
+                   echo(text) + "'");
+    keyRepeat.delay = delay / 1000;
+    keyRepeat.rate = rate;
+}
+
+[[noreturn]] void printUsage();
+
+struct OptionRow {
+    const char* name;                   // without the leading --
+    const char* value;                  // the value's name in --help; nullptr: the option takes none
+    const char* help;                   // its text in --help; a line break goes on under the text
+    void (*take)(const char* value);    // value is nullptr where the option takes none
+};
+
+const OptionRow OPTIONS[] = {
+    {"window", nullptr, "play in an SDL2 window (Alt+Enter: full screen, PrintScreen: PNG)",
+     [](const char*) { options.window = true; }},
+    {"nine-dot", nullptr, "with --window: the 9-dot character cell (720 x 400)",
+     [](const char*) { options.nineDot = true; }},
+    {"mute", nullptr, "no sound", [](const char*) { options.mute = true; }},
+    {"wav", "FILE", "also write the speaker's output to FILE (mono, 16-bit, 44.1 kHz)",
+     [](const char* value) { options.wav = fileOption("--wav", value); }},
+    {"headless", nullptr, "run without a display, on virtual time; needs --script",
+     [](const char*) { options.headless = true; }},
+    {"script", "FILE", "the headless script: key, down, up, wait, run, screen, colours, png, time",
+     [](const char* value) { options.script = fileOption("--script", value); }},
+    {"seed", "N", "seed of the random generator, replacing the clock seed",
+     [](const char* value) {
+         options.seed = numberOption("--seed", value);
+         options.haveSeed = true;
+     }},
+    {"clock", "SECONDS", "headless: time of day at start, 0 <= SECONDS < 86400 (default 43200)",
+     [](const char* value) {
+         options.clock = numberOption("--clock", value);
+         if (options.clock < 0 || options.clock >= 86400) usageError("--clock must be 0 <= SECONDS < 86400");
+     }},
+    {"keys", "MODE", "where keys are let go (window, headless): together, every held key\n"
+                     "repeats on its own (default); classic, only the last one pressed",
+     [](const char* value) {
+         if (std::strcmp(value, "together") != 0 && std::strcmp(value, "classic") != 0)
+             usageError("--keys needs together or classic, not '" + echo(value) + "'");
+         keyRepeat.classic = std::strcmp(value, "classic") == 0;
+     }},
+    {"repeat", "DELAY_MS,RATE", "held keys repeat DELAY_MS after the press (0..10000), then RATE\n"
+                                "times a second (0.5..100); default 500,10.9",
+     [](const char* value) { repeatOption(value); }},
+    {"help", nullptr, "this text", [](const char*) { printUsage(); }},
+};
+
+constexpr std::size_t HELP_COLUMN = 23;  // where the text of every option starts in --help
+
+void printUsage() {
+    std::string out =
+        "Usage: zandrovia [options]\n"
+        "A text-mode arena shooter for two to four players on one keyboard.\n"
+        "Start it in the folder that holds KORVAX.MAP.\n"
+        "\n";
+    auto row = [&](const std::string& left, const char* help) {
+        out += left;
+        if (left.size() < HELP_COLUMN - 1) out += std::string(HELP_COLUMN - left.size(), ' ');
+        else out += "\n" + std::string(HELP_COLUMN, ' ');  // a long name: its text on the next line
+        for (const char* c = help; *c; ++c) out += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
+        out += "\n";
+    };
+    row("  (no option)", "play in this terminal");
+    for (const OptionRow& option : OPTIONS)
+        row(std::string("  --") + option.name + (option.value ? std::string(" ") + option.value : ""), option.help);
+    std::fputs(out.c_str(), stdout);
+    std::exit(0);
+}
+
+// The option an element of argv names, without its "=value"; nullptr if it names none.
+const OptionRow* namedOption(std::string_view element) {
+    if (element.substr(0, 2) != "--") return nullptr;
+    std::string_view name = element.substr(2, element.find('=') == std::string_view::npos ? element.npos : element.find('=') - 2);
+    for (const OptionRow& option : OPTIONS)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+void readOptions(int argc, char** argv) {
+    std::vector<struct option> table;
+    for (const OptionRow& row : OPTIONS) table.push_back({row.name, row.value ? required_argument : no_argument, nullptr, 0});
+    table.push_back({nullptr, 0, nullptr, 0});
+    opterr = 0;     // the faults are told here, in one line
+    optind = 0;     // from the start, also when called again (tests)
+    for (;;) {
+        int index = -1;
+        int found = getopt_long(argc, argv, ":h", table.data(), &index);
+        if (found == -1) break;
+        // The element just read: the option itself, or the one before its separate value.
+        const char* element = argv[optind - 1];
+        if (found != '?' && index >= 0 && OPTIONS[index].value && optarg == argv[optind - 1] && optind >= 2)
+            element = argv[optind - 2];
+        if (found == 'h') {
+            printUsage();
+        } else if (found == ':') {
+            usageError(echo(std::string(element).substr(0, std::string(element).find('='))) + " needs a value");
+        } else if (found == '?') {
+            const OptionRow* option = namedOption(element);
+            if (option && !option->value) usageError(std::string("--") + option->name + " takes no value");
+            usageError("unknown option '" + echo(optopt && element[1] != '-' ? std::string("-") + char(optopt) : element) + "'");
+        } else if (namedOption(element) != &OPTIONS[index]) {
+            usageError("unknown option '" + echo(element) + "'");  // a shortened name: only whole names count
+        } else {
+            OPTIONS[index].take(optarg);
+        }
+    }
+    if (optind < argc) {
+        constexpr int SHOWN = 8;  // arguments named in the note
+        std::string ignored;
+        for (int i = optind; i < argc && i < optind + SHOWN; ++i) ignored += " '" + echo(argv[i]) + "'";
+        if (argc - optind > SHOWN) ignored += " ...";
+        printMessage("ignoring arguments that are not options:" + ignored);
+    }
+}
+
+// The WAV file is written when the program ends; a path that cannot take it is told now.
+void checkWavFile() {
+    if (options.wav.empty()) return;
+    std::FILE* file = std::fopen(options.wav.c_str(), "wb");
+    if (!file) {
+        printMessage("cannot write " + echo(options.wav) + ": " + std::strerror(errno));
+        std::exit(2);
+    }
+    std::fclose(file);
 }
 
 // The backends, one row each. A new backend is a folder of console/ and a row here.
@@ -56,40 +196,11 @@ const Backend* chooseBackend() {
 }  // namespace
 
 void openConsole(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) usageError(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(USAGE, stdout);
-            std::exit(0);
-        } else if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--window") {
-            options.window = true;
-        } else if (arg == "--nine-dot") {
-            options.nineDot = true;
-        } else if (arg == "--mute") {
-            options.mute = true;
-        } else if (arg == "--script") {
-            options.script = value();
-        } else if (arg == "--wav") {
-            options.wav = value();
-        } else if (arg == "--seed") {
-            options.seed = numberOption("--seed", value());
-            options.haveSeed = true;
-        } else if (arg == "--clock") {
-            options.clock = numberOption("--clock", value());
-            if (options.clock < 0 || options.clock >= 86400) usageError("--clock must be 0 <= SECONDS < 86400");
-        } else {
-            usageError("unknown option '" + arg + "'");
-        }
-    }
+    readOptions(argc, argv);
     if (options.headless && options.window) usageError("--headless and --window exclude each other");
     if (options.headless && options.script.empty()) usageError("--headless needs --script FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
+    checkWavFile();
     backend = chooseBackend();
     resetScreenModel();
     resetMusic();

@@ -5,10 +5,7 @@
 
 namespace zandrovia {
 
-void flushKeys() {
-    while (!pollKey().empty()) {
-    }
-}
+void flushKeys() { discardKeys(); }
 
 // clockSeconds() starts again from 0 at midnight: a reading below since is the next day.
 int timeElapsed(float seconds, float since) {

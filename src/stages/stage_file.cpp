@@ -7,9 +7,12 @@
 #include "match/text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace zandrovia {
 
@@ -24,6 +27,7 @@ int nextByte(StageSource& source) {
     if (source.ended) return -1;
     int c = std::getc(source.file);
     if (c == EOF || c == CODE_END_OF_FILE) {
+        if (c == EOF && std::ferror(source.file)) consoleNote(std::string("cannot read KORVAX.MAP: ") + std::strerror(errno));
         source.ended = true;
         return -1;
     }
@@ -173,23 +177,36 @@ int spellingRank(const std::string& name) {
 }
 
 // The stage file in the current directory, spelt in any case; empty when there is no
-// regular file of that name with a length above 0. Only looks: creates nothing.
+// regular file of that name with a length above 0, and then a note says what was
+// passed over. Only looks: creates nothing.
 std::string findStageFile() {
     namespace fs = std::filesystem;
     std::error_code error;
     std::string best;
+    std::vector<std::string> passedOver;
     fs::directory_iterator entry(".", error), end;
     for (; !error && entry != end; entry.increment(error)) {
         std::string name = entry->path().filename().string();
         if (lowerCase(name) != STAGE_FILE_NAME) continue;
         std::error_code statusError, sizeError;
-        if (!fs::is_regular_file(entry->path(), statusError)) continue;
-        std::uintmax_t size = fs::file_size(entry->path(), sizeError);
-        if (statusError || sizeError || size == 0) continue;
+        std::string passed;  // why this one is not the stage file
+        if (!fs::is_regular_file(entry->path(), statusError))
+            passed = statusError ? statusError.message() : "not a regular file";
+        else if (std::uintmax_t size = fs::file_size(entry->path(), sizeError); sizeError)
+            passed = sizeError.message();
+        else if (size == 0)
+            passed = "empty";
+        if (!passed.empty()) {
+            passedOver.push_back(name + ": " + passed);
+            continue;
+        }
         if (best.empty() || spellingRank(name) < spellingRank(best) ||
             (spellingRank(name) == spellingRank(best) && name < best))
             best = name;
     }
+    if (best.empty() && error) consoleNote("cannot read the current folder: " + error.message());
+    if (best.empty())
+        for (const std::string& why : passedOver) consoleNote(why);
     return best;
 }
 
@@ -200,7 +217,10 @@ void openStageFile() {
     std::string name = findStageFile();
     if (name.empty()) stageFailure(MESSAGE_MISSING);
     stageFile = std::fopen(name.c_str(), "rb");
-    if (!stageFile) stageFailure(MESSAGE_MISSING);
+    if (!stageFile) {
+        consoleNote("cannot open " + name + ": " + std::strerror(errno));
+        stageFailure(MESSAGE_MISSING);
+    }
     stageSource.file = stageFile;
     // A file that starts with code 26 holds no line at all.
     if (!readStageLine(stageSource, stageLine)) {

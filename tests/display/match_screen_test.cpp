@@ -102,7 +102,7 @@ TEST(ShowMatchIntro, RunsItsSequenceForEveryPlayerCount) {
             board[4][3] = TILE_BRICK;
             board[66][97] = TILE_WATER;
             board[5][98] = TILE_HARD_BRICK;
-            BackendHooks hooks;
+            ConsoleHooks hooks;
             std::string atPrompt;
             hooks.onIdle = [&] {
                 if (!atPrompt.empty()) return;
@@ -134,7 +134,7 @@ TEST(ShowMatchIntro, RunsItsSequenceForEveryPlayerCount) {
 // A key pressed while "GO !!" shows is not flushed: it waits for the first pass.
 TEST(ShowMatchIntro, FlushesKeysOfTheCountdownOnly) {
     MatchFixture match(2);
-    BackendHooks hooks;
+    ConsoleHooks hooks;
     hooks.feedWhenIdle({" "});
     bool duringCountdown = false, duringGo = false;
     hooks.onWait = [&] {

@@ -16,7 +16,7 @@ using Music = std::vector<std::string>;
 
 // Every music string that blocked, with the colour palette register 0 held meanwhile.
 struct PaletteWatch {
-    BackendHooks hooks;
+    ConsoleHooks hooks;
     std::vector<std::pair<std::string, int>> seen;
     std::size_t logged = 0;
     explicit PaletteWatch(const TestConsole& console) : logged(console.music.size()) {

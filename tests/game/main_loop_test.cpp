@@ -21,7 +21,7 @@ TEST(ExitPrompt, AnswersInBothLanguagesAndLosesOtherKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " in language " + std::to_string(c.lang));
         MatchFixture match(2, c.lang);
-        BackendHooks hooks;
+        ConsoleHooks hooks;
         std::vector<std::string> shown;   // the prompt and its colour at each step
         std::size_t logged = 0;
         hooks.onWait = [&] {
@@ -69,7 +69,7 @@ TEST(ExitPrompt, HoldsTheMatchStillWhileItWaits) {
     match.place(1, 10, 10);
     players[1].bullet = Bullet{10, 30, DIR_RIGHT, 1, 1};
     itemSpawnTimer = 50;
-    BackendHooks hooks;
+    ConsoleHooks hooks;
     int steps = 0;
     std::size_t logged = 0;
     hooks.onWait = [&] {
@@ -165,7 +165,7 @@ TEST(RunMatchEnd, ClosesTheFramesAndLeavesThe40ColumnScreen) {
     stampPlayers();
     drawWindows();
     winner = 3;
-    BackendHooks hooks;
+    ConsoleHooks hooks;
     std::string lastFrame;
     std::size_t steps = 0;
     hooks.onWait = [&] {
@@ -200,7 +200,7 @@ TEST(PlayThrough, AMatchWonByBombsEndsOnTheMenuScreen) {
     board[69][99] = TILE_FLOOR;
     seedRandom(3);
     setUpMatch();
-    BackendHooks hooks;
+    ConsoleHooks hooks;
     hooks.feedWhenIdle({" "});
     showMatchIntro();
     for (int i = 0; i < 12; ++i) pushKey(extendedKey(SCAN_DOWN));

@@ -1,5 +1,5 @@
 // match_helpers.h: small fixtures for the tests of a match: a hand-built Board, a match
-// set up on it, hooks into the test console's backend and screen fixtures.
+// set up on it and screen fixtures; ConsoleHooks to act while it runs.
 //
 //   MatchFixture match(2);              // closed stage, defaults, set-up, seeded random
 //   match.at(2, 3) = TILE_COIN;
@@ -12,14 +12,13 @@
 #include "keys/bindings.h"
 #include "match/setup.h"
 #include "match/state.h"
+#include "support/console_hooks.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -45,43 +44,6 @@ inline void pressKeys(std::initializer_list<std::string> keys) {
 }
 
 inline std::string escKey() { return std::string(1, KEY_ESC); }
-
-// Hooks on the test console's backend: onIdle runs when polls keep finding nothing (the
-// place to hand over a key to a screen that waits for one), onWait whenever a music
-// string blocks.
-struct BackendHooks {
-    static inline const Backend* base = nullptr;
-    static inline Backend hooked{};
-    static inline std::function<void()> onIdle, onWait;
-
-    BackendHooks() {
-        base = backend;
-        hooked = *base;
-        hooked.idle = [] {
-            if (onIdle) onIdle();
-            base->idle();
-        };
-        hooked.waitUntil = [](double t) {
-            if (onWait) onWait();
-            base->waitUntil(t);
-        };
-        backend = &hooked;
-    }
-    ~BackendHooks() {
-        backend = base;
-        onIdle = nullptr;
-        onWait = nullptr;
-    }
-    // Each idle poll hands over the next of these keys.
-    void feedWhenIdle(std::vector<std::string> keys) {
-        auto queue = std::make_shared<std::deque<std::string>>(keys.begin(), keys.end());
-        onIdle = [queue] {
-            if (queue->empty()) return;
-            pushKey(queue->front());
-            queue->pop_front();
-        };
-    }
-};
 
 // A match set up on a closed stage with the default keys, the Orb off and English
 // texts, from the state of a program just started; the random generator seeded so

@@ -3,7 +3,7 @@
 #include "keys/bindings.h"
 #include "keys/key_names.h"
 #include "match/state.h"
-#include "shell/console_hook.h"
+#include "support/console_hooks.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +32,15 @@ protected:
     void TearDown() override { resetRunState(); }
 
     void configure(const std::vector<std::string>& keys) {
-        for (const std::string& key : keys) pushKey(key);
+        std::size_t next = 0;  // the buffer holds only so many: handed over as it takes them
+        auto handOver = [&] {
+            while (next < keys.size() && pushKey(keys[next])) ++next;
+        };
+        handOver();
         shown.clear();
-        ConsoleHook hook([&] {
-            if (keysWaiting() != 0 || !shown.empty()) return;
+        ConsoleHooks hook([&] {
+            handOver();
+            if (next < keys.size() || keysWaiting() != 0 || !shown.empty()) return;
             shown.push_back("");
             for (int row = 1; row <= 25; ++row) shown.push_back(console.row(row));
             pushKey(ESC);
@@ -201,7 +206,7 @@ TEST_F(KeyboardConfiguration, TheCaptureBlinksOnPairsOfRestsAndEscLeavesAClearSc
     std::vector<std::string> blink;  // what the name field's first cell changes to during the rests
     pushKey(ENTER);
     bool capturing = true;
-    ConsoleHook hook([&] {
+    ConsoleHooks hook([&] {
         if (console.music.empty() || console.music.back() != "p32" || !capturing) return;
         std::string cell = console.text(7, 17, 1);
         if (!blink.empty() && blink.back() == cell) return;

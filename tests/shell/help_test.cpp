@@ -1,7 +1,7 @@
 #include "shell/help.h"
 
 #include "match/state.h"
-#include "shell/console_hook.h"
+#include "support/console_hooks.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ TEST(Help, KeysAlreadyWaitingTurnBothPagesAndLeaveAClearedGreyScreen) {
         TestConsole console;
         language = int16_t(c.lang);
         bool sawPage2 = false, underlineStayed = true;
-        ConsoleHook hook([&] {
+        ConsoleHooks hook([&] {
             if (!screenShows(c.page2)) return;
             sawPage2 = true;
             underlineStayed = underlineStayed && console.text(2, 1, 22) == c.underline;

@@ -2,7 +2,7 @@
 
 #include "keys/bindings.h"
 #include "match/state.h"
-#include "shell/console_hook.h"
+#include "support/console_hooks.h"
 #include "shell/logo_intro.h"
 #include "shell/startup.h"
 #include "support/test_console.h"
@@ -72,7 +72,7 @@ TEST_F(TitleAndMenu, TheMenuComesWhenTheLogoAndTitleMusicHavePlayed) {
     std::size_t firstString = console.music.size();
     double menuAt = -1;
     std::size_t menuString = 0;
-    ConsoleHook hook([&] {
+    ConsoleHooks hook([&] {
         if (menuAt < 0 && menuShowing()) {
             menuAt = console.time();
             menuString = console.music.size();
@@ -104,7 +104,7 @@ TEST_F(TitleAndMenu, TheBannerColoursMoveNinePlacesEachRedrawAndNeverShowBlack) 
     std::vector<std::vector<int>> redraws;  // colours of (1, 1), (1, 2), (2, 1), (4, 11), (6, 8), (9, 11)
     std::vector<std::size_t> redrawPass;    // the menu pass in which each redraw came
     std::size_t menuMusic = 0;              // every menu pass plays one string
-    ConsoleHook hook([&] {
+    ConsoleHooks hook([&] {
         if (!menuShowing()) return;
         if (menuMusic == 0) menuMusic = console.music.size();
         std::size_t pass = console.music.size() - menuMusic;
@@ -135,7 +135,7 @@ TEST_F(TitleAndMenu, TheBannerColoursMoveNinePlacesEachRedrawAndNeverShowBlack) 
 TEST_F(TitleAndMenu, LeftAloneTheMenuReplaysTheTitleAfterMoreThanFifteenSeconds) {
     double shownAt = -1, replayAt = -1, againAt = -1;
     bool moving = false;
-    ConsoleHook hook([&] {
+    ConsoleHooks hook([&] {
         if (shownAt < 0 && menuShowing()) shownAt = console.time();
         if (shownAt >= 0 && replayAt < 0 && !menuShowing()) replayAt = console.time();
         // Moving the marker about does not put the replay off.
@@ -166,7 +166,7 @@ TEST_F(TitleAndMenu, BackFromOptionsOrHelpTheMarkerIsOnStartAndTheFifteenSeconds
         int phase = 0;
         double menuAt = -1, openedAt = -1, backAt = -1, replayAt = -1;
         bool markerOnStart = false;
-        ConsoleHook hook([&] {
+        ConsoleHooks hook([&] {
             double now = console.time();
             if (phase == 0 && menuShowing() && menuAt < 0) menuAt = now;
             if (phase == 0 && menuAt >= 0 && now > menuAt + 0.1) {  // past the menu's own flush
@@ -203,7 +203,7 @@ TEST_F(TitleAndMenu, BackFromOptionsOrHelpTheMarkerIsOnStartAndTheFifteenSeconds
 
 TEST_F(TitleAndMenu, AKeyPressedDuringTheHelpTuneTurnsToPageTwoAtOnce) {
     double menuAt = -1, pressedAt = -1, page2At = -1, backAt = -1;
-    ConsoleHook hook([&] {
+    ConsoleHooks hook([&] {
         double now = console.time();
         if (menuAt < 0) {
             if (menuShowing()) menuAt = now;
@@ -238,7 +238,7 @@ TEST_F(TitleAndMenu, AKeyPressedDuringTheHelpTuneTurnsToPageTwoAtOnce) {
 TEST(LogoIntro, KeysDuringTheAnimationAreLostAndTheMakerLineEndsOnAKey) {
     TestConsole console;
     double makerAt = -1, pushedAt = -1;
-    ConsoleHook hook([&] {
+    ConsoleHooks hook([&] {
         if (!screenShows("Q U O R V E N T")) {
             if (console.time() > pushedAt) pushKey("x");
             pushedAt = console.time();
@@ -264,7 +264,7 @@ TEST(LogoIntro, KeysDuringTheAnimationAreLostAndTheMakerLineEndsOnAKey) {
 TEST(LogoIntro, ThePanelsAreDrawnHiddenAndRevealedOneByOne) {
     TestConsole console;
     std::vector<std::vector<int>> palettes;  // registers 4, 1, 5, 2 at each note
-    ConsoleHook hook([&] {
+    ConsoleHooks hook([&] {
         const std::string& last = console.music.empty() ? std::string() : console.music.back();
         if (last == "l4o4dp64" || last == "ep64" || last == "fp64" || last == "gp64" || last == "t120l16o4cl4g") {
             std::vector<int> now = {screen.palette[4], screen.palette[1], screen.palette[5], screen.palette[2]};

@@ -1,57 +1,44 @@
 #include "support/test_console.h"
 
+#include "console/core/key_repeat.h"
+#include "console/headless/virtual_clock.h"
+
 namespace zandrovia {
 
-namespace {
-
-TestConsole* current = nullptr;
-double virtualTime = 0;
-double clockStart = 43200;
-
-bool testOpen() { return true; }
-void testNothing() {}
-void testIdle() { virtualTime += 0.001; }
-double testNow() { return virtualTime; }
-void testWaitUntil(double t) {
-    if (t > virtualTime) virtualTime = t;
-}
-void testSound(const Note& note) {
-    if (current) current->notes.push_back(note);
-}
-double testTimeOfDay() { return clockStart + virtualTime; }
-int testClose(int status) { return status; }
-
-const Backend testBackend = {"test", testOpen, testNothing, testNothing, testIdle, testNow,
-                             testWaitUntil, testSound, testTimeOfDay, testClose};
-
-}  // namespace
-
 TestConsole::TestConsole(double clock) {
-    current = this;
-    virtualTime = 0;
-    clockStart = clock;
-    backend = &testBackend;
+    startVirtualClock(clock);
+    virtualClock.notes = &notes;
+    backend = &virtualClockBackend;
     options = Options{};
     resetScreenModel();
     resetMusic();
     clearKeyBuffer();
+    resetKeyRepeat();
+    keyRepeat = KeyRepeatSettings{};
     musicLog = &music;
 }
 
 TestConsole::~TestConsole() {
     musicLog = nullptr;
-    current = nullptr;
+    virtualClock.notes = nullptr;
 }
 
-double TestConsole::time() const { return virtualTime; }
-void TestConsole::setTime(double seconds) { virtualTime = seconds; }
+double TestConsole::time() const { return virtualClock.now; }
+void TestConsole::setTime(double seconds) { virtualClock.now = seconds; }
 std::string TestConsole::row(int r) const { return screenRowText(r); }
 std::string TestConsole::colours(int r) const { return screenRowColours(r); }
+std::string TestConsole::text(int r, int column, int length) const { return screenText(r, column, length); }
 
-std::string TestConsole::text(int r, int column, int length) const {
+std::string screenText(int row, int column, int length) {
     std::string codes;
-    for (int c = column; c < column + length && c <= screen.width; ++c) codes += char(screen.cells[r - 1][c - 1].code);
+    for (int c = column; c < column + length && c <= screen.width; ++c) codes += char(screen.cells[row - 1][c - 1].code);
     return utf8(codes);
+}
+
+bool screenShows(const std::string& text) {
+    for (int row = 1; row <= SCREEN_ROWS; ++row)
+        if (screenRowText(row).find(text) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace zandrovia

@@ -1,5 +1,5 @@
 // test_console.h: an in-process console for unit tests: the screen model, the key
-// buffer and a virtual clock, with no script. Every playMusic text is logged.
+// buffer and the virtual clock, with no script. Every playMusic text is logged.
 //
 //   TestConsole console;             // fresh screen, music state, keys, log; clock at noon
 //   pushKey("w");
@@ -21,6 +21,8 @@ struct TestConsole {
 
     explicit TestConsole(double clock = 43200);
     ~TestConsole();
+    TestConsole(const TestConsole&) = delete;
+    TestConsole& operator=(const TestConsole&) = delete;
 
     double time() const;                // virtual seconds since construction
     void setTime(double seconds);       // moves the virtual clock
@@ -28,5 +30,8 @@ struct TestConsole {
     std::string colours(int row) const; // screen row 1..25 as foreground/background hex pairs
     std::string text(int row, int column, int length) const;  // part of a row, UTF-8
 };
+
+std::string screenText(int row, int column, int length);  // length cells from row, column, UTF-8
+bool screenShows(const std::string& text);                // text (UTF-8) stands anywhere on the screen
 
 }  // namespace zandrovia

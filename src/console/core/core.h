@@ -46,10 +46,14 @@ inline int cursorDisplayColumn() { return screen.cursorColumn > screen.width ? s
 void appendUtf8(std::string& out, char32_t c);  // one code point, UTF-8 encoded
 
 // Keyboard buffer -------------------------------------------------------------
-void pushKey(const std::string& keyText);       // backends: one key text, in the order pressed
+inline constexpr std::size_t KEY_BUFFER_KEYS = 15;  // the PC's keyboard buffer held 15 keys
+
+bool pushKey(const std::string& keyText);       // backends: one key text, in the order pressed; false: full, dropped
+bool keyBufferFull();                           // a key pushed now would be dropped
 void clearKeyBuffer();
 std::size_t keysWaiting();
 void noteBusy();                                // something other than polling happened: no idle wait yet
+bool discardingKeys();                          // the polls of discardKeys are under way
 
 int letterScanCode(char letter);                // Alt+letter: the scan code of the letter key, 0 if none
 

@@ -1,12 +1,12 @@
 // The keyboard buffer: key texts in the order pressed, taken one per pollKey.
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
 
 namespace zandrovia {
 
 namespace {
 
 std::deque<std::string> keyBuffer;
-constexpr std::size_t KEY_BUFFER_LIMIT = 65536;  // only a flood of input could reach it
 int emptyPolls = 0;
 
 std::string takeKey() {
@@ -16,11 +16,19 @@ std::string takeKey() {
     return key;
 }
 
+bool discarding = false;  // discardKeys is under way
+
 }  // namespace
 
-void pushKey(const std::string& keyText) {
-    if (!keyText.empty() && keyBuffer.size() < KEY_BUFFER_LIMIT) keyBuffer.push_back(keyText);
+// A full buffer drops the key, as the PC's keyboard did: a flood of input (a paste,
+// a key held for long) can never queue more than a few passes' worth of keys.
+bool pushKey(const std::string& keyText) {
+    if (keyText.empty() || keyBufferFull()) return false;
+    keyBuffer.push_back(keyText);
+    return true;
 }
+
+bool keyBufferFull() { return keyBuffer.size() >= KEY_BUFFER_KEYS; }
 
 void clearKeyBuffer() { keyBuffer.clear(); }
 
@@ -43,12 +51,28 @@ int letterScanCode(char letter) {
 std::string pollKey() {
     backend->present();
     backend->pump();
+    repeatHeldKeys();
     if (!keyBuffer.empty()) return takeKey();
-    if (++emptyPolls > 1) {
+    if (emptyPolls < 2) ++emptyPolls;  // counted up to 2 only, so that no number of polls overflows it
+    if (emptyPolls > 1) {
         backend->idle();
+        repeatHeldKeys();
         if (!keyBuffer.empty()) return takeKey();
     }
     return std::string();
 }
+
+// Only the loop knows that it throws keys away: the last poll of a flush looks to the
+// backend like the first poll of a screen that waits for a key.
+void discardKeys() {
+    struct Flag {
+        Flag() { discarding = true; }
+        ~Flag() { discarding = false; }  // also when a test's hook throws from a poll
+    } flag;
+    while (!pollKey().empty()) {
+    }
+}
+
+bool discardingKeys() { return discarding; }
 
 }  // namespace zandrovia

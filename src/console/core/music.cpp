@@ -4,6 +4,7 @@
 // back from that moment, and returns once its last note has started and has no more
 // than MUSIC_RETURN_EARLY left. A string with no notes or rests only changes the state.
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
 
 #include <cctype>
 #include <cmath>
@@ -139,7 +140,10 @@ void playMusic(std::string_view text) {
     if (events.empty()) return;
     backend->present();
     double now = backend->now();
-    if (now < musicEnd) backend->waitUntil(musicEnd);
+    if (now < musicEnd) {
+        backend->waitUntil(musicEnd);
+        repeatHeldKeys();
+    }
     double start = now < musicEnd ? musicEnd : now;  // back to back with what was queued
     double t = start;
     for (const MusicEvent& event : events) {
@@ -154,6 +158,7 @@ void playMusic(std::string_view text) {
     if (musicState.background) return;
     double lastStart = t - events.back().duration;
     backend->waitUntil(std::max(lastStart, musicEnd - MUSIC_RETURN_EARLY));
+    repeatHeldKeys();
 }
 
 }  // namespace zandrovia

@@ -1,5 +1,6 @@
 // Every way out of the program: the end the game asks for, and error stops.
 #include "console/core/core.h"
+#include "console/core/messages.h"
 #include "console/media/synth.h"
 
 #include <cstdio>
@@ -61,6 +62,7 @@ void closeConsole(int status) {
     ClosingGuard guard;
     backend->present();
     status = writeWavIfAsked(backend->close(status));
+    printNotes();
     std::fflush(stdout);
     std::exit(status);
 }
@@ -72,6 +74,7 @@ void errorStop(int number, const std::string& where) {
     closing = true;
     ClosingGuard guard;
     int status = backend->close(EXIT_ERROR_STOP);
+    printNotes();
     std::fprintf(stderr, "zandrovia: error %d (%s) in %s\n", number, errorName(number), where.c_str());
     writeWavIfAsked(status);
     std::fflush(stdout);

@@ -30,9 +30,48 @@ expect_usage_error "--seed needs a number" --headless --script good.script --see
 expect_usage_error "--clock must be" --headless --script good.script --clock 90000
 expect_usage_error "--headless needs --script" --headless
 expect_usage_error "--wav needs a value" --headless --script good.script --wav
+# Fields: pattern|arguments, as written in a shell.
+while IFS='|' read -r pattern args; do
+    [ -n "$pattern" ] || continue
+    eval "expect_usage_error \"\$pattern\" $args"
+done <<'EOF'
+unknown option '--see'|--headless --script good.script --see 5
+unknown option '--bogus=3'|--bogus=3
+unknown option '-x'|-x
+unknown option '--\\x1b\[2J'|$'--\e[2J'
+--mute takes no value|--headless --script good.script --mute=1
+--seed needs a number, not '1e999'|--headless --script good.script --seed 1e999
+--seed needs a number, not 'nan'|--headless --script good.script --seed=nan
+--seed needs a number, not ''|--headless --script good.script --seed=
+--seed needs a number, not '5x'|--headless --script good.script --seed 5x
+--clock must be|--headless --script good.script --clock=-1
+--clock must be|--headless --script good.script --clock 86400
+--clock needs a number|--headless --script good.script --clock 9e999
+--wav needs a file name|--headless --script good.script --wav ''
+--script needs a file name|--headless --script ''
+--keys needs together or classic, not 'sideways'|--headless --script good.script --keys sideways
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 500
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 500,0
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat=-1,10
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 500,10,3
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 1e9,10
+--repeat needs DELAY_MS,RATE|--headless --script good.script --repeat ,10
+cannot write .*/no/such/folder/out.wav: No such file|--headless --script good.script --wav "$work/no/such/folder/out.wav"
+cannot write .*: Is a directory|--headless --script good.script --wav="$work"
+EOF
+
+# Options written --name=value are the same as --name value; what is not an option is
+# ignored with a note.
+"$bin" --headless --script=good.script --seed=5 >equals.txt 2>err.txt </dev/null
+[ $? -eq 0 ] && [ ! -s err.txt ] && "$bin" --headless --script good.script --seed 5 </dev/null | cmp -s - equals.txt ||
+    { echo "FAIL: --seed=5 is not --seed 5: $(cat err.txt)"; failures=$((failures + 1)); }
+"$bin" stray --headless --script good.script -- --seed >out.txt 2>err.txt </dev/null
+[ $? -eq 0 ] && cmp -s out.txt equals.txt && [ "$(wc -l <err.txt)" -eq 1 ] &&
+    grep -q "ignoring arguments that are not options: 'stray' '--seed'" err.txt ||
+    { echo "FAIL: arguments that are not options: $(cat err.txt)"; failures=$((failures + 1)); }
 
 "$bin" --help >help.txt 2>&1
-for option in --headless --script --seed --clock --wav --window --mute --help; do
+for option in --headless --script --seed --clock --wav --window --mute --keys --repeat --help; do
     grep -q -- "$option" help.txt || { echo "FAIL: --help does not list $option"; failures=$((failures + 1)); }
 done
 

@@ -60,6 +60,21 @@ TEST(KeyBuffer, KeysComeOutInOrderOnePerPoll) {
     EXPECT_EQ(pollKey(), "");
 }
 
+TEST(KeyBuffer, HoldsFifteenKeysAndLosesTheRest) {
+    TestConsole console;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(keyBufferFull(), i >= 15) << i;
+        pushKey(std::string(1, char('a' + i)));
+    }
+    EXPECT_EQ(keysWaiting(), 15u);
+    EXPECT_EQ(pollKey(), "a");
+    EXPECT_FALSE(keyBufferFull());
+    pushKey("z");  // room again: it goes in behind the others
+    std::string rest;
+    for (std::string key; !(key = pollKey()).empty();) rest += key;
+    EXPECT_EQ(rest, "bcdefghijklmnoz");
+}
+
 TEST(FlushKeys, EmptiesTheBufferAndNeverWaits) {
     TestConsole console;
     pushKey("1");

@@ -1,0 +1,301 @@
+// The headless runner: the whole program on the virtual clock, driven by a script of
+// keys, waits and prints that it carries out at the program's chances.
+//
+// Script, one command a line; a line starting with # is a comment, and so is " #..."
+// after the arguments of run, screen, colours, png and time:
+//   key NAME        one key: a printable character, or Enter Esc Tab Backspace Space
+//                   Up Down Left Right Home End PgUp PgDn Ins Del F1..F12
+//   down NAME       hold the key: it goes in at once and repeats as the window's keys
+//                   do (--keys, --repeat) until
+//   up NAME         it is let go
+//   wait TEXT       run until TEXT (UTF-8) stands on the screen; fail after 600 s
+//   run SECONDS     run the program that long
+//   screen          the 25 rows as UTF-8, then "--"
+//   colours         the 25 rows, a cell as foreground 0-f and background 0-7, then "--"
+//   png FILE        the screen as the window would show it
+//   time            the virtual seconds since start, three decimals
+//
+// The runner types as a person at the keyboard would: a key goes in only where the
+// program could react to it, so never while a flush throws keys away (the one that
+// follows the drawing a wait saw), and never into a full keyboard buffer.
+//
+// A script that cannot be read or holds a line that is not a command stops the program
+// before it starts: one line on standard error, status 2.
+#include "console/core/core.h"
+#include "console/core/key_repeat.h"
+#include "console/core/messages.h"
+#include "console/headless/virtual_clock.h"
+#include "console/media/picture.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace zandrovia {
+
+namespace {
+
+constexpr double WAIT_LIMIT = 600;          // virtual seconds a wait, or a key at a full buffer, may take
+constexpr double RUN_LIMIT = 1e7;           // seconds a run may ask for
+constexpr std::size_t LINE_LIMIT = 4096;    // bytes of a script line
+constexpr std::size_t SCRIPT_LIMIT = 4 << 20;   // bytes of a whole script: an endless stream is refused
+
+enum class Kind { Key, Down, Up, Wait, Run, Screen, Colours, Png, Time };
+
+struct Command {
+    Kind kind;
+    std::string text;   // the key text, the awaited text (UTF-8) or the file
+    double seconds = 0;
+    int line = 0;
+};
+
+std::vector<Command> script;
+std::set<std::string> heldWhileReading;     // the keys that a down holds at this line
+std::size_t nextCommand = 0;
+bool commandStarted = false;
+double commandStartedAt = 0;
+bool programEnded = false;
+bool scriptFailed = false;
+uint64_t checkedVersion = 0;    // the screen a wait last looked at
+bool commandChecked = false;
+bool lastFound = false;
+
+// Reading -----------------------------------------------------------------------
+
+std::string scriptName() { return echo(options.script); }
+
+[[noreturn]] void scriptError(int line, const std::string& message) {
+    printMessage(scriptName() + ":" + std::to_string(line) + ": " + message);
+    std::exit(2);
+}
+
+[[noreturn]] void unreadable(const std::string& why) {
+    printMessage("cannot read the script '" + scriptName() + "': " + why);
+    std::exit(2);
+}
+
+std::string keyFromName(const std::string& name) {
+    static const struct { const char* name; std::string text; } NAMES[] = {
+        {"Enter", "\r"}, {"Esc", "\x1b"}, {"Tab", "\t"}, {"Backspace", "\b"}, {"Space", " "},
+        {"Up", extendedKey(SCAN_UP)}, {"Down", extendedKey(SCAN_DOWN)}, {"Left", extendedKey(SCAN_LEFT)},
+        {"Right", extendedKey(SCAN_RIGHT)}, {"Home", extendedKey(SCAN_HOME)}, {"End", extendedKey(SCAN_END)},
+        {"PgUp", extendedKey(SCAN_PGUP)}, {"PgDn", extendedKey(SCAN_PGDN)}, {"Ins", extendedKey(SCAN_INS)},
+        {"Del", extendedKey(SCAN_DEL)}, {"F11", extendedKey(SCAN_F11)}, {"F12", extendedKey(SCAN_F12)},
+    };
+    for (const auto& entry : NAMES)
+        if (name == entry.name) return entry.text;
+    // F1..F10, also written F01: two digits at most, so that no number can overflow.
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
+        name.find_first_not_of("0123456789", 1) == std::string::npos) {
+        int n = std::atoi(name.c_str() + 1);
+        if (n >= 1 && n <= 10) return extendedKey(SCAN_F1 + n - 1);
+    }
+    std::string code = cp437(name);
+    if (code.size() == 1 && (unsigned char)code[0] >= 32 && code != "?") return code;
+    if (name == "?") return "?";
+    return std::string();
+}
+
+std::string stripComment(const std::string& text) {
+    if (!text.empty() && text[0] == '#') return std::string();  // no argument, only a comment
+    std::size_t hash = text.find(" #");
+    std::string out = hash == std::string::npos ? text : text.substr(0, hash);
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+void parseLine(std::string line, int number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') return;
+    line = line.substr(first);
+    std::size_t blank = line.find(' ');
+    std::string word = line.substr(0, blank);
+    std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    Command command{Kind::Key, "", 0, number};
+    if (word == "key" || word == "down" || word == "up") {
+        command.kind = word == "key" ? Kind::Key : word == "down" ? Kind::Down : Kind::Up;
+        std::string name = rest.size() == 1 ? rest : stripComment(rest);
+        command.text = keyFromName(name);
+        if (command.text.empty())
+            scriptError(number, word + " needs a printable character or a key name, not '" + echo(rest) + "'");
+        if (command.kind == Kind::Down && !heldWhileReading.insert(command.text).second)
+            scriptError(number, "down " + echo(name) + ": the key is held already");
+        if (command.kind == Kind::Up && heldWhileReading.erase(command.text) == 0)
+            scriptError(number, "up " + echo(name) + ": the key is not held");
+    } else if (word == "wait") {
+        command.kind = Kind::Wait;
+        command.text = rest;
+        if (rest.empty()) scriptError(number, "wait needs a text");
+    } else if (word == "run") {
+        command.kind = Kind::Run;
+        std::string value = stripComment(rest);
+        char* end = nullptr;
+        command.seconds = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(command.seconds >= 0) || command.seconds > RUN_LIMIT)
+            scriptError(number, "run needs a number of seconds from 0 to 10000000, not '" + echo(rest) + "'");
+    } else if (word == "screen" || word == "colours" || word == "time") {
+        command.kind = word == "screen" ? Kind::Screen : word == "colours" ? Kind::Colours : Kind::Time;
+        if (!stripComment(rest).empty()) scriptError(number, word + " takes no argument");
+    } else if (word == "png") {
+        command.kind = Kind::Png;
+        command.text = stripComment(rest);
+        if (command.text.empty()) scriptError(number, "png needs a file name");
+    } else {
+        scriptError(number, "unknown command '" + echo(word) + "'");
+    }
+    script.push_back(command);
+}
+
+void loadScript() {
+    std::FILE* in = std::fopen(options.script.c_str(), "rb");
+    if (!in) unreadable(std::strerror(errno));
+    struct stat info;
+    if (fstat(fileno(in), &info) == 0 && S_ISDIR(info.st_mode)) unreadable("it is a folder");
+    std::string line;
+    int number = 0;
+    std::size_t read = 0;
+    for (int c; (c = std::getc(in)) != EOF;) {
+        if (++read > SCRIPT_LIMIT) unreadable("it is longer than " + std::to_string(SCRIPT_LIMIT >> 20) + " MiB");
+        if (c == '\n') {
+            parseLine(line, ++number);
+            line.clear();
+        } else if (line.size() == LINE_LIMIT) {
+            scriptError(number + 1, "the line is longer than " + std::to_string(LINE_LIMIT) + " bytes");
+        } else {
+            line += char(c);
+        }
+    }
+    if (std::ferror(in)) unreadable(std::strerror(errno));
+    std::fclose(in);
+    if (!line.empty()) parseLine(line, ++number);
+}
+
+// Running -----------------------------------------------------------------------
+
+void printScreen() {
+    std::string out;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) out += screenRowText(row) + "\n";
+    out += "--\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void printColours() {
+    std::string out;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) out += screenRowColours(row) + "\n";
+    out += "--\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void fail(const Command& command, const std::string& message) {
+    printScreen();
+    std::fflush(stdout);
+    printMessage(scriptName() + ":" + std::to_string(command.line) + ": " + message);
+    scriptFailed = true;
+}
+
+void failWait(const Command& command, const char* why) {
+    fail(command, "wait: \"" + echo(command.text) + "\" " + why);
+}
+
+bool screenShowsText(const std::string& text) {
+    // Busy screens poll thousands of times a second: look again only after a change.
+    if (screen.version != checkedVersion || !commandChecked) {
+        checkedVersion = screen.version;
+        commandChecked = true;
+        lastFound = false;
+        for (int row = 1; row <= SCREEN_ROWS && !lastFound; ++row)
+            lastFound = screenRowText(row).find(text) != std::string::npos;
+    }
+    return lastFound;
+}
+
+// Carries out commands until one has to let the program run on. At the end of the
+// script a running program stops with status 0.
+void runScript() {
+    if (scriptFailed) return;
+    while (nextCommand < script.size()) {
+        Command& command = script[nextCommand];
+        if (!commandStarted) {
+            commandStarted = true;
+            commandStartedAt = virtualClock.now;
+        }
+        double waited = virtualClock.now - commandStartedAt;
+        switch (command.kind) {
+            case Kind::Key:
+            case Kind::Down:
+                if (programEnded) break;
+                if (discardingKeys()) return;  // a flush would throw it away: a person reacts after it
+                repeatKeys(virtualClock.now);  // repeats due before this key go in first
+                if (keyBufferFull()) {  // a typist waits until the program takes a key
+                    if (waited > WAIT_LIMIT) {
+                        fail(command, "key: the keyboard buffer stayed full for 600 seconds");
+                        closeConsole(1);
+                    }
+                    return;
+                }
+                if (command.kind == Kind::Key) pushKey(command.text);
+                else pressKey(command.text, virtualClock.now);
+                break;
+            case Kind::Up:
+                if (!programEnded) releaseKey(command.text, virtualClock.now);
+                break;
+            case Kind::Screen: printScreen(); break;
+            case Kind::Colours: printColours(); break;
+            case Kind::Time: std::printf("%.3f\n", virtualClock.now); break;
+            case Kind::Png: {
+                std::string error;
+                if (!saveScreenPicture(command.text, error)) {
+                    printMessage(scriptName() + ":" + std::to_string(command.line) + ": png: " + echo(error, 4 * ECHO_LIMIT));
+                    scriptFailed = true;
+                    if (!programEnded) closeConsole(1);
+                    return;
+                }
+                break;
+            }
+            case Kind::Wait:
+                if (!screenShowsText(command.text)) {
+                    if (programEnded) { failWait(command, "is not on the final screen"); return; }
+                    if (waited > WAIT_LIMIT) {
+                        failWait(command, "did not appear within 600 seconds");
+                        closeConsole(1);
+                    }
+                    return;
+                }
+                break;
+            case Kind::Run:
+                if (!programEnded && waited < command.seconds) return;
+                break;
+        }
+        ++nextCommand;
+        commandStarted = false;
+        commandChecked = false;
+    }
+    if (!programEnded) closeConsole(0);
+}
+
+bool headlessOpen() {
+    loadScript();
+    startVirtualClock(options.clock);
+    virtualClock.chance = [](Chance) { runScript(); };
+    return true;
+}
+
+int headlessClose(int status) {
+    if (!programEnded && !scriptFailed) {
+        programEnded = true;  // the program ended by itself: the rest of the script sees the final screen
+        runScript();
+    }
+    std::fflush(stdout);
+    return scriptFailed ? 1 : status;
+}
+
+}  // namespace
+
+const Backend headlessBackend = virtualClockBackendAs("headless", "--headless", headlessOpen, headlessClose);
+
+}  // namespace zandrovia
