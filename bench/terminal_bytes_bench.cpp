@@ -3,9 +3,9 @@
 // (only their colour changes), the same with the Orb roaming, player 1 walking a step
 // every pass from its start cell (the view scrolls, the panel's position changes), and
 // for comparison every window cell, then the whole screen, repainted every pass. The
-// passes run on virtual time; the screen is rendered wherever the terminal backend
-// presents it (every poll, every music string, every wait), so the bytes are those a
-// terminal would get.
+// passes run on virtual time; the screen is rendered wherever the core presents it (on
+// its display clock, checked at every poll and wait), so the bytes are those a terminal
+// would get.
 #include "console/terminal/terminal.h"
 #include "match_pass.h"
 
@@ -20,8 +20,8 @@ namespace {
 TerminalScreen* view = nullptr;
 std::size_t bytesSent = 0;
 
-void countPresentedBytes() {
-    if (view) bytesSent += view->render(screen).size();
+void countPresentedBytes(const ScreenModel& display) {
+    if (view) bytesSent += view->render(display).size();
 }
 
 // The passes ------------------------------------------------------------------

@@ -57,13 +57,10 @@ struct BackendHooks {
     BackendHooks() {
         base = backend;
         hooked = *base;
-        hooked.idle = [] {
-            if (onIdle) onIdle();
-            base->idle();
-        };
-        hooked.waitUntil = [](double t) {
-            if (onWait) onWait();
-            base->waitUntil(t);
+        hooked.wait = [](double until) {
+            if (waitKind() == WaitKind::Idle && onIdle) onIdle();
+            if (waitKind() == WaitKind::Music && onWait) onWait();
+            base->wait(until);
         };
         backend = &hooked;
     }

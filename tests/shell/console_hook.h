@@ -27,13 +27,9 @@ public:
         procedure() = std::move(onChance);
         inner() = backend;
         hooked() = *backend;
-        hooked().pump = [] {
-            inner()->pump();
-            run();
-        };
-        hooked().waitUntil = [](double t) {
-            inner()->waitUntil(t);
-            run();
+        hooked().wait = [](double until) {
+            inner()->wait(until);
+            if (waitKind() != WaitKind::Idle) run();
         };
         backend = &hooked();
     }

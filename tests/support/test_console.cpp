@@ -9,11 +9,9 @@ double virtualTime = 0;
 double clockStart = 43200;
 
 bool testOpen() { return true; }
-void testNothing() {}
-void testIdle() { virtualTime += 0.001; }
 double testNow() { return virtualTime; }
-void testWaitUntil(double t) {
-    if (t > virtualTime) virtualTime = t;
+void testWait(double until) {
+    if (until > virtualTime) virtualTime = until;
 }
 void testSound(const Note& note) {
     if (current) current->notes.push_back(note);
@@ -21,8 +19,15 @@ void testSound(const Note& note) {
 double testTimeOfDay() { return clockStart + virtualTime; }
 int testClose(int status) { return status; }
 
-const Backend testBackend = {"test", testOpen, testNothing, testNothing, testIdle, testNow,
-                             testWaitUntil, testSound, testTimeOfDay, testClose};
+const Backend testBackend = {"test", testOpen, nullptr, testWait, testNow, testSound, testTimeOfDay, testClose,
+                             nullptr, 0.001};
+
+// The same, with a display that the core presents on its clock.
+void testPresent(const ScreenModel& display) {
+    if (current && current->onPresent) current->onPresent(display);
+}
+const Backend shownBackend = {"test-shown", testOpen, testPresent, testWait, testNow, testSound, testTimeOfDay,
+                              testClose, nullptr, 0.001};
 
 }  // namespace
 
@@ -34,6 +39,7 @@ TestConsole::TestConsole(double clock) {
     options = Options{};
     resetScreenModel();
     resetMusic();
+    resetWaiting();
     clearKeyBuffer();
     musicLog = &music;
 }
@@ -41,6 +47,13 @@ TestConsole::TestConsole(double clock) {
 TestConsole::~TestConsole() {
     musicLog = nullptr;
     current = nullptr;
+}
+
+void TestConsole::showDisplay(std::function<void(const ScreenModel&)> present) {
+    onPresent = std::move(present);
+    backend = &shownBackend;
+    resetScreenModel();
+    resetWaiting();
 }
 
 double TestConsole::time() const { return virtualTime; }

@@ -38,14 +38,15 @@ int letterScanCode(char letter) {
     return 0;
 }
 
-// A screen that polls in a loop with nothing else to do lets the backend wait for
-// input briefly from its second empty poll on, so that it does not spin.
+// A poll ends a round of writes. A screen that polls in a loop with nothing else to
+// do waits for input briefly from its second empty poll on, so that it does not spin.
 std::string pollKey() {
-    backend->present();
-    backend->pump();
+    endRound();
+    refreshDisplay();
+    takeInput();
     if (!keyBuffer.empty()) return takeKey();
     if (++emptyPolls > 1) {
-        backend->idle();
+        idleWait();
         if (!keyBuffer.empty()) return takeKey();
     }
     return std::string();

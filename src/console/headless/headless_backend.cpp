@@ -211,18 +211,12 @@ bool headlessOpen() {
     return true;
 }
 
-void headlessPresent() {}
-void headlessPump() { runScript(); }
-
-void headlessIdle() {
-    virtualTime += HEADLESS_POLL_STEP;
-    runScript();
-}
-
 double headlessNow() { return virtualTime; }
 
-void headlessWaitUntil(double t) {
-    if (t > virtualTime) virtualTime = t;
+// Every wait is a chance for the script: the clock jumps to the moment, and the script
+// runs on from there.
+void headlessWait(double until) {
+    if (until > virtualTime) virtualTime = until;
     runScript();
 }
 
@@ -243,9 +237,10 @@ int headlessClose(int status) {
 
 double headlessTime() { return virtualTime; }
 
+// Nothing is shown: the script reads the model itself.
 const Backend headlessBackend = {
-    "headless", headlessOpen, headlessPresent, headlessPump, headlessIdle, headlessNow,
-    headlessWaitUntil, headlessSound, headlessTimeOfDay, headlessClose, "--headless",
+    "headless", headlessOpen, nullptr, headlessWait, headlessNow, headlessSound, headlessTimeOfDay,
+    headlessClose, "--headless", HEADLESS_POLL_STEP,
 };
 
 }  // namespace zandrovia
