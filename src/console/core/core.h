@@ -96,10 +96,12 @@ extern std::vector<std::string>* musicLog;      // when set, every playMusic tex
 // What a CRT refreshed during the program's loops would show, although our polling
 // loops sleep where the original's spun: a round is the stretch between two waits of
 // the program (a poll, or a music string that blocks). A cell written with two or more
-// different values in each of the last two rounds shows those values in turn, one a
-// refresh, until a round writes it otherwise; every other cell shows the model. So a
-// loop that rewrites a cell with different values flickers while it runs, and a cell
-// cleared and redrawn once, or changed once a pass, shows no intermediate state.
+// different values in each of the last two rounds, the same values both times, shows
+// those values in turn, one a refresh, until a round writes it otherwise; every other
+// cell shows the model. So a loop that rewrites a cell with different values flickers
+// while it runs, and a cell cleared and redrawn once, or changed once a pass, shows no
+// intermediate state; nor do two screens drawn one straight after the other (keys
+// typed ahead), which write different values.
 inline constexpr double DISPLAY_RATE = 70;
 inline constexpr int FLICKER_VALUES = 16;       // values a flickering cell cycles through, at most
 

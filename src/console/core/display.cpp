@@ -14,12 +14,14 @@ constexpr int CELLS = SCREEN_ROWS * SCREEN_MAX_COLUMNS;
 
 bool same(const ScreenCell& a, const ScreenCell& b) { return a.code == b.code && a.attr == b.attr; }
 
-// A cell's distinct values of the current round, in the order first written.
+// A cell's distinct values of the current round, in the order first written, and
+// those of the last round in which it took two or more.
 struct Written {
     uint32_t round = 0;         // the round the values belong to; any other: none yet this round
     uint32_t manyIn = 0;        // the last round in which it took two or more values
-    uint8_t count = 0;
+    uint8_t count = 0, manyCount = 0;
     ScreenCell values[FLICKER_VALUES];
+    ScreenCell many[FLICKER_VALUES];
 };
 
 struct Flicker {
@@ -82,12 +84,17 @@ void endRound() {
     nextFlickers.clear();
     for (uint16_t index : manyThisRound) {
         Written& w = written[index];
-        if (w.manyIn == round - 1) {
+        // The same values as in the round before: a loop at work, not two screens
+        // drawn one straight after the other.
+        if (w.manyIn == round - 1 && w.manyCount == w.count &&
+            std::memcmp(w.many, w.values, sizeof(ScreenCell) * w.count) == 0) {
             Flicker f{index, w.count, {}};
             std::memcpy(f.values, w.values, sizeof f.values);
             nextFlickers.push_back(f);
         }
         w.manyIn = round;
+        w.manyCount = w.count;
+        std::memcpy(w.many, w.values, sizeof w.many);
     }
     flickers.swap(nextFlickers);
     flickersChanged = true;
