@@ -223,7 +223,8 @@ void windowWait(double until) {
 
 // The final screen --------------------------------------------------------------
 
-// Stays until a key or the closed window; PrintScreen and Alt+Enter still do their part.
+// Stays until a key or the closed window; PrintScreen and Alt+Enter still do their part,
+// and a modifier pressed alone or a key held from before ends nothing.
 void windowKeepFinalScreen() {
     for (;;) {
         SDL_Event event;
@@ -241,6 +242,8 @@ void windowKeepFinalScreen() {
                 } else if (press.action == KeyAction::KEY && !event.key.repeat) {
                     return;
                 }
+            } else if (event.type == SDL_TEXTINPUT) {
+                return;  // a key that makes a character
             } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
                 handleEvent(event);
             }
