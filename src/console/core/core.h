@@ -110,6 +110,7 @@ inline constexpr int FLICKER_VALUES = 16;       // values a flickering cell cycl
 // screen, colours and png show the model itself.
 const ScreenModel& nextDisplay();
 bool flickering();                              // some cell shows its values in turn
+uint64_t displayContentVersion();               // changes when the model under the flicker does
 void noteCellWritten(int row, int column);      // screen model: a cell (0-based) was written
 void noteScreenRewritten();                     // screen model: every cell may have changed
 void endRound();                                // the program waits: a round of writes ends
@@ -118,7 +119,8 @@ bool screenIsBlank();                           // every cell a blank glyph on o
 
 // Backends --------------------------------------------------------------------
 // One table per backend, chosen at start-up from BACKENDS[] in program.cpp. Every
-// function is called from the game's thread only.
+// function is called from the game's thread only. console/template/ holds the
+// skeleton of a new one.
 //
 // The core decides when to present and how long to wait; a backend only shows what
 // it is given and waits for input. Keep in mind that ANY console call may end the

@@ -38,8 +38,10 @@ bool flickersChanged = false;
 unsigned frame = 0;
 
 ScreenModel shown;              // what the last refresh showed
+ScreenModel content;            // ... and the model under it
 uint64_t builtFrom = ~uint64_t(0);
 uint64_t shownVersion = 0;
+uint64_t contentVersion = 0;
 
 bool sameDisplay(const ScreenModel& a, const ScreenModel& b) {
     return a.width == b.width && a.cursorRow == b.cursorRow && a.cursorColumn == b.cursorColumn &&
@@ -104,10 +106,16 @@ void endRound() {
 
 bool flickering() { return !flickers.empty(); }
 
+uint64_t displayContentVersion() { return contentVersion; }
+
 const ScreenModel& nextDisplay() {
     if (screen.version == builtFrom && flickers.empty() && !flickersChanged) return shown;
     static ScreenModel next;
     next = screen;
+    if (!sameDisplay(next, content)) {
+        content = next;
+        ++contentVersion;
+    }
     ++frame;
     for (const Flicker& f : flickers) {
         ScreenCell& cell = next.cells[f.cell / SCREEN_MAX_COLUMNS][f.cell % SCREEN_MAX_COLUMNS];

@@ -19,9 +19,9 @@ constexpr double SPIN = 0.0004;             // a real clock's last stretch of a 
 WaitKind kind = WaitKind::Poll;
 double nextRefresh = 0;         // backend time the next refresh falls due
 uint64_t refreshedModel = 0;    // the model version the last refresh saw
-uint64_t presentedVersion = 0;  // the display version it presented
+uint64_t presentedContent = 0;  // the version of the model under the flicker it presented
 double lastMusicWait = -1;      // backend time music last stopped blocking
-double lastActivity = 0;        // ... and of the last key, change on the display, or music
+double lastActivity = 0;        // ... and of the last key, change of the model shown, or music
 
 bool showing() { return backend->present != nullptr; }
 bool virtualClock() { return backend->pollStep > 0; }
@@ -30,8 +30,9 @@ void present(double now) {
     nextRefresh = now + FRAME;
     refreshedModel = screen.version;
     const ScreenModel& display = nextDisplay();
-    if (display.version != presentedVersion) {
-        presentedVersion = display.version;
+    // Flicker alone is no activity: a screen that only flickers is still waiting for a key.
+    if (displayContentVersion() != presentedContent) {
+        presentedContent = displayContentVersion();
         lastActivity = now;
     }
     backend->present(display);
@@ -111,7 +112,7 @@ void resetWaiting() {
     kind = WaitKind::Poll;
     nextRefresh = 0;
     refreshedModel = 0;
-    presentedVersion = 0;
+    presentedContent = 0;
     lastMusicWait = -1;
     lastActivity = 0;
 }
