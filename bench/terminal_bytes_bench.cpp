@@ -42,7 +42,7 @@ void forgetWindows(TerminalScreen& terminal) {
 }
 
 void passBytes(benchmark::State& state, Kind kind, ColourMode mode) {
-    backend = &benchBackend;
+    backend = &shownBenchBackend;
     benchPresentHook = countPresentedBytes;
     resetScreenModel();
     resetMusic();

@@ -172,7 +172,12 @@ WaitKind waitKind();
 inline constexpr double NO_WAIT = -1;           // a wait's until that only takes the input there is
 
 void refreshDisplay();                          // a wait or a poll: presents if the display clock says so
-void consoleCall();                             // any other console call: presents once a frame is overdue
+void displayCheck();                            // consoleCall with a display
+// Any other console call: presents once a frame is overdue. Inline, as the screen calls
+// come by the thousand a pass and a backend that shows nothing must not pay for them.
+inline void consoleCall() {
+    if (backend->present) displayCheck();
+}
 void presentFinalScreen();                      // the program ends: the model itself, at once
 void takeInput();                               // a poll: the input there is, no wait
 void idleWait();                                // polls keep finding nothing: a short wait for input

@@ -62,8 +62,7 @@ void refreshDisplay() {
     if (now >= nextRefresh) present(now);
 }
 
-void consoleCall() {
-    if (!showing()) return;
+void displayCheck() {
     const double now = backend->now();
     if (now >= nextRefresh + FRAME) present(now);
 }
