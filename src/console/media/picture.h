@@ -50,6 +50,10 @@ ScreenPlace fitScreen(int width, int height);
 // repeats each one scale times; shrunk, the lines are brought to place.height the same way.
 void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out);
 
+// The same for picture lines first..end-1 alone, into an out that fitPicture filled for
+// the same place (place.scale > 0): what the window does when a few rows changed.
+void fitPictureLines(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end);
+
 // Called by the window for its border: palette register 0, which the game's flashes set.
 uint32_t borderRgb(const ScreenModel& model);
 

@@ -53,6 +53,11 @@ bool shownValid = false;
 bool shownBlink = false, shownCursor = false;
 uint64_t shownVersion = 0;
 bool outputStale = true;                      // the window needs drawing again (resize, expose)
+// The picture lines that changed since the fitted picture was made; all of them when
+// it must be made anew. A flickering cell changes a row 70 times a second, and fitting
+// the whole picture each time would keep a core busy.
+int dirtyFirst = 0, dirtyEnd = SCREEN_ROWS * GLYPH_HEIGHT;
+ScreenPlace fittedPlace{0, 0, 0, 0, -1};
 
 // Clock -----------------------------------------------------------------------
 
@@ -101,13 +106,51 @@ void drawWindow() {
     uint32_t border = borderRgb(shown);
     SDL_SetRenderDrawColor(renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
     SDL_RenderClear(renderer);
-    fitPicture(picture, place, fitted);
-    if (prepareFitted(fitted.width, fitted.height) &&
-        SDL_UpdateTexture(fittedTexture, nullptr, fitted.pixels.data(), fitted.width * 4) == 0) {
+    bool samePlace = place.scale > 0 && place.width == fittedPlace.width && place.height == fittedPlace.height &&
+                     place.scale == fittedPlace.scale && fittedTexture;
+    if (!samePlace) {
+        dirtyFirst = 0;
+        dirtyEnd = picture.height;
+    }
+    SDL_Rect lines{0, dirtyFirst, place.width, dirtyEnd - dirtyFirst};
+    if (!samePlace) fitPicture(picture, place, fitted);
+    else if (dirtyEnd > dirtyFirst) fitPictureLines(picture, place, fitted, dirtyFirst, dirtyEnd);
+    fittedPlace = place;
+    bool uploaded = prepareFitted(fitted.width, fitted.height);
+    if (uploaded && (!samePlace || dirtyEnd > dirtyFirst)) {
+        const uint32_t* from = samePlace ? &fitted.pixels[std::size_t(dirtyFirst) * fitted.width] : fitted.pixels.data();
+        uploaded = SDL_UpdateTexture(fittedTexture, samePlace ? &lines : nullptr, from, fitted.width * 4) == 0;
+    }
+    dirtyFirst = dirtyEnd = 0;
+    if (uploaded) {
         SDL_Rect target{place.x, place.y, place.width, place.height};
         SDL_RenderCopy(renderer, fittedTexture, nullptr, &target);
     }
     SDL_RenderPresent(renderer);
+}
+
+// Widens the dirty lines by the rows where display differs from what is shown; all of
+// them when more than cells changed (width, palette, a phase of the blink).
+void markChangedLines(const ScreenModel& display, bool blink, bool cursor) {
+    auto mark = [](int row) {
+        int first = row * GLYPH_HEIGHT, end = first + GLYPH_HEIGHT;
+        if (dirtyEnd <= dirtyFirst) dirtyFirst = first, dirtyEnd = end;
+        dirtyFirst = std::min(dirtyFirst, first);
+        dirtyEnd = std::max(dirtyEnd, end);
+    };
+    auto column = [](const ScreenModel& m) { return m.cursorColumn > m.width ? m.width : m.cursorColumn; };
+    if (!shownValid || blink != shownBlink || cursor != shownCursor || display.width != shown.width ||
+        std::memcmp(display.palette, shown.palette, sizeof display.palette) != 0) {
+        mark(0);
+        mark(SCREEN_ROWS - 1);
+        return;
+    }
+    if (display.cursorRow != shown.cursorRow || column(display) != column(shown)) {
+        mark(display.cursorRow - 1);
+        mark(shown.cursorRow - 1);
+    }
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        if (std::memcmp(display.cells[row], shown.cells[row], sizeof display.cells[row]) != 0) mark(row);
 }
 
 // Renders only when what the window would show changed: the version of the display
@@ -123,6 +166,7 @@ void windowPresent(const ScreenModel& display) {
         shownVersion = display.version;
     }
     if (changed) {
+        markChangedLines(display, blink, cursor);
         renderScreen(display, *glyphs, {options.nineDot, blink, cursor}, picture);
         shown = display;
         shownVersion = display.version;
