@@ -33,9 +33,10 @@ inline Backend introBackend{};
 inline void showIntroPressingAKey() {
     introBase = backend;
     introBackend = *backend;
-    introBackend.idle = [] {
-        if (screenRowText(MESSAGE_ROW).find("Press any key") != std::string::npos) pushKey(" ");
-        introBase->idle();
+    introBackend.wait = [](double until) {
+        if (waitKind() == WaitKind::Idle && screenRowText(MESSAGE_ROW).find("Press any key") != std::string::npos)
+            pushKey(" ");
+        introBase->wait(until);
     };
     backend = &introBackend;
     showMatchIntro();

@@ -3,9 +3,9 @@
 // (only their colour changes), the same with the Orb roaming, player 1 walking a step
 // every pass from its start cell (the view scrolls, the panel's position changes), and
 // for comparison every window cell, then the whole screen, repainted every pass. The
-// passes run on virtual time; the screen is rendered wherever the terminal backend
-// presents it (every poll, every music string, every wait), so the bytes are those a
-// terminal would get.
+// passes run on virtual time; the screen is rendered wherever the core presents it (on
+// its display clock, checked at every poll and wait), so the bytes are those a terminal
+// would get.
 #include "console/headless/virtual_clock.h"
 #include "console/terminal/terminal.h"
 #include "match_pass.h"
@@ -19,8 +19,8 @@ namespace {
 TerminalScreen* view = nullptr;
 std::size_t bytesSent = 0;
 
-void countPresentedBytes() {
-    if (view) bytesSent += view->render(screen).size();
+void countPresentedBytes(const ScreenModel& display) {
+    if (view) bytesSent += view->render(display).size();
 }
 
 // The passes ------------------------------------------------------------------
@@ -41,9 +41,10 @@ void forgetWindows(TerminalScreen& terminal) {
 }
 
 void passBytes(benchmark::State& state, Kind kind, ColourMode mode) {
-    backend = &virtualClockBackend;
+    backend = &virtualClockShownBackend;
     startVirtualClock();
     virtualClock.present = countPresentedBytes;
+    resetWaiting();
     resetScreenModel();
     resetMusic();
     clearKeyBuffer();

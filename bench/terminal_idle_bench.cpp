@@ -1,6 +1,7 @@
 // CPU the real program uses while a polling screen waits for a key for 10 s, on a
-// terminal of 100 x 30, measured from /proc: the language choice (the first screen)
-// and the stage selection (after the language, the logo, the title and Start).
+// terminal of 100 x 30, measured from /proc: the language choice (the first screen),
+// the stage selection (after the language, the logo, the title and Start) and the
+// keyboard configuration (Options in the menu), whose marker flickers all along.
 #include "pty.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ double cpuSeconds(pid_t pid) {
     return (utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
-enum Screen { LANGUAGE_CHOICE = 0, STAGE_SELECTION = 1 };
+enum Screen { LANGUAGE_CHOICE = 0, STAGE_SELECTION = 1, KEYBOARD_CONFIGURATION = 2 };
 
 // Plays the program up to the screen; false if it did not get there.
 bool reach(zandrovia::bench::PtyChild& game, Screen where) {
@@ -38,6 +39,12 @@ bool reach(zandrovia::bench::PtyChild& game, Screen where) {
     game.send("1");
     if (!game.waitFor("Gotta blast 'em all", 40)) return false;  // the logo, then the title and its menu
     ::usleep(300 * 1000);
+    if (where == KEYBOARD_CONFIGURATION) {
+        game.send("\x1b[B");  // Down to Options
+        ::usleep(200 * 1000);
+        game.send("\r");
+        return game.waitFor("KEYBOARD", 10);
+    }
     game.send("\r");  // Start
     return game.waitFor("STAGE SELECT", 10);
 }
@@ -79,7 +86,7 @@ void idleCpu(benchmark::State& state) {
     }
 }
 
-BENCHMARK(idleCpu)->ArgName("stage_selection")->Arg(LANGUAGE_CHOICE)->Arg(STAGE_SELECTION)->Iterations(1)
+BENCHMARK(idleCpu)->ArgName("screen")->Arg(LANGUAGE_CHOICE)->Arg(STAGE_SELECTION)->Arg(KEYBOARD_CONFIGURATION)->Iterations(1)
     ->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

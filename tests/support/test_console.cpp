@@ -5,13 +5,19 @@
 
 namespace zandrovia {
 
+namespace {
+TestConsole* current = nullptr;  // the console whose display a shown backend reports to
+}  // namespace
+
 TestConsole::TestConsole(double clock) {
+    current = this;
     startVirtualClock(clock);
     virtualClock.notes = &notes;
     backend = &virtualClockBackend;
     options = Options{};
     resetScreenModel();
     resetMusic();
+    resetWaiting();
     clearKeyBuffer();
     resetKeyRepeat();
     keyRepeat = KeyRepeatSettings{};
@@ -21,10 +27,22 @@ TestConsole::TestConsole(double clock) {
 TestConsole::~TestConsole() {
     musicLog = nullptr;
     virtualClock.notes = nullptr;
+    virtualClock.present = nullptr;
+    current = nullptr;
 }
 
 double TestConsole::time() const { return virtualClock.now; }
 void TestConsole::setTime(double seconds) { virtualClock.now = seconds; }
+
+void TestConsole::showDisplay(std::function<void(const ScreenModel&)> present) {
+    onPresent = std::move(present);
+    virtualClock.present = [](const ScreenModel& display) {
+        if (current && current->onPresent) current->onPresent(display);
+    };
+    backend = &virtualClockShownBackend;
+    resetScreenModel();
+    resetWaiting();
+}
 std::string TestConsole::row(int r) const { return screenRowText(r); }
 std::string TestConsole::colours(int r) const { return screenRowColours(r); }
 std::string TestConsole::text(int r, int column, int length) const { return screenText(r, column, length); }

@@ -10,6 +10,7 @@
 
 #include "console/core/core.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,15 @@ struct TestConsole {
     std::vector<std::string> music;     // every playMusic text since construction
     std::vector<Note> notes;            // every note sounded
 
+    std::function<void(const ScreenModel&)> onPresent;
+
     explicit TestConsole(double clock = 43200);
     ~TestConsole();
     TestConsole(const TestConsole&) = delete;
     TestConsole& operator=(const TestConsole&) = delete;
+
+    // From now on a display is shown: present sees every refresh of the display clock.
+    void showDisplay(std::function<void(const ScreenModel&)> present);
 
     double time() const;                // virtual seconds since construction
     void setTime(double seconds);       // moves the virtual clock

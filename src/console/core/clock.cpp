@@ -21,6 +21,7 @@ uint64_t mix(uint64_t z) {
 }  // namespace
 
 double clockSeconds() {
+    consoleCall();
     double seconds = std::fmod(backend->timeOfDay(), SECONDS_PER_DAY);
     if (seconds < 0) seconds += SECONDS_PER_DAY;
     double ticks = std::floor(seconds * TICKS_PER_SECOND);
@@ -30,6 +31,7 @@ double clockSeconds() {
 
 // --seed replaces whatever the game seeds with, so that a recorded run replays exactly.
 void seedRandom(double value) {
+    consoleCall();
     if (options.haveSeed) value = options.seed;
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -37,6 +39,7 @@ void seedRandom(double value) {
 }
 
 double random() {
+    consoleCall();
     randomState += 0x9E3779B97F4A7C15ULL;
     return double(mix(randomState) >> 40) / 16777216.0;  // 24 bits, like a single-precision real
 }

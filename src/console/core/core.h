@@ -1,7 +1,7 @@
 // core.h: what every backend shares behind console.h. Game code never includes it.
 //
-// Sections: screen model, keyboard buffer, music, notes and sound, backends,
-// options and start-up, error stops.
+// Sections: screen model, keyboard buffer, music, notes and sound, display, backends,
+// waiting, options and start-up, error stops.
 #pragma once
 
 #include "console/console.h"
@@ -90,21 +90,72 @@ struct Note {
 extern std::vector<Note> recordedNotes;         // every note sounded, kept when --wav is given
 extern std::vector<std::string>* musicLog;      // when set, every playMusic text is appended (tests)
 
+// Display ---------------------------------------------------------------------
+// What a person is shown. Writes change the screen model at once; the core presents
+// it on a display clock of DISPLAY_RATE refreshes a second (the rate of the PC's text
+// mode, a little quicker than a match pass, so every pass is seen). A refresh falls
+// due at the program's waits and polls, and at any other console call once a whole
+// frame has gone by without one, so a burst of drawing is not caught half done.
+//
+// What a CRT refreshed during the program's loops would show, although our polling
+// loops sleep where the original's spun: a round is the stretch between two waits of
+// the program (a poll, or a music string that blocks). A cell written with two or more
+// different values in each of the last two rounds, the same values both times, shows
+// those values in turn, one a refresh, until a round writes it otherwise; every other
+// cell shows the model. So a loop that rewrites a cell with different values flickers
+// while it runs, and a cell cleared and redrawn once, or changed once a pass, shows no
+// intermediate state; nor do two screens drawn one straight after the other (keys
+// typed ahead), which write different values.
+inline constexpr double DISPLAY_RATE = 70;
+inline constexpr int FLICKER_VALUES = 16;       // values a flickering cell cycles through, at most
+
+// The screen model as the next refresh shows it, flickering cells moved on to their
+// next value; its version changes only when what it shows does. The headless runner's
+// screen, colours and png show the model itself.
+const ScreenModel& nextDisplay();
+bool flickering();                              // some cell shows its values in turn
+uint64_t displayContentVersion();               // changes when the model under the flicker does
+void noteCellWritten(int row, int column);      // screen model: a cell (0-based) was written
+void noteScreenRewritten();                     // screen model: every cell may have changed
+void endRound();                                // the program waits: a round of writes ends
+void resetDisplay();                            // no flicker, no round; the display shows the model
+bool screenIsBlank();                           // every cell a blank glyph on one background
+
 // Backends --------------------------------------------------------------------
-// One table per backend, chosen at start-up. Every function is called from the
-// game's thread only.
+// One table per backend, chosen at start-up from BACKENDS[] in program.cpp. Every
+// function is called from the game's thread only. console/template/ holds the
+// skeleton of a new one.
+//
+// The core decides when to present and how long to wait; a backend only shows what
+// it is given and waits for input. Keep in mind that ANY console call may end the
+// program: a stop signal or a closed window seen while waiting ends it through
+// closeConsole, a bad argument through errorStop, and neither returns. So a backend
+// keeps nothing half done across its own calls: the terminal or window must be left in
+// a state close() can restore at every point where it calls back into the core.
 struct Backend {
     const char* name;
-    bool (*open)();                 // set up display and input; false: the error is printed, exit 2
-    void (*present)();              // show the screen model if it changed
-    void (*pump)();                 // move waiting input into the keyboard buffer, never waits
-    void (*idle)();                 // polls keep finding nothing: may wait a millisecond or two for input
+    // Set up display and input; false: the error is printed, the program exits with 2.
+    bool (*open)();
+    // Show this display model; called on every refresh, so a model whose version has
+    // not changed must cost next to nothing. nullptr: nothing is shown (no display
+    // clock, no flicker bookkeeping).
+    void (*present)(const ScreenModel& display);
+    // Move waiting input into the keyboard buffer, then wait until now() reaches until
+    // or input arrives, whichever is first; an until already past only takes the input.
+    // A deadline rather than a length, so that a virtual clock lands on it exactly.
+    void (*wait)(double until);
     double (*now)();                // monotonic seconds since open, the time base of music
-    void (*waitUntil)(double t);    // until now() >= t, presenting and keeping input flowing
     void (*sound)(const Note& note);// sound a note at note.start; may be silent
     double (*timeOfDay)();          // seconds since local midnight, not quantised
     int (*close)(int status);       // restore what open changed; gives the exit status to use
     const char* option = nullptr;   // the command-line option that chooses it; none: the default
+    // A virtual clock: an idle poll moves it on by exactly this, and waits are not spun.
+    // 0: a real clock, and the core's idle policy saves the CPU.
+    double pollStep = 0;
+    // The program ended by itself (endProgram) on a screen that is not blank, already
+    // presented: a backend whose picture goes away at close may keep it shown until the
+    // player is done with it. nullptr: nothing to keep.
+    void (*keepFinalScreen)() = nullptr;
 };
 
 extern const Backend* backend;
@@ -112,6 +163,30 @@ extern const Backend modelBackend;              // the screen model alone, until
 extern const Backend headlessBackend;
 extern const Backend terminalBackend;
 extern const Backend windowBackend;
+
+// Waiting ---------------------------------------------------------------------
+// What the core is waiting for while it is in backend->wait, for tests and tools that
+// act at the program's chances (the moments a person could press a key).
+enum class WaitKind {
+    Poll,       // a poll takes the input that is there, without waiting
+    Idle,       // polls keep finding nothing: a short wait for input
+    Music,      // a music string blocks until its moment
+};
+WaitKind waitKind();
+inline constexpr double NO_WAIT = -1;           // a wait's until that only takes the input there is
+
+void refreshDisplay();                          // a wait or a poll: presents if the display clock says so
+void displayCheck();                            // consoleCall with a display
+// Any other console call: presents once a frame is overdue. Inline, as the screen calls
+// come by the thousand a pass and a backend that shows nothing must not pay for them.
+inline void consoleCall() {
+    if (backend->present) displayCheck();
+}
+void presentFinalScreen();                      // the program ends: the model itself, at once
+void takeInput();                               // a poll: the input there is, no wait
+void idleWait();                                // polls keep finding nothing: a short wait for input
+void waitUntil(double t);                       // until backend->now() >= t, presenting and taking input
+void resetWaiting();                            // idle policy and display clock as at start
 
 // Options and start-up --------------------------------------------------------
 struct Options {

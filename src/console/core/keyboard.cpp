@@ -46,17 +46,16 @@ int letterScanCode(char letter) {
     return 0;
 }
 
-// A screen that polls in a loop with nothing else to do lets the backend wait for
-// input briefly from its second empty poll on, so that it does not spin.
+// A poll ends a round of writes. A screen that polls in a loop with nothing else to
+// do waits for input briefly from its second empty poll on, so that it does not spin.
 std::string pollKey() {
-    backend->present();
-    backend->pump();
-    repeatHeldKeys();
+    endRound();
+    refreshDisplay();
+    takeInput();
     if (!keyBuffer.empty()) return takeKey();
     if (emptyPolls < 2) ++emptyPolls;  // counted up to 2 only, so that no number of polls overflows it
     if (emptyPolls > 1) {
-        backend->idle();
-        repeatHeldKeys();
+        idleWait();
         if (!keyBuffer.empty()) return takeKey();
     }
     return std::string();

@@ -134,16 +134,14 @@ void resetMusic() {
 }
 
 void playMusic(std::string_view text) {
+    consoleCall();
     std::vector<MusicEvent> events = parseMusic(text, musicState);
     if (musicLog) musicLog->emplace_back(text);
     noteBusy();
     if (events.empty()) return;
-    backend->present();
+    refreshDisplay();
     double now = backend->now();
-    if (now < musicEnd) {
-        backend->waitUntil(musicEnd);
-        repeatHeldKeys();
-    }
+    if (now < musicEnd) waitUntil(musicEnd);
     double start = now < musicEnd ? musicEnd : now;  // back to back with what was queued
     double t = start;
     for (const MusicEvent& event : events) {
@@ -157,8 +155,7 @@ void playMusic(std::string_view text) {
     musicEnd = t;
     if (musicState.background) return;
     double lastStart = t - events.back().duration;
-    backend->waitUntil(std::max(lastStart, musicEnd - MUSIC_RETURN_EARLY));
-    repeatHeldKeys();
+    waitUntil(std::max(lastStart, musicEnd - MUSIC_RETURN_EARLY));
 }
 
 }  // namespace zandrovia

@@ -1,5 +1,6 @@
 // The screen model: 25 rows of 40 or 80 cells, the cursor, the current colours and
-// the palette. Writes change the model only; the backend presents it.
+// the palette. Writes change the model, and tell the display which cells they wrote
+// when a backend shows it; the core presents it on its display clock.
 #include "console/core/core.h"
 
 #include <algorithm>
@@ -15,18 +16,22 @@ uint8_t currentAttribute() {
     return uint8_t((screen.foreColour & 15) | (screen.backColour << 4) | (screen.foreColour >= 16 ? 0x80 : 0));
 }
 
+bool shown() { return backend->present != nullptr; }
+
 void fill(uint8_t attr) {
     for (auto& row : screen.cells)
         for (auto& cell : row) cell = ScreenCell{' ', attr};
     screen.cursorRow = 1;
     screen.cursorColumn = 1;
     ++screen.version;
+    if (shown()) noteScreenRewritten();
 }
 
 void scrollUp() {
     std::memmove(&screen.cells[0], &screen.cells[1], sizeof(screen.cells[0]) * (SCREEN_ROWS - 1));
     for (auto& cell : screen.cells[SCREEN_ROWS - 1]) cell = ScreenCell{' ', currentAttribute()};
     ++screen.version;
+    if (shown()) noteScreenRewritten();
 }
 
 // The error path stays out of line so that the checks on every write cost a compare.
@@ -48,6 +53,7 @@ void resetScreenModel() {
     screen.backColour = 0;
     for (int reg = 0; reg < 16; ++reg) screen.palette[reg] = startPalette(reg);
     fill(0x07);
+    resetDisplay();
 }
 
 uint32_t displayRgb(int colour) {
@@ -77,15 +83,20 @@ std::string screenRowColours(int row) {
 }
 
 void setWidth(int columns) {
+    consoleCall();
     if (columns != 40 && columns != 80)
         errorStop(ERROR_ILLEGAL_CALL, "setWidth: columns " + std::to_string(columns) + " is neither 40 nor 80");
     screen.width = columns;
     fill(currentAttribute());
 }
 
-void clearScreen() { fill(currentAttribute()); }
+void clearScreen() {
+    consoleCall();
+    fill(currentAttribute());
+}
 
 void setColour(int fore, int back) {
+    consoleCall();
     if (fore != KEEP) checkRange("setColour", "foreground", fore, 0, 31);
     if (back != KEEP) checkRange("setColour", "background", back, 0, 15);
     if (fore != KEEP) screen.foreColour = fore;
@@ -93,6 +104,7 @@ void setColour(int fore, int back) {
 }
 
 void locate(int row, int column) {
+    consoleCall();
     if (row != KEEP) checkRange("locate", "row", row, 1, SCREEN_ROWS);
     if (column != KEEP) checkRange("locate", "column", column, 1, screen.width);
     if (row != KEEP) screen.cursorRow = row;
@@ -101,6 +113,8 @@ void locate(int row, int column) {
 }
 
 void writeText(std::string_view text) {
+    consoleCall();
+    const bool noted = shown();
     int room = screen.width - screen.cursorColumn + 1;
     if (int(text.size()) <= screen.width && int(text.size()) > room) lineEnd();
     const uint8_t attr = currentAttribute();
@@ -109,6 +123,8 @@ void writeText(std::string_view text) {
         std::size_t count = std::min(text.size() - done, std::size_t(screen.width - screen.cursorColumn + 1));
         ScreenCell* cell = &screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1];
         for (std::size_t k = 0; k < count; ++k) cell[k] = ScreenCell{uint8_t(text[done + k]), attr};
+        if (noted)
+            for (std::size_t k = 0; k < count; ++k) noteCellWritten(screen.cursorRow - 1, screen.cursorColumn - 1 + int(k));
         screen.cursorColumn += int(count);
         done += count;
     }
@@ -118,6 +134,7 @@ void writeText(std::string_view text) {
 void writeNumber(double value) { writeText(numberText(value) + ' '); }
 
 void lineEnd() {
+    consoleCall();
     screen.cursorColumn = 1;
     if (screen.cursorRow == SCREEN_ROWS) scrollUp();
     else ++screen.cursorRow;
@@ -125,11 +142,11 @@ void lineEnd() {
 }
 
 void setPalette(int reg, int colour) {
+    consoleCall();
     checkRange("setPalette", "register", reg, 0, 15);
     checkRange("setPalette", "colour", colour, 0, 63);
     screen.palette[reg] = uint8_t(colour);
     ++screen.version;
-    backend->present();
 }
 
 }  // namespace zandrovia

@@ -15,7 +15,6 @@ namespace {
 
 // Until a backend is opened (the stage tool never opens one) the console is the
 // screen model alone: nothing to show, no time passing, nothing to restore.
-void nothing() {}
 double zero() { return 0; }
 void noWait(double) {}
 void silent(const Note&) {}
@@ -42,7 +41,7 @@ struct ClosingGuard {
 
 }  // namespace
 
-const Backend modelBackend = {"model", opened, nothing, nothing, nothing, zero, noWait, silent, zero, keepStatus};
+const Backend modelBackend = {"model", opened, nullptr, noWait, zero, silent, zero, keepStatus};
 const Backend* backend = &modelBackend;
 
 // The WAV file is written on every way out, so that a run that stops on an error keeps its sound.
@@ -56,18 +55,26 @@ int writeWavIfAsked(int status) {
     return status;
 }
 
-void closeConsole(int status) {
+namespace {
+
+// The final screen is presented as the model stands, flicker and all settled.
+[[noreturn]] void leave(int status, bool endedByItself) {
     if (closing) std::_Exit(status);  // a stop while stopping: leave at once
     closing = true;
     ClosingGuard guard;
-    backend->present();
+    presentFinalScreen();
+    if (endedByItself && backend->keepFinalScreen && !screenIsBlank()) backend->keepFinalScreen();
     status = writeWavIfAsked(backend->close(status));
     printNotes();
     std::fflush(stdout);
     std::exit(status);
 }
 
-void endProgram(int status) { closeConsole(status); }
+}  // namespace
+
+void closeConsole(int status) { leave(status, false); }
+
+void endProgram(int status) { leave(status, true); }
 
 void errorStop(int number, const std::string& where) {
     if (closing) std::_Exit(EXIT_ERROR_STOP);

@@ -11,23 +11,20 @@ void tell(Chance chance) {
     if (virtualClock.chance) virtualClock.chance(chance);
 }
 
-void present() {
-    if (virtualClock.present) virtualClock.present();
-}
-
-void pump() { tell(Chance::Poll); }
-
-void idle() {
-    virtualClock.now += VIRTUAL_POLL_STEP;
-    tell(Chance::Idle);
+void present(const ScreenModel& display) {
+    if (virtualClock.present) virtualClock.present(display);
 }
 
 double now() { return virtualClock.now; }
 
-void waitUntil(double t) {
-    present();
-    if (t > virtualClock.now) virtualClock.now = t;
-    tell(Chance::Wait);
+// Every wait jumps to its moment; the one who drives the program hears which it was.
+void wait(double until) {
+    if (until > virtualClock.now) virtualClock.now = until;
+    switch (waitKind()) {
+        case WaitKind::Poll: tell(Chance::Poll); break;
+        case WaitKind::Idle: tell(Chance::Idle); break;
+        case WaitKind::Music: tell(Chance::Wait); break;
+    }
 }
 
 void sound(const Note& note) {
@@ -47,10 +44,12 @@ void startVirtualClock(double timeOfDay) {
 }
 
 Backend virtualClockBackendAs(const char* name, const char* option, bool (*open)(), int (*close)(int status)) {
-    return Backend{name, open, present, pump, idle, now, waitUntil, sound, timeOfDay, close, option};
+    return Backend{name, open, nullptr, wait, now, sound, timeOfDay, close, option, VIRTUAL_POLL_STEP};
 }
 
-const Backend virtualClockBackend = {"virtual", opened,    present, pump,       idle, now,
-                                     waitUntil, sound,     timeOfDay, keepStatus, nullptr};
+const Backend virtualClockBackend = {"virtual", opened, nullptr, wait, now, sound, timeOfDay, keepStatus,
+                                     nullptr, VIRTUAL_POLL_STEP};
+const Backend virtualClockShownBackend = {"virtual-shown", opened, present, wait, now, sound, timeOfDay, keepStatus,
+                                          nullptr, VIRTUAL_POLL_STEP};
 
 }  // namespace zandrovia

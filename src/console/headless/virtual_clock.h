@@ -28,7 +28,7 @@ struct VirtualClock {
     double now = 0;                         // seconds since the start
     double timeOfDayAtStart = 43200;        // seconds since midnight at time 0
     void (*chance)(Chance) = nullptr;
-    void (*present)() = nullptr;            // at every presentation; a wait presents first, as a display would
+    void (*present)(const ScreenModel& display) = nullptr;  // every refresh, with virtualClockShownBackend
     std::vector<Note>* notes = nullptr;     // when set, every note sounded is appended
 };
 
@@ -39,6 +39,9 @@ void startVirtualClock(double timeOfDay = 43200);
 
 // Opens and closes as nothing: the tests and the benchmarks set it up themselves.
 extern const Backend virtualClockBackend;
+// The same with a display: the core presents on its display clock, flicker and all,
+// and every refresh reaches virtualClock.present.
+extern const Backend virtualClockShownBackend;
 
 // The same backend with an open and a close of its own (the headless runner reads its
 // script at open and finishes it at close).

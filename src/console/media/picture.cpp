@@ -92,18 +92,22 @@ uint32_t mix(const uint32_t* pixels, std::size_t stride, const Cover& c, int x, 
 
 }  // namespace
 
+void fitPictureLines(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end) {
+    const Cover columns = cover(picture.width, place.width);
+    for (int y = first; y < end; ++y) {
+        const uint32_t* row = &picture.pixels[std::size_t(y) * picture.width];
+        uint32_t* to = &out.pixels[std::size_t(y) * out.width];
+        for (int x = 0; x < out.width; ++x) to[x] = mix(row, 1, columns, x, picture.width);
+    }
+}
+
 void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out) {
     Picture across;
     Picture& wide = place.scale > 0 ? out : across;
     wide.width = place.width;
     wide.height = picture.height;
     wide.pixels.resize(std::size_t(wide.width) * wide.height);
-    const Cover columns = cover(picture.width, place.width);
-    for (int y = 0; y < picture.height; ++y) {
-        const uint32_t* row = &picture.pixels[std::size_t(y) * picture.width];
-        uint32_t* to = &wide.pixels[std::size_t(y) * wide.width];
-        for (int x = 0; x < wide.width; ++x) to[x] = mix(row, 1, columns, x, picture.width);
-    }
+    fitPictureLines(picture, place, wide, 0, picture.height);
     if (place.scale > 0) return;
     out.width = place.width;
     out.height = place.height;

@@ -49,6 +49,10 @@ ScreenPlace fitScreen(int width, int height);
 // repeats each one scale times; shrunk, the lines are brought to place.height the same way.
 void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out);
 
+// The same for picture lines first..end-1 alone, into an out that fitPicture filled for
+// the same place (place.scale > 0): what the window does when a few rows changed.
+void fitPictureLines(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end);
+
 // The border colour: palette register 0, so the game's palette flashes reach the border.
 uint32_t borderRgb(const ScreenModel& model);
 

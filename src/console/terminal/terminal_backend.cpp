@@ -29,11 +29,6 @@ namespace {
 
 // State -----------------------------------------------------------------------
 constexpr int IN = 0, OUT = 1;
-constexpr double IDLE_WAIT = 0.002;     // a polling screen waits this long for input
-constexpr double IDLE_AFTER = 0.050;    // ... once this long has passed since the game last waited
-constexpr double LONG_IDLE_WAIT = 0.010;// ... and this long once nothing at all has happened for
-constexpr double LONG_IDLE_AFTER = 1.0; // ... this long: a key still ends the wait at once
-constexpr double SPIN = 0.0004;         // the end of a wait is spun for accuracy
 
 const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 const char LEAVE_AT_ONCE[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";  // CAN ends a sequence cut short
@@ -57,8 +52,6 @@ Clock::time_point origin;
 int pauseDepth = 0;
 double pausedAt = 0;        // clock time the pause began
 double pausedTotal = 0;     // seconds of pauses (too small, suspended) that the game does not see
-double lastBusy = -1;       // clock time the game last waited on music
-double lastActivity = 0;    // clock time of the last key, screen change or wait on music
 
 double clockNow() { return std::chrono::duration<double>(Clock::now() - origin).count(); }
 
@@ -231,8 +224,9 @@ void checkSignals() {
 
 // Input -----------------------------------------------------------------------
 
-// Reads whatever input is waiting, without waiting, into the keyboard buffer.
-void readInput() {
+// Reads whatever input is waiting, without waiting, into the keyboard buffer; false
+// when no key came of it.
+bool readInput() {
     std::vector<std::string> keys;
     for (;;) {
         pollfd p{IN, POLLIN, 0};
@@ -250,7 +244,7 @@ void readInput() {
     }
     decoder.flush(clockNow(), keys);
     for (const std::string& key : keys) pushKey(key);
-    if (!keys.empty()) lastActivity = clockNow();
+    return !keys.empty();
 }
 
 // Waits up to seconds for input or a signal; false when neither came.
@@ -265,8 +259,6 @@ bool waitForInput(double seconds) {
 }
 
 // The backend -----------------------------------------------------------------
-
-void present();
 
 // The game waits while the terminal is too small to show the screen; keys typed
 // meanwhile are kept, and the wait does not count for the music.
@@ -318,50 +310,30 @@ bool terminalOpen() {
     return true;
 }
 
-void present() {
+void terminalPresent(const ScreenModel& display) {
     checkSignals();
     if (!stopping) {
         while (view.tooSmall() && !stopping) waitForSize();
     } else if (view.tooSmall()) {
         return;
     }
-    std::string bytes = view.render(screen);
-    if (!bytes.empty()) {
-        writeAll(bytes);
-        lastActivity = clockNow();
-    }
+    std::string bytes = view.render(display);
+    if (!bytes.empty()) writeAll(bytes);
 }
 
-void terminalPump() {
+// Takes the input there is; with none, sleeps until the moment or until a key or a
+// signal wakes it. A lone Esc still waiting for the rest of a sequence shortens the
+// sleep to its own deadline.
+void terminalWait(double until) {
     checkSignals();
+    bool gotKeys = readInput();
+    checkSignals();
+    if (gotKeys) return;
+    double seconds = until - terminalNow();
+    if (seconds <= 0) return;
+    if (!waitForInput(seconds) && !decoder.waiting()) return;
     readInput();
     checkSignals();
-}
-
-// Busy polling of a screen with nothing else to do waits a little for input; during
-// a match, which waits on music every pass, it never does.
-void terminalIdle() {
-    checkSignals();
-    double now = clockNow();
-    double wait = now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT : IDLE_WAIT;
-    if (now - lastBusy >= IDLE_AFTER && !waitForInput(wait) && !decoder.waiting()) return;
-    readInput();
-    checkSignals();
-}
-
-// Sleeps most of the way, spins the rest; input is read and signals are handled
-// all along.
-void terminalWaitUntil(double t) {
-    for (;;) {
-        present();
-        readInput();
-        double left = t - terminalNow();
-        if (left <= 0) break;
-        if (left > SPIN) waitForInput(left - SPIN);
-        else while (terminalNow() < t) {
-        }
-    }
-    lastBusy = lastActivity = clockNow();
 }
 
 void terminalSound(const Note& note) { audioSound(note); }
@@ -383,7 +355,7 @@ int terminalClose(int status) {
 
 }  // namespace
 
-const Backend terminalBackend = {"terminal", terminalOpen, present, terminalPump, terminalIdle, terminalNow,
-                                 terminalWaitUntil, terminalSound, terminalTimeOfDay, terminalClose};
+const Backend terminalBackend = {"terminal", terminalOpen, terminalPresent, terminalWait, terminalNow,
+                                 terminalSound, terminalTimeOfDay, terminalClose};
 
 }  // namespace zandrovia

@@ -1,6 +1,6 @@
 // The window backend (--window): the text screen in an SDL2 window.
 //
-// Sections: clock, frames, events, waiting, open and close.
+// Sections: clock, frames, events, waiting, the final screen, open and close.
 //
 // A frame is the screen model rendered at 640 x 400 (720 x 400 in the 9-dot look) and
 // shown at 4:3 in the middle of the window, the rest in the border colour. Each picture
@@ -38,12 +38,6 @@ constexpr double TEXT_BLINK_PERIOD = 0.5;
 constexpr double CURSOR_BLINK_PERIOD = 0.5;
 constexpr double BLINK_STEP = 0.25;           // every phase change falls on a multiple
 constexpr double SLEEP_SLACK = 0.002;         // the last stretch of a wait is slept precisely
-constexpr int IDLE_WAIT_MS = 2;               // an idle poll waits this long for input
-constexpr int LONG_IDLE_WAIT_MS = 10;         // ... once nothing has happened for a second
-constexpr double LONG_IDLE_AFTER = 1.0;
-constexpr double IDLE_AFTER_MUSIC = 0.05;     // a match waits on music every pass: no idling then
-double lastBusy = -1;                         // the last wait on music
-double lastActivity = 0;                      // the last event or wait
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -54,11 +48,16 @@ Picture picture;                              // the screen at its own size
 Picture fitted;                               // and as it goes on the texture
 WindowKeys keys;
 
-ScreenModel shown;                            // the model of the picture on the texture
+ScreenModel shown;                            // the display model of the picture on the texture
 bool shownValid = false;
 bool shownBlink = false, shownCursor = false;
 uint64_t shownVersion = 0;
 bool outputStale = true;                      // the window needs drawing again (resize, expose)
+// The picture lines that changed since the fitted picture was made; all of them when
+// it must be made anew. A flickering cell changes a row 70 times a second, and fitting
+// the whole picture each time would keep a core busy.
+int dirtyFirst = 0, dirtyEnd = SCREEN_ROWS * GLYPH_HEIGHT;
+ScreenPlace fittedPlace{0, 0, 0, 0, -1};
 
 // Clock -----------------------------------------------------------------------
 
@@ -107,31 +106,70 @@ void drawWindow() {
     uint32_t border = borderRgb(shown);
     SDL_SetRenderDrawColor(renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
     SDL_RenderClear(renderer);
-    fitPicture(picture, place, fitted);
-    if (prepareFitted(fitted.width, fitted.height) &&
-        SDL_UpdateTexture(fittedTexture, nullptr, fitted.pixels.data(), fitted.width * 4) == 0) {
+    bool samePlace = place.scale > 0 && place.width == fittedPlace.width && place.height == fittedPlace.height &&
+                     place.scale == fittedPlace.scale && fittedTexture;
+    if (!samePlace) {
+        dirtyFirst = 0;
+        dirtyEnd = picture.height;
+    }
+    SDL_Rect lines{0, dirtyFirst, place.width, dirtyEnd - dirtyFirst};
+    if (!samePlace) fitPicture(picture, place, fitted);
+    else if (dirtyEnd > dirtyFirst) fitPictureLines(picture, place, fitted, dirtyFirst, dirtyEnd);
+    fittedPlace = place;
+    bool uploaded = prepareFitted(fitted.width, fitted.height);
+    if (uploaded && (!samePlace || dirtyEnd > dirtyFirst)) {
+        const uint32_t* from = samePlace ? &fitted.pixels[std::size_t(dirtyFirst) * fitted.width] : fitted.pixels.data();
+        uploaded = SDL_UpdateTexture(fittedTexture, samePlace ? &lines : nullptr, from, fitted.width * 4) == 0;
+    }
+    dirtyFirst = dirtyEnd = 0;
+    if (uploaded) {
         SDL_Rect target{place.x, place.y, place.width, place.height};
         SDL_RenderCopy(renderer, fittedTexture, nullptr, &target);
     }
     SDL_RenderPresent(renderer);
 }
 
-// Renders only when what the window would show changed: the game rewrites unchanged
-// cells every pass, and the version alone would redraw for nothing.
-void windowPresent() {
+// Widens the dirty lines by the rows where display differs from what is shown; all of
+// them when more than cells changed (width, palette, a phase of the blink).
+void markChangedLines(const ScreenModel& display, bool blink, bool cursor) {
+    auto mark = [](int row) {
+        int first = row * GLYPH_HEIGHT, end = first + GLYPH_HEIGHT;
+        if (dirtyEnd <= dirtyFirst) dirtyFirst = first, dirtyEnd = end;
+        dirtyFirst = std::min(dirtyFirst, first);
+        dirtyEnd = std::max(dirtyEnd, end);
+    };
+    auto column = [](const ScreenModel& m) { return m.cursorColumn > m.width ? m.width : m.cursorColumn; };
+    if (!shownValid || blink != shownBlink || cursor != shownCursor || display.width != shown.width ||
+        std::memcmp(display.palette, shown.palette, sizeof display.palette) != 0) {
+        mark(0);
+        mark(SCREEN_ROWS - 1);
+        return;
+    }
+    if (display.cursorRow != shown.cursorRow || column(display) != column(shown)) {
+        mark(display.cursorRow - 1);
+        mark(shown.cursorRow - 1);
+    }
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        if (std::memcmp(display.cells[row], shown.cells[row], sizeof display.cells[row]) != 0) mark(row);
+}
+
+// Renders only when what the window would show changed: the version of the display
+// model, or the phase of the blink.
+void windowPresent(const ScreenModel& display) {
     if (!renderer) return;
     double t = windowNow();
     bool blink = phaseOn(t, TEXT_BLINK_PERIOD);
     bool cursor = phaseOn(t, CURSOR_BLINK_PERIOD);
     bool changed = !shownValid || blink != shownBlink || cursor != shownCursor;
-    if (!changed && screen.version != shownVersion) {
-        changed = !sameScreen(screen, shown);
-        shownVersion = screen.version;
+    if (!changed && display.version != shownVersion) {
+        changed = !sameScreen(display, shown);
+        shownVersion = display.version;
     }
     if (changed) {
-        renderScreen(screen, *glyphs, {options.nineDot, blink, cursor}, picture);
-        shown = screen;
-        shownVersion = screen.version;
+        markChangedLines(display, blink, cursor);
+        renderScreen(display, *glyphs, {options.nineDot, blink, cursor}, picture);
+        shown = display;
+        shownVersion = display.version;
         shownBlink = blink;
         shownCursor = cursor;
         shownValid = true;
@@ -195,40 +233,66 @@ void handleEvent(const SDL_Event& event) {
     }
 }
 
-void windowPump() {
+// Handles the events there are; false when there were none.
+bool windowPump() {
     SDL_Event event;
+    bool any = false;
     while (SDL_PollEvent(&event)) {
-        lastActivity = windowNow();
         handleEvent(event);
+        any = true;
     }
+    return any;
 }
 
 // Waiting ---------------------------------------------------------------------
 
-// Busy polling of a screen with nothing else to do waits a little for input (an event
-// ends the wait at once); during a match, which waits on music every pass, it never does.
-void windowIdle() {
-    double now = windowNow();
-    if (now - lastBusy < IDLE_AFTER_MUSIC) return;
-    int wait = now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT_MS : IDLE_WAIT_MS;
-    if (SDL_WaitEventTimeout(nullptr, wait)) windowPump();
+// Waits for events while the moment is far, then sleeps the last stretch exactly; any
+// event ends the wait. It wakes at every blink change as well, so that the cursor
+// keeps blinking through long music and idle screens.
+void windowWait(double until) {
+    if (windowPump()) return;
+    for (;;) {
+        double now = windowNow();
+        if (now >= until) return;
+        double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
+        double left = next - now;
+        if (left > SLEEP_SLACK) {
+            if (SDL_WaitEventTimeout(nullptr, int((left - SLEEP_SLACK / 2) * 1000)) && windowPump()) return;
+        } else {
+            std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)));
+        }
+        if (shownValid && windowNow() >= next && next < until) windowPresent(shown);
+    }
 }
 
-// Waits for events while the moment is far, then sleeps the last stretch exactly; wakes
-// at every blink change so that the cursor keeps blinking through long music.
-void windowWaitUntil(double t) {
+// The final screen --------------------------------------------------------------
+
+// Stays until a key or the closed window; PrintScreen and Alt+Enter still do their part,
+// and a modifier pressed alone or a key held from before ends nothing.
+void windowKeepFinalScreen() {
     for (;;) {
-        windowPump();
-        windowPresent();
-        double now = windowNow();
-        if (now >= t) {
-            lastBusy = lastActivity = now;
-            return;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, int(BLINK_STEP * 1000))) {
+            if (event.type == SDL_QUIT) return;
+            if (event.type == SDL_WINDOWEVENT) {
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+                outputStale = true;
+            } else if (event.type == SDL_KEYDOWN) {
+                KeyPress press = keyDown(keys, event.key.keysym.sym, event.key.keysym.mod);
+                if (press.action == KeyAction::SAVE_PICTURE) {
+                    if (!event.key.repeat) savePicture();
+                } else if (press.action == KeyAction::TOGGLE_FULL_SCREEN) {
+                    if (!event.key.repeat) toggleFullScreen();
+                } else if (press.action == KeyAction::KEY && !event.key.repeat) {
+                    return;
+                }
+            } else if (event.type == SDL_TEXTINPUT) {
+                return;  // a key that makes a character
+            } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
+                handleEvent(event);
+            }
         }
-        double until = std::min(t, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
-        double left = until - now;
-        if (left > SLEEP_SLACK) SDL_WaitEventTimeout(nullptr, int((left - SLEEP_SLACK / 2) * 1000));
-        else std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(until)));
+        windowPresent(shown);
     }
 }
 
@@ -293,7 +357,7 @@ bool windowOpen() {
     SDL_StartTextInput();
     started = Clock::now();
     if (!options.mute) openAudio(windowNow);
-    windowPresent();
+    windowPresent(nextDisplay());
     return true;
 }
 
@@ -311,8 +375,8 @@ int windowClose(int status) {
 
 }  // namespace
 
-const Backend windowBackend = {"window", windowOpen, windowPresent, windowPump, windowIdle, windowNow,
-                               windowWaitUntil, windowSound, windowTimeOfDay, windowClose, "--window"};
+const Backend windowBackend = {"window", windowOpen, windowPresent, windowWait, windowNow, windowSound,
+                               windowTimeOfDay, windowClose, "--window", 0, windowKeepFinalScreen};
 
 }  // namespace zandrovia
 
@@ -325,15 +389,14 @@ bool windowOpen() {
     std::fprintf(stderr, "zandrovia: --window is not available: this build has no SDL2\n");
     return false;
 }
-void nothing() {}
 double zero() { return 0; }
 void waitNothing(double) {}
 void soundNothing(const Note&) {}
 int closeStatus(int status) { return status; }
 }  // namespace
 
-const Backend windowBackend = {"window", windowOpen, nothing, nothing, nothing, zero,
-                               waitNothing, soundNothing, zero, closeStatus, "--window"};
+const Backend windowBackend = {"window", windowOpen, nullptr, waitNothing, zero, soundNothing, zero, closeStatus,
+                               "--window"};
 
 }  // namespace zandrovia
 

@@ -180,6 +180,26 @@ TEST(Picture, FittingByAreaKeepsDotsWhole) {
     }
 }
 
+TEST(Picture, RefittingTheChangedLinesGivesTheWholeFitting) {
+    const GlyphSet glyphs = patternGlyphs();
+    TestConsole console;
+    locate(1, 1);
+    writeText("before");
+    Picture picture, whole, partly;
+    const ScreenPlace place = fitScreen(1067, 800);
+    ASSERT_GT(place.scale, 0);
+    renderScreen(screen, glyphs, {false, true, true}, picture);
+    fitPicture(picture, place, partly);
+    locate(12, 30);
+    setColour(12, 1);
+    writeText("after");  // row 12, picture lines 176..191, and row 1 that the cursor left
+    renderScreen(screen, glyphs, {false, true, true}, picture);
+    fitPictureLines(picture, place, partly, 11 * 16, 12 * 16);
+    fitPictureLines(picture, place, partly, 0, 16);
+    fitPicture(picture, place, whole);
+    EXPECT_EQ(partly.pixels, whole.pixels);
+}
+
 TEST(Picture, AShrunkPictureMixesLinesByAreaToo) {
     Picture picture = uniform(640, 400, 0x000000);
     std::fill(picture.pixels.begin(), picture.pixels.begin() + 640, 0xFFFFFF);  // line 0 white

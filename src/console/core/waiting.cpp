@@ -1,0 +1,121 @@
+// Waiting, once for every backend: the display clock, the idle policy of polling
+// screens and the waits of music strings. A backend only presents what it is given
+// and waits for input up to a moment.
+#include "console/core/core.h"
+#include "console/core/key_repeat.h"
+
+#include <algorithm>
+
+namespace zandrovia {
+
+namespace {
+
+constexpr double FRAME = 1.0 / DISPLAY_RATE;
+constexpr double IDLE_WAIT = 0.002;         // a polling screen waits this long for input
+constexpr double IDLE_AFTER_MUSIC = 0.050;  // ... once this long has passed since music last blocked
+constexpr double LONG_IDLE_WAIT = 0.010;    // ... and this long once nothing at all has happened for
+constexpr double LONG_IDLE_AFTER = 1.0;     // ... this long: a key still ends the wait at once
+constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
+
+WaitKind kind = WaitKind::Poll;
+double nextRefresh = 0;         // backend time the next refresh falls due
+uint64_t refreshedModel = 0;    // the model version the last refresh saw
+uint64_t presentedContent = 0;  // the version of the model under the flicker it presented
+double lastMusicWait = -1;      // backend time music last stopped blocking
+double lastActivity = 0;        // ... and of the last key, change of the model shown, or music
+
+bool showing() { return backend->present != nullptr; }
+bool virtualClock() { return backend->pollStep > 0; }
+
+void present(double now) {
+    nextRefresh = now + FRAME;
+    refreshedModel = screen.version;
+    const ScreenModel& display = nextDisplay();
+    // Flicker alone is no activity: a screen that only flickers is still waiting for a key.
+    if (displayContentVersion() != presentedContent) {
+        presentedContent = displayContentVersion();
+        lastActivity = now;
+    }
+    backend->present(display);
+}
+
+// Something is waiting to be shown: a wait of a real clock ends in time for the refresh.
+double boundByRefresh(double until) {
+    if (!showing() || until <= nextRefresh) return until;
+    if (screen.version == refreshedModel && !flickering()) return until;
+    return nextRefresh;
+}
+
+void backendWait(double until, WaitKind why) {
+    kind = why;
+    const std::size_t before = keysWaiting();
+    backend->wait(until);
+    repeatHeldKeys();  // held keys repeat on the clock, whichever wait moved it
+    if (keysWaiting() != before) lastActivity = backend->now();
+}
+
+}  // namespace
+
+WaitKind waitKind() { return kind; }
+
+void refreshDisplay() {
+    if (!showing()) return;
+    const double now = backend->now();
+    if (now >= nextRefresh) present(now);
+}
+
+void displayCheck() {
+    const double now = backend->now();
+    if (now >= nextRefresh + FRAME) present(now);
+}
+
+void presentFinalScreen() {
+    if (!showing()) return;
+    resetDisplay();
+    present(backend->now());
+}
+
+void takeInput() { backendWait(NO_WAIT, WaitKind::Poll); }
+
+// A match waits on music every pass, and its polls must never wait; a screen that has
+// stood still for a while waits longer between looks, as a key still ends the wait.
+void idleWait() {
+    const double now = backend->now();
+    double until = now;
+    if (virtualClock()) until = now + backend->pollStep;
+    else if (now - lastMusicWait >= IDLE_AFTER_MUSIC)
+        until = boundByRefresh(now + (now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT : IDLE_WAIT));
+    backendWait(until, WaitKind::Idle);
+}
+
+// Waits for input up to the moment (less the spun stretch), presenting on the display
+// clock; a virtual clock jumps there. The backend is asked at least once, so that a
+// wait that is already over still takes the input.
+void waitUntil(double t) {
+    endRound();
+    for (;;) {
+        refreshDisplay();
+        const double now = backend->now();
+        const double until = virtualClock() ? t : t - SPIN;
+        backendWait(boundByRefresh(std::max(until, now)), WaitKind::Music);
+        const double after = backend->now();
+        if (after >= t) break;
+        if (!virtualClock() && t - after <= SPIN) {
+            while (backend->now() < t) {
+            }
+            break;
+        }
+    }
+    lastMusicWait = lastActivity = backend->now();
+}
+
+void resetWaiting() {
+    kind = WaitKind::Poll;
+    nextRefresh = 0;
+    refreshedModel = 0;
+    presentedContent = 0;
+    lastMusicWait = -1;
+    lastActivity = 0;
+}
+
+}  // namespace zandrovia

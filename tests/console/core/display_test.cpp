@@ -1,0 +1,226 @@
+// What a person is shown: the flicker of cells that a loop keeps rewriting, the display
+// clock, the idle policy of polling screens and the final screen.
+#include "support/test_console.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace zandrovia {
+namespace {
+
+// Cell (1, 1) as each refresh showed it, beside the model at that moment.
+struct Shown {
+    ScreenCell display, model;
+};
+
+struct Recorder {
+    TestConsole console;
+    std::vector<Shown> shown;
+    Recorder() {
+        console.showDisplay([this](const ScreenModel& display) {
+            shown.push_back({display.cells[0][0], screen.cells[0][0]});
+        });
+    }
+};
+
+void writeCorner(int fore, const char* text) {
+    setColour(fore, 0);
+    locate(1, 1);
+    writeText(text);
+}
+
+// Polls that find nothing, a millisecond of the virtual clock each.
+void pollAWhile(int polls) {
+    for (int i = 0; i < polls; ++i) pollKey();
+}
+
+TEST(Flicker, OnlyALoopThatRewritesACellWithDifferentValuesShowsThemInTurn) {
+    struct Case {
+        const char* name;
+        std::function<void(int round)> round;   // the writes of one round, then it polls
+        bool flickers;
+    } cases[] = {
+        {"colours 0..8 every round",
+         [](int) { for (int c = 0; c <= 8; ++c) writeCorner(c, "X"); }, true},
+        {"red then white every round", [](int) { writeCorner(4, "\x10"); writeCorner(15, "\x10"); }, true},
+        {"cleared and redrawn once",
+         [](int round) {
+             if (round == 0) {
+                 clearScreen();
+                 writeCorner(7, "A");
+             }
+         }, false},
+        {"changed once a pass", [](int round) { writeCorner(round % 2 ? 2 : 3, "A"); }, false},
+        {"blanked and redrawn every pass, with music between",
+         [](int) {
+             writeCorner(7, " ");
+             playMusic("p64");
+             writeCorner(7, "A");
+         }, false},
+        {"two screens straight after one another",
+         [](int round) {
+             if (round < 2) {
+                 clearScreen();
+                 writeCorner(7, round == 0 ? "A" : "B");
+             }
+         }, false},
+        {"the same value rewritten", [](int) { writeCorner(7, "A"); writeCorner(7, "A"); }, false},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        for (int round = 0; round < 1000; ++round) {
+            c.round(round);
+            if (round < 2) pushKey("x");  // the first rounds end at once, as when keys are typed ahead
+            pollKey();
+        }
+        std::set<int> colours;
+        bool differed = false;
+        for (const Shown& s : recorder.shown) {
+            colours.insert(s.display.attr & 15);
+            differed |= s.display.code != s.model.code || s.display.attr != s.model.attr;
+        }
+        ASSERT_GT(recorder.shown.size(), 30u) << c.name;
+        EXPECT_EQ(differed, c.flickers) << c.name;
+        if (std::string(c.name) == "colours 0..8 every round") {
+            EXPECT_EQ(colours.size(), 9u) << c.name;
+            // In turn: from the second round on, each refresh shows the colour after the one before.
+            for (std::size_t i = 2; i < recorder.shown.size(); ++i)
+                EXPECT_EQ(recorder.shown[i].display.attr & 15, ((recorder.shown[i - 1].display.attr & 15) + 1) % 9)
+                    << "refresh " << i;
+        }
+        if (std::string(c.name) == "red then white every round") {
+            EXPECT_EQ(colours, (std::set<int>{4, 15})) << c.name;
+        }
+    }
+}
+
+TEST(Flicker, StopsWithTheLoopAndNeverShowsWhatTheCellNoLongerHolds) {
+    Recorder recorder;
+    for (int round = 0; round < 300; ++round) {
+        for (int c = 0; c <= 8; ++c) writeCorner(c, "X");
+        pollKey();
+    }
+    ASSERT_TRUE(flickering());
+    writeCorner(7, " ");  // the loop is left and the cell blanked in the same round
+    std::size_t before = recorder.shown.size();
+    while (recorder.shown.size() == before) pollKey();
+    EXPECT_EQ(recorder.shown.back().display.code, ' ');
+    pollAWhile(40);
+    EXPECT_FALSE(flickering());
+    for (std::size_t i = before; i < recorder.shown.size(); ++i) {
+        EXPECT_EQ(recorder.shown[i].display.code, ' ');
+        EXPECT_EQ(recorder.shown[i].display.attr, recorder.shown[i].model.attr);
+    }
+}
+
+TEST(DisplayClock, RefreshesAboutSeventyTimesASecondAndShowsWhatMusicWaitsOn) {
+    Recorder recorder;
+    writeCorner(7, "A");
+    double start = recorder.console.time();
+    while (recorder.console.time() - start < 1.0) pollKey();
+    EXPECT_GE(recorder.shown.size(), 65u);
+    EXPECT_LE(recorder.shown.size(), 71u);
+
+    // Drawn just after a refresh, then a long note: shown within a frame, during the note.
+    pollKey();
+    std::size_t before = recorder.shown.size();
+    writeCorner(7, "B");
+    playMusic("l2c");
+    ASSERT_GT(recorder.shown.size(), before);
+    EXPECT_EQ(recorder.shown[before].display.code, 'B');
+}
+
+TEST(DisplayClock, UnchangedModelKeepsItsVersion) {
+    TestConsole console;
+    std::vector<uint64_t> versions;
+    console.showDisplay([&](const ScreenModel& display) { versions.push_back(display.version); });
+    writeCorner(7, "A");
+    pollAWhile(100);
+    writeCorner(7, "A");  // the same again: the version of the model moves, the display's not
+    pollAWhile(100);
+    ASSERT_GT(versions.size(), 3u);
+    for (std::size_t i = 1; i < versions.size(); ++i) EXPECT_EQ(versions[i], versions[0]) << "refresh " << i;
+    writeCorner(7, "B");
+    pollAWhile(100);
+    EXPECT_NE(versions.back(), versions[0]);
+}
+
+// A backend on a real clock as far as the core can tell, moved by the test: every wait
+// jumps to its end, and every look at the clock finds a microsecond gone (the spun end
+// of a music wait needs time to pass); the lengths of the idle waits are recorded.
+double fakeTime = 0;
+std::vector<double> idleWaits;
+std::function<void()> duringWait;
+void fakeWait(double until) {
+    if (duringWait) duringWait();
+    if (waitKind() == WaitKind::Idle) idleWaits.push_back(until - fakeTime);
+    if (until > fakeTime) fakeTime = until;
+}
+
+TEST(IdlePolicy, NoWaitJustAfterMusicThenShortWaitsThenLongerOnesOnceQuiet) {
+    TestConsole console;
+    const Backend* saved = backend;
+    Backend real = *backend;
+    real.wait = fakeWait;
+    real.now = [] { return fakeTime += 1e-6; };
+    real.pollStep = 0;
+    backend = &real;
+    fakeTime = 0;
+    resetWaiting();
+    // The idle wait of an empty poll after an empty poll at time t.
+    auto idleAt = [](double t) {
+        fakeTime = t;
+        idleWaits.clear();
+        pollKey();
+        pollKey();
+        return idleWaits.empty() ? -1.0 : idleWaits.back();
+    };
+    playMusic("l64c");
+    const double end = fakeTime;
+    EXPECT_NEAR(idleAt(end + 0.010), 0, 1e-5);      // a match polls between the music of its passes
+    EXPECT_NEAR(idleAt(end + 0.060), 0.002, 1e-5);
+    EXPECT_NEAR(idleAt(end + 2.0), 0.010, 1e-5);   // nothing has happened for a second
+    duringWait = [] { if (waitKind() == WaitKind::Poll) pushKey("a"); };
+    fakeTime = end + 3.0;
+    EXPECT_EQ(pollKey(), "a");
+    duringWait = nullptr;
+    EXPECT_NEAR(idleAt(end + 3.1), 0.002, 1e-5);   // a key came a moment ago
+    backend = saved;
+}
+
+TEST(FinalScreen, IsKeptOnlyWhenTheProgramEndsByItselfOnASignificantScreen) {
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        bool endsByItself;
+        bool kept;
+    } cases[] = {
+        {"a message", [] { writeCorner(7, "KORVAX.MAP not found."); }, true, true},
+        {"a cleared screen", [] { clearScreen(); }, true, false},
+        {"a message, stopped from outside", [] { writeCorner(7, "Start"); }, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                TestConsole console;
+                static Backend keeping;
+                keeping = *backend;
+                keeping.keepFinalScreen = [] { std::fputs("kept", stderr); };
+                keeping.close = [](int status) {
+                    std::fputs(" closed", stderr);
+                    return status;
+                };
+                backend = &keeping;
+                c.draw();
+                if (c.endsByItself) endProgram(1);
+                closeConsole(1);
+            },
+            testing::ExitedWithCode(1), c.kept ? "^kept closed$" : "^ closed$")
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zandrovia
