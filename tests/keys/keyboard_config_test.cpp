@@ -33,10 +33,15 @@ protected:
     void TearDown() override { language = 0; }
 
     void configure(const std::vector<std::string>& keys) {
-        for (const std::string& key : keys) pushKey(key);
+        std::size_t next = 0;  // the buffer holds only so many: handed over as it takes them
+        auto handOver = [&] {
+            while (next < keys.size() && pushKey(keys[next])) ++next;
+        };
+        handOver();
         shown.clear();
         ConsoleHook hook([&] {
-            if (keysWaiting() != 0 || !shown.empty()) return;
+            handOver();
+            if (next < keys.size() || keysWaiting() != 0 || !shown.empty()) return;
             shown.push_back("");
             for (int row = 1; row <= 25; ++row) shown.push_back(console.row(row));
             pushKey(ESC);

@@ -46,7 +46,10 @@ inline int cursorDisplayColumn() { return screen.cursorColumn > screen.width ? s
 void appendUtf8(std::string& out, char32_t c);  // one code point, UTF-8 encoded
 
 // Keyboard buffer -------------------------------------------------------------
-void pushKey(const std::string& keyText);       // backends: one key text, in the order pressed
+inline constexpr std::size_t KEY_BUFFER_KEYS = 15;  // the PC's keyboard buffer held 15 keys
+
+bool pushKey(const std::string& keyText);       // backends: one key text, in the order pressed; false: full, dropped
+bool keyBufferFull();                           // a key pushed now would be dropped
 void clearKeyBuffer();
 std::size_t keysWaiting();
 void noteBusy();                                // something other than polling happened: no idle wait yet
@@ -126,6 +129,7 @@ extern Options options;
 
 // Writes the WAV file if asked, closes the backend and exits.
 [[noreturn]] void closeConsole(int status);
+extern bool endedByGame;    // set by endProgram: the game ended itself, its last screen is its last word
 
 // Error stops -----------------------------------------------------------------
 // errorStop and the error numbers are public, in console.h.

@@ -6,7 +6,6 @@ namespace zandrovia {
 namespace {
 
 std::deque<std::string> keyBuffer;
-constexpr std::size_t KEY_BUFFER_LIMIT = 65536;  // only a flood of input could reach it
 int emptyPolls = 0;
 
 std::string takeKey() {
@@ -18,9 +17,15 @@ std::string takeKey() {
 
 }  // namespace
 
-void pushKey(const std::string& keyText) {
-    if (!keyText.empty() && keyBuffer.size() < KEY_BUFFER_LIMIT) keyBuffer.push_back(keyText);
+// A full buffer drops the key, as the PC's keyboard did: a flood of input (a paste,
+// a key held for long) can never queue more than a few passes' worth of keys.
+bool pushKey(const std::string& keyText) {
+    if (keyText.empty() || keyBufferFull()) return false;
+    keyBuffer.push_back(keyText);
+    return true;
 }
+
+bool keyBufferFull() { return keyBuffer.size() >= KEY_BUFFER_KEYS; }
 
 void clearKeyBuffer() { keyBuffer.clear(); }
 

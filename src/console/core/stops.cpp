@@ -55,7 +55,12 @@ void closeConsole(int status) {
     std::exit(status);
 }
 
-void endProgram(int status) { closeConsole(status); }
+bool endedByGame = false;
+
+void endProgram(int status) {
+    endedByGame = true;
+    closeConsole(status);
+}
 
 void errorStop(int number, const std::string& where) {
     if (closing) std::_Exit(EXIT_ERROR_STOP);

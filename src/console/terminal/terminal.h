@@ -23,7 +23,8 @@ inline constexpr double ESC_TIMEOUT = 0.030;  // a lone Esc waits this long for 
 
 // Turns the bytes a terminal sends for key presses into key texts. Sequences may
 // arrive split across reads; an incomplete one waits until ESC_TIMEOUT after its
-// first byte and is then taken as the keys it spells (Esc, Alt+letter, ...).
+// first byte and is then taken as the keys it spells (Esc, Alt+letter, ...). A
+// malformed or overlong sequence is dropped whole, never turned into keys.
 struct KeyDecoder {
     struct Sequence {
         std::string bytes;          // starts with ESC
@@ -32,6 +33,8 @@ struct KeyDecoder {
     std::vector<Sequence> extra;    // from terminfo, tried before the built-in grammar
     std::string pending;            // bytes of an incomplete sequence
     double pendingSince = 0;
+    bool discarding = false;        // inside an overlong sequence, until its final byte or a pause
+    double lastByteAt = 0;
 
     // Backend set-up: a sequence the terminal announces for a key; ignored unless it starts with ESC.
     void addSequence(const std::string& bytes, const std::string& keyText);
@@ -56,6 +59,12 @@ TerminfoFacts readTerminfo();                                   // terminal back
 
 // Screen ----------------------------------------------------------------------
 enum class ColourMode { Ansi16, Cube256, TrueColour };
+
+inline constexpr int SHORT_ROWS = SCREEN_ROWS - 1;  // the fewest rows the game plays in
+
+// The rows of the screen that hold anything but blanks, as plain UTF-8 lines without
+// trailing blanks: what the game's last screen said, for the normal screen.
+std::string screenAsText(const ScreenModel& model);
 
 struct TerminalLook {
     int columns = 80;
@@ -87,9 +96,16 @@ struct TerminalScreen {
     // Backend present: the bytes that bring the terminal up to the model, in one
     // synchronized update; "" when nothing changed.
     std::string render(const ScreenModel& model);
-    bool tooSmall() const { return look.columns < SCREEN_MAX_COLUMNS || look.rows < SCREEN_ROWS; }
-    // The request to enlarge a terminal that is too small, replacing whatever it showed.
-    std::string renderTooSmall();
+    // Too small for the game to go on: it waits until the terminal grows. A terminal of
+    // SHORT_ROWS rows plays, showing rows 1..24; row 25 is left out.
+    bool tooSmall() const { return look.columns < SCREEN_MAX_COLUMNS || look.rows < SHORT_ROWS; }
+    // The model needs the row this terminal leaves out: something other than blanks stands on row 25.
+    bool lacksRowFor(const ScreenModel& model) const;
+    // The request to enlarge the terminal to 80 columns and rowsWanted rows, replacing whatever it showed.
+    std::string renderTooSmall(int rowsWanted = SHORT_ROWS);
+    // Backend: the terminal shows its cursor again (entering, resuming).
+    void cursorShown() { cursorHidden = false; }
+    bool hidesCursor() const { return cursorHidden; }
     // The cell the terminal should show at 0-based terminal row and column of the 80 x 25 area.
     static TerminalCell wanted(const ScreenModel& model, int row, int column);
 
@@ -100,6 +116,7 @@ private:
     uint8_t border = 0xFF;              // display colour the border shows
     uint64_t version = 0;               // model version the shadow was brought up to
     int cursorRow = -1, cursorColumn = -1;  // where the terminal's cursor stands, -1 unknown
+    bool cursorHidden = false;          // the model's cursor stands on a row the terminal lacks
     uint8_t penFore = ANY_COLOUR, penBack = ANY_COLOUR;  // colours in force, ANY_COLOUR unknown
     int penBlink = -1;
 

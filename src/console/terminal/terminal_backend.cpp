@@ -34,6 +34,7 @@ constexpr double IDLE_AFTER = 0.050;    // ... once this long has passed since t
 constexpr double LONG_IDLE_WAIT = 0.010;// ... and this long once nothing at all has happened for
 constexpr double LONG_IDLE_AFTER = 1.0; // ... this long: a key still ends the wait at once
 constexpr double SPIN = 0.0004;         // the end of a wait is spun for accuracy
+constexpr std::size_t READ_SLICE = 65536;   // input bytes taken at most by one read of the input
 
 const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 const char LEAVE_AT_ONCE[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";  // CAN ends a sequence cut short
@@ -48,6 +49,7 @@ int wakePipe[2] = {-1, -1};
 
 bool stopping = false;
 bool outputGone = false;
+bool askingForRow = false;  // a terminal a row short shows the request while row 25 holds something
 TerminalScreen view;
 TerminalLook look;
 KeyDecoder decoder;
@@ -106,6 +108,7 @@ void leaveTerminalAtOnce() {
 }
 
 void measure() {
+    askingForRow = false;
     winsize size{};
     if (::ioctl(OUT, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         look.columns = size.ws_col;
@@ -129,6 +132,7 @@ void enterTerminal() {
     terminalChanged = 1;
     ::tcsetattr(IN, TCSANOW, &raw);
     writeAll("\x1b[?1049h\x1b[?25h");
+    view.cursorShown();
     measure();
 }
 
@@ -142,6 +146,14 @@ void wake() {
     char byte = 0;
     ssize_t ignored = ::write(wakePipe[1], &byte, 1);
     (void)ignored;
+}
+
+// The flags say what happened; the pipe only ends a wait, and must be emptied or
+// every later wait would end at once.
+void drainWakePipe() {
+    char drain[64];
+    while (::read(wakePipe[0], drain, sizeof drain) > 0) {
+    }
 }
 
 void onStop(int sig) {
@@ -204,15 +216,14 @@ void suspend() {
     ::raise(SIGTSTP);
     handle(SIGTSTP, onSuspend);
     continued = 0;
+    drainWakePipe();  // SIGCONT's byte: the continuation is handled here
     enterTerminal();
     endPause();
 }
 
 void checkSignals() {
     if (!(stopSignal | suspendAsked | continued | resized)) return;
-    char drain[64];
-    while (::read(wakePipe[0], drain, sizeof drain) > 0) {
-    }
+    drainWakePipe();
     if (stopSignal && !stopping) {
         stopping = true;
         closeConsole(128 + stopSignal);
@@ -231,15 +242,17 @@ void checkSignals() {
 
 // Input -----------------------------------------------------------------------
 
-// Reads whatever input is waiting, without waiting, into the keyboard buffer.
+// Reads the input that is waiting, without waiting, into the keyboard buffer. A
+// flood is taken a slice a call, so that the game goes on between slices.
 void readInput() {
     std::vector<std::string> keys;
-    for (;;) {
+    for (std::size_t taken = 0; taken < READ_SLICE;) {
         pollfd p{IN, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) break;
         char bytes[4096];
         ssize_t n = (p.revents & POLLIN) ? ::read(IN, bytes, sizeof bytes) : 0;
         if (n > 0) {
+            taken += std::size_t(n);
             decoder.feed(std::string_view(bytes, std::size_t(n)), clockNow(), keys);
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             break;
@@ -287,6 +300,18 @@ void waitForSize() {
     endPause();
 }
 
+// A terminal one row short plays on while row 25 is blank; while anything stands
+// there it shows the request to grow instead, and the game goes on meanwhile.
+bool askForLastRow() {
+    if (!view.lacksRowFor(screen)) {
+        askingForRow = false;
+        return false;
+    }
+    if (!askingForRow) writeAll(view.renderTooSmall(SCREEN_ROWS));
+    askingForRow = true;
+    return true;
+}
+
 bool terminalOpen() {
     if (!::isatty(IN) || !::isatty(OUT)) {
         std::fprintf(stderr,
@@ -313,8 +338,8 @@ bool terminalOpen() {
     origin = Clock::now();
     installSignals();
     std::atexit([] { leaveTerminal(); });  // a way out that bypassed close
+    if (!options.mute) openAudio(terminalNow);  // before the screen is the game's, whatever it prints
     enterTerminal();
-    if (!options.mute) openAudio(terminalNow);
     return true;
 }
 
@@ -325,6 +350,7 @@ void present() {
     } else if (view.tooSmall()) {
         return;
     }
+    if (askForLastRow()) return;
     std::string bytes = view.render(screen);
     if (!bytes.empty()) {
         writeAll(bytes);
@@ -374,9 +400,14 @@ double terminalTimeOfDay() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
+// The game's own end leaves its last screen as its word (a missing stage file says
+// so there): its text stays on the normal screen. Exit clears the screen first, so
+// nothing is left.
 int terminalClose(int status) {
     stopping = true;
+    bool shown = terminalChanged;
     leaveTerminal();
+    if (shown && endedByGame) writeAll(screenAsText(screen));
     closeAudio();
     return status;
 }

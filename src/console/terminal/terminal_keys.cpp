@@ -7,7 +7,7 @@ namespace zandrovia {
 namespace {
 
 constexpr char ESC = 0x1b;
-constexpr std::size_t LONGEST_SEQUENCE = 32;  // a longer CSI is noise, dropped
+constexpr std::size_t LONGEST_SEQUENCE = 32;  // a longer sequence is noise, dropped
 
 // The key a CSI or SS3 sequence ends in, by its final byte; "" when none.
 std::string finalKey(char final) {
@@ -49,7 +49,20 @@ bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 struct Step {
     std::size_t used = 0;       // bytes consumed; 0: incomplete, wait for more
     std::string key;            // "" when the bytes are dropped
+    bool overlong = false;      // a sequence too long to be a key: drop the rest of it as it comes
 };
+
+// ECMA-48: parameter bytes, then intermediate bytes, then one final byte. A sequence
+// that breaks this, or runs past LONGEST_SEQUENCE, is dropped whole.
+bool parameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3f; }
+bool intermediateByte(unsigned char c) { return c >= 0x20 && c <= 0x2f; }
+bool finalByte(unsigned char c) { return c >= 0x40 && c <= 0x7e; }
+
+// Where a sequence breaks off without its final byte: an Esc begins a new sequence
+// and is decoded anew; any other byte is dropped with the broken sequence.
+Step brokenOff(std::string_view in, std::size_t at) {
+    return {in[at] == ESC ? at : at + 1, ""};
+}
 
 Step csi(std::string_view in, bool final) {
     // in starts with ESC '['
@@ -60,20 +73,24 @@ Step csi(std::string_view in, bool final) {
         return {4, c >= 'A' && c <= 'E' ? extendedKey(SCAN_F1 + (c - 'A')) : std::string()};
     }
     std::size_t at = 2;
-    while (at < in.size() && (unsigned char)in[at] >= 0x30 && (unsigned char)in[at] <= 0x3f) ++at;
-    while (at < in.size() && (unsigned char)in[at] >= 0x20 && (unsigned char)in[at] <= 0x2f) ++at;
-    if (at >= in.size()) {
-        if (at >= LONGEST_SEQUENCE || final) return {at, ""};
-        return {};
+    bool intermediates = false, malformed = false;
+    for (; at < in.size() && at < LONGEST_SEQUENCE; ++at) {
+        unsigned char c = in[at];
+        if (parameterByte(c)) malformed |= intermediates;
+        else if (intermediateByte(c)) intermediates = true;
+        else break;
     }
-    unsigned char last = in[at];
-    if (last < 0x40 || last > 0x7e) return {at, ""};  // broken off: drop what came so far
+    if (at >= LONGEST_SEQUENCE) return {at, "", true};
+    if (at >= in.size()) return final ? Step{at, ""} : Step{};
+    if (!finalByte((unsigned char)in[at])) return brokenOff(in, at);
     std::string_view params = in.substr(2, at - 2);
     Step step{at + 1, ""};
+    if (malformed) return step;
     if (!params.empty() && (params[0] < '0' || params[0] > ';')) return step;  // private: mouse, replies
     int first = 0;
     for (std::size_t i = 0; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i)
         first = first * 10 + (params[i] - '0'), first = first > 1000 ? 1000 : first;
+    unsigned char last = in[at];
     step.key = last == '~' ? tildeKey(first) : finalKey(char(last));
     return step;
 }
@@ -81,11 +98,13 @@ Step csi(std::string_view in, bool final) {
 Step ss3(std::string_view in, bool final) {
     // in starts with ESC 'O'; some terminals put modifier digits before the final byte
     std::size_t at = 2;
-    while (at < in.size() && ((in[at] >= '0' && in[at] <= '9') || in[at] == ';')) ++at;
+    while (at < in.size() && at < LONGEST_SEQUENCE && ((in[at] >= '0' && in[at] <= '9') || in[at] == ';')) ++at;
+    if (at >= LONGEST_SEQUENCE) return {at, "", true};
     if (at >= in.size()) {
         if (!final) return {};
         return at == 2 ? Step{2, extendedKey(letterScanCode('O'))} : Step{at, ""};
     }
+    if (!finalByte((unsigned char)in[at])) return at == 2 ? Step{2, extendedKey(letterScanCode('O'))} : brokenOff(in, at);
     if (in[at] == 'M') return {at + 1, "\r"};  // keypad Enter
     return {at + 1, finalKey(in[at])};
 }
@@ -145,9 +164,19 @@ void KeyDecoder::decode(bool final, std::vector<std::string>& keys) {
     while (at < pending.size()) {
         std::string_view rest = std::string_view(pending).substr(at);
         unsigned char c = rest[0];
+        if (discarding) {  // the rest of an overlong sequence, up to its final byte
+            if (parameterByte(c) || intermediateByte(c)) {
+                ++at;
+                continue;
+            }
+            discarding = false;
+            if (c != ESC) ++at;
+            continue;
+        }
         Step step = c == ESC ? escape(rest, final, extra) : c >= 0x80 ? utf8Char(rest, final) : plain(c);
         if (step.used == 0) break;
         if (!step.key.empty()) keys.push_back(step.key);
+        discarding = step.overlong;
         at += step.used;
     }
     pending.erase(0, at);
@@ -155,6 +184,8 @@ void KeyDecoder::decode(bool final, std::vector<std::string>& keys) {
 
 void KeyDecoder::feed(std::string_view bytes, double now, std::vector<std::string>& keys) {
     flush(now, keys);
+    if (discarding && now >= lastByteAt + ESC_TIMEOUT) discarding = false;  // a pause ends a sequence
+    lastByteAt = now;
     if (pending.empty()) pendingSince = now;
     pending.append(bytes);
     std::size_t before = pending.size();

@@ -69,6 +69,49 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeyTexts) {
     }
 }
 
+// Noise that no key sends is dropped whole: none of its bytes becomes a key, and
+// what follows it decodes as usual.
+const std::string DIGITS(200000, '7');
+const std::vector<Case> NOISE = {
+    {"a 200 KB CSI", "\x1b[" + DIGITS + "Ax", {"x"}},
+    {"a 200 KB CSI of parameters of every kind", "\x1b[" + std::string(50000, '1') + std::string(50000, ';') +
+                                                     std::string(50000, '?') + "~y", {"y"}},
+    {"a CSI just past the longest", "\x1b[" + std::string(30, '1') + "A" + "\x1b[B", {DOWN}},
+    {"an overlong CSI cut short by Esc", "\x1b[" + DIGITS + "\x1b[Cz", {RIGHT, "z"}},
+    {"a 200 KB SS3", "\x1bO" + DIGITS + "Pq", {"q"}},
+    {"a parameter after an intermediate", "\x1b[ 1Aw", {"w"}},
+    {"a control byte inside", "\x1b[12\x01k\x1b[1\rj", {"k", "j"}},
+    {"DEL and UTF-8 inside", "\x1b[1\x7fz\x1b[2ñé", {"z", "\x82"}},
+    {"SS3 broken off", "\x1bO5\x02m", {"m"}},
+    {"a CSI cut short by Esc", "\x1b[12\x1b[A", {UP}},
+};
+
+TEST(KeyDecoder, DropsMalformedAndOverlongSequencesWhole) {
+    for (const Case& c : NOISE) {
+        for (std::size_t slice : {c.bytes.size(), std::size_t(4096), std::size_t(1)}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << slice << " bytes a read");
+            KeyDecoder decoder;
+            std::vector<std::string> keys;
+            for (std::size_t at = 0; at < c.bytes.size(); at += slice)
+                decoder.feed(std::string_view(c.bytes).substr(at, slice), 1.0, keys);
+            decoder.flush(1.0 + ESC_TIMEOUT, keys);
+            EXPECT_EQ(shown(keys), shown(c.keys));
+            EXPECT_FALSE(decoder.waiting());
+            EXPECT_LE(decoder.pending.size(), 64u);
+        }
+    }
+}
+
+TEST(KeyDecoder, APauseEndsAnOverlongSequence) {
+    KeyDecoder decoder;
+    std::vector<std::string> keys;
+    decoder.feed("\x1b[" + std::string(100, '5'), 1.0, keys);
+    decoder.feed("55", 1.0 + ESC_TIMEOUT / 2, keys);         // still coming: still dropped
+    decoder.feed("12", 1.0 + ESC_TIMEOUT * 3, keys);         // typed after a pause
+    decoder.flush(1.0 + ESC_TIMEOUT * 5, keys);
+    EXPECT_EQ(shown(keys), shown(keysOf({"1", "2"})));
+}
+
 TEST(KeyDecoder, ALoneEscWaitsOnlyAShortTime) {
     KeyDecoder decoder;
     std::vector<std::string> keys;
