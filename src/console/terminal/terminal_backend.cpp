@@ -8,6 +8,7 @@
 // next backend call: a stop signal ends the program through closeConsole, Ctrl+Z
 // suspends, a resize repaints. A crash signal, or a second stop signal while the
 // first is still waiting, restores the terminal from inside the handler.
+#include "console/core/key_repeat.h"
 #include "console/media/audio.h"
 #include "console/terminal/terminal.h"
 
@@ -38,6 +39,23 @@ constexpr std::size_t READ_SLICE = 65536;   // input bytes taken at most by one 
 
 const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 const char LEAVE_AT_ONCE[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";  // CAN ends a sequence cut short
+
+// The kitty keyboard protocol: asked about on entering the alternate screen (its flags,
+// then the device attributes, which every terminal answers), our flags pushed on its
+// stack when it answers, used once it confirms that it reports releases, and popped
+// before the alternate screen is left, on every way out.
+const char KITTY_ASK[] = "\x1b[?u\x1b[c";
+const char KITTY_ON[] = "\x1b[>27u\x1b[?1004h";  // our flags, and focus reports: a lost focus lets every key go
+const char KITTY_OFF[] = "\x1b[?1004l\x1b[<u";
+const char KITTY_OFF_AT_ONCE[] = "\x18\x1b[?1004l\x1b[<u";
+static_assert(KITTY_FLAGS == 27);
+constexpr double ANSWER_WAIT = 0.1;     // on leaving, the terminal's answers still owed are awaited this long
+
+enum class Kitty { Unknown, Asked, Pushed, Active, Unsupported };
+Kitty kitty = Kitty::Unknown;
+volatile sig_atomic_t kittyPushed = 0;  // our flags are on the terminal's stack
+int answersOwed = 0;                    // device attributes asked for and not yet answered
+bool leavingTerminal = false;           // answers read on the way out change nothing
 
 termios savedModes;
 volatile sig_atomic_t terminalChanged = 0;
@@ -91,8 +109,26 @@ void writeAll(const std::string& bytes) {
 
 // Leaving and entering the terminal ------------------------------------------
 
+bool waitForInput(double seconds);
+void readInput();
+
+// Keys held while the game is away are let go; answers the terminal still owes are
+// read here rather than typed into the shell.
 void leaveTerminal() {
     if (!terminalChanged) return;
+    double until = clockNow() + ANSWER_WAIT;
+    leavingTerminal = true;
+    while (answersOwed > 0 && !outputGone && clockNow() < until) {
+        waitForInput(until - clockNow());
+        readInput();
+    }
+    leavingTerminal = false;
+    if (kitty == Kitty::Asked || kitty == Kitty::Pushed) kitty = Kitty::Unknown;
+    if (kittyPushed) writeAll(KITTY_OFF);
+    kittyPushed = 0;
+    decoder.releases = false;
+    decoder.held.clear();
+    releaseAllKeys(terminalNow());
     writeAll(LEAVE);
     ::tcsetattr(IN, TCSANOW, &savedModes);
     terminalChanged = 0;
@@ -101,7 +137,9 @@ void leaveTerminal() {
 // Async-signal-safe: only write and tcsetattr.
 void leaveTerminalAtOnce() {
     if (!terminalChanged) return;
-    ssize_t ignored = ::write(OUT, LEAVE_AT_ONCE, sizeof LEAVE_AT_ONCE - 1);
+    ssize_t ignored = 0;
+    if (kittyPushed) ignored = ::write(OUT, KITTY_OFF_AT_ONCE, sizeof KITTY_OFF_AT_ONCE - 1);
+    ignored = ::write(OUT, LEAVE_AT_ONCE, sizeof LEAVE_AT_ONCE - 1);
     (void)ignored;
     ::tcsetattr(IN, TCSANOW, &savedModes);
     terminalChanged = 0;
@@ -133,6 +171,15 @@ void enterTerminal() {
     ::tcsetattr(IN, TCSANOW, &raw);
     writeAll("\x1b[?1049h\x1b[?25h");
     view.cursorShown();
+    if (kitty == Kitty::Active && !kittyPushed) {  // back from a suspend: the answer is known
+        writeAll(KITTY_ON);
+        kittyPushed = 1;
+        decoder.releases = true;
+    } else if (kitty == Kitty::Unknown) {
+        writeAll(KITTY_ASK);
+        kitty = Kitty::Asked;
+        ++answersOwed;
+    }
     measure();
 }
 
@@ -242,10 +289,66 @@ void checkSignals() {
 
 // Input -----------------------------------------------------------------------
 
+// The terminal's answers about the kitty keyboard protocol move it on a step. Each
+// question ends with a request for the device attributes, which every terminal
+// answers: when that answer comes first, the protocol's answer is not coming.
+// The terminal took our flags but reports no releases: its keys as they were.
+void givenUp() {
+    writeAll(KITTY_OFF);
+    kittyPushed = 0;
+    kitty = Kitty::Unsupported;
+}
+
+void answered(const KeyEvent& event) {
+    if (event.kind == KeyEventKind::DeviceAttributes) {
+        if (answersOwed > 0) --answersOwed;
+        if (kitty == Kitty::Asked && !leavingTerminal) kitty = Kitty::Unsupported;
+        if (kitty == Kitty::Pushed && answersOwed == 0) givenUp();
+    } else if (kitty == Kitty::Asked && !leavingTerminal) {
+        writeAll(KITTY_ON);
+        writeAll(KITTY_ASK);  // which of our flags it took
+        kittyPushed = 1;
+        ++answersOwed;
+        kitty = Kitty::Pushed;
+    } else if (kitty == Kitty::Pushed && answersOwed == 1) {  // the answer to the second question
+        if (event.flags & KITTY_EVENT_TYPES) {
+            kitty = Kitty::Active;
+            decoder.releases = true;
+        } else {
+            givenUp();
+        }
+    }
+}
+
+// Ctrl+C, Ctrl+Z and Ctrl+\ come as key events in the kitty protocol, not as signals:
+// they are given the signal the terminal would have sent.
+bool signalKey(const std::string& key) {
+    if (key.size() != 1 || !(savedModes.c_lflag & ISIG)) return false;
+    cc_t c = cc_t(key[0]);
+    int sig = c == savedModes.c_cc[VINTR] ? SIGINT : c == savedModes.c_cc[VSUSP] ? SIGTSTP
+            : c == savedModes.c_cc[VQUIT] ? SIGQUIT : 0;
+    if (sig == 0 || c == _POSIX_VDISABLE) return false;
+    ::raise(sig);
+    return true;
+}
+
+void take(const KeyEvent& event) {
+    switch (event.kind) {
+        case KeyEventKind::Typed: pushKey(event.key); break;
+        case KeyEventKind::Press:
+            if (!signalKey(event.key)) pressKey(event.key, terminalNow());
+            break;
+        case KeyEventKind::Release: releaseKey(event.key, terminalNow()); break;
+        case KeyEventKind::FocusLost: releaseAllKeys(terminalNow()); break;
+        case KeyEventKind::KeyboardFlags:
+        case KeyEventKind::DeviceAttributes: answered(event); break;
+    }
+}
+
 // Reads the input that is waiting, without waiting, into the keyboard buffer. A
 // flood is taken a slice a call, so that the game goes on between slices.
 void readInput() {
-    std::vector<std::string> keys;
+    std::vector<KeyEvent> events;
     for (std::size_t taken = 0; taken < READ_SLICE;) {
         pollfd p{IN, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) break;
@@ -253,7 +356,7 @@ void readInput() {
         ssize_t n = (p.revents & POLLIN) ? ::read(IN, bytes, sizeof bytes) : 0;
         if (n > 0) {
             taken += std::size_t(n);
-            decoder.feed(std::string_view(bytes, std::size_t(n)), clockNow(), keys);
+            decoder.feed(std::string_view(bytes, std::size_t(n)), clockNow(), events);
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             break;
         } else {
@@ -261,9 +364,9 @@ void readInput() {
             break;
         }
     }
-    decoder.flush(clockNow(), keys);
-    for (const std::string& key : keys) pushKey(key);
-    if (!keys.empty()) lastActivity = clockNow();
+    decoder.flush(clockNow(), events);
+    for (const KeyEvent& event : events) take(event);
+    if (!events.empty()) lastActivity = clockNow();
 }
 
 // Waits up to seconds for input or a signal; false when neither came.
@@ -358,10 +461,12 @@ void present() {
     }
 }
 
+// The held keys' repeats are brought up to date at every poll and after every wait.
 void terminalPump() {
     checkSignals();
     readInput();
     checkSignals();
+    repeatHeldKeys();
 }
 
 // Busy polling of a screen with nothing else to do waits a little for input; during
@@ -388,6 +493,7 @@ void terminalWaitUntil(double t) {
         }
     }
     lastBusy = lastActivity = clockNow();
+    repeatHeldKeys();
 }
 
 void terminalSound(const Note& note) { audioSound(note); }

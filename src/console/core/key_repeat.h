@@ -1,0 +1,35 @@
+// key_repeat.h: the game's own key repeat, for backends that know when a key is let go
+// (the window, the headless runner's down and up). A held key goes into the keyboard
+// buffer when it is pressed, and again after a delay at a steady rate until it is let
+// go. Together, every held key repeats on its own, so that players sharing a keyboard
+// all move at once; classic, only the key pressed last repeats, as on the PC, where a
+// second key stopped the first for good.
+//
+//   pressKey(extendedKey(SCAN_RIGHT), backend->now());   // in the backend's pump
+//   releaseKey(extendedKey(SCAN_RIGHT), backend->now());
+//
+// The core brings the repeats up to date at every poll and after every wait. Keys are
+// told apart by their key text: a backend reports a release with the text of the press.
+#pragma once
+
+#include <string>
+
+namespace zandrovia {
+
+struct KeyRepeatSettings {
+    double delay = 0.5;             // seconds from the press to the first repeat
+    double rate = 10.9;             // repeats a second after that
+    bool classic = false;           // only the key pressed last repeats
+};
+
+extern KeyRepeatSettings keyRepeat;  // --repeat DELAY_MS,RATE and --keys set it
+
+void pressKey(const std::string& keyText, double now);     // a second press of a held key is ignored
+void releaseKey(const std::string& keyText, double now);
+void releaseAllKeys(double now);                           // e.g. when the window loses the focus
+void repeatKeys(double now);                               // every repeat due by now, in time order
+void repeatHeldKeys();                                     // the same at backend->now(), if a key is held
+bool keyHeld(const std::string& keyText);
+void resetKeyRepeat();                                     // nothing held
+
+}  // namespace zandrovia
