@@ -12,6 +12,7 @@ namespace {
 
 constexpr char ESC = 0x1b;
 constexpr std::size_t LONGEST_SEQUENCE = 32;  // a longer sequence is noise, dropped
+constexpr std::size_t MOST_HELD = 16;          // keys held at once; more are dropped, as a keyboard's rollover does
 
 // The key a CSI or SS3 sequence ends in, by its final byte; "" when none.
 std::string finalKey(char final) {
@@ -321,7 +322,7 @@ void KeyDecoder::decode(bool final, std::vector<KeyEvent>& events) {
             if (key == held.end()) continue;  // pressed before releases were reported
             events.push_back({KeyEventKind::Release, key->keyText});
             held.erase(key);
-        } else if (key == held.end()) {  // a press, or the repeat of a press that went unseen
+        } else if (key == held.end() && held.size() < MOST_HELD) {  // a press, or the repeat of one unseen
             held.push_back({step.identity, step.key});
             events.push_back({KeyEventKind::Press, step.key});
         }

@@ -158,6 +158,18 @@ const std::vector<EventCase> KITTY = {
      {{KeyEventKind::KeyboardFlags, "", 27}, {KeyEventKind::DeviceAttributes, ""}, {KeyEventKind::FocusLost, ""}}},
     {"pasted text stays typed", "ab\x1b[99u", {typed("a"), typed("b"), press("c")}},
     {"huge numbers are capped", "\x1b[99999999999999u\x1b[97;99999999999:3u", {}},
+    {"at most 16 keys held at once", [] {
+         std::string bytes;
+         for (char c = 'a'; c <= 'r'; ++c) bytes += "\x1b[" + std::to_string(int(c)) + "u";
+         return bytes + "\x1b[97;1:3u\x1b[114u";
+     }(),
+     [] {
+         std::vector<KeyEvent> events;
+         for (char c = 'a'; c <= 'p'; ++c) events.push_back(press(std::string(1, c)));
+         events.push_back(release("a"));
+         events.push_back(press("r"));  // room again
+         return events;
+     }()},
 };
 
 TEST(KeyDecoder, KittyKeyEventsArePressesAndReleases) {

@@ -158,6 +158,26 @@ TEST(KittyTerminal, EveryWayOutGivesTheKeyboardModeBack) {
     }
 }
 
+// Ctrl+Z as a key event suspends the game as the signal would: the terminal gets its
+// keyboard mode back with its screen, and the game's again when it returns. (On this
+// pseudo-terminal, outside any shell's job control, the stop itself does not happen.)
+TEST(KittyTerminal, CtrlZGivesTheModeBackForTheSuspension) {
+    PtyTerminal terminal(100, 30, {"--mute"});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(negotiate(terminal));
+    ASSERT_TRUE(terminal.waitFor("1 = English"));
+    terminal.idle(0.2);
+    terminal.type("\x1b[122;5u");
+    ASSERT_TRUE(terminal.waitFor(FOCUS_OFF + POP)) << "the mode was kept through the suspension";
+    ASSERT_TRUE(terminal.waitFor(LEAVE));
+    ASSERT_TRUE(terminal.waitFor("\x1b[?1049h"));
+    ASSERT_TRUE(terminal.waitFor(PUSH + "\x1b[?1004h")) << "the mode was not taken again";
+    ASSERT_TRUE(terminal.waitFor("1 = English")) << "the screen was not repainted";
+    int status = terminal.finish(SIGTERM, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
+    expectModeGivenBack(terminal.output);
+}
+
 TEST(KittyTerminal, TerminalsWithoutReleasesKeepTheirOwnKeys) {
     struct Case {
         const char* what;
@@ -184,7 +204,7 @@ TEST(KittyTerminal, TerminalsWithoutReleasesKeepTheirOwnKeys) {
         ASSERT_TRUE(terminal.waitFor("1 = English"));
         terminal.type("1");             // a plain key, as such terminals send it
         EXPECT_TRUE(terminal.waitFor("Q U O R V E N T", 30)) << "the language was not chosen";
-        int status = terminal.finish();
+        int status = terminal.finish(SIGTERM, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
         std::size_t pushes = 0;
         for (std::size_t at = terminal.output.find(PUSH); at != std::string::npos; at = terminal.output.find(PUSH, at + 1))
