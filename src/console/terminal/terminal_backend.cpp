@@ -289,9 +289,6 @@ void checkSignals() {
 
 // Input -----------------------------------------------------------------------
 
-// The terminal's answers about the kitty keyboard protocol move it on a step. Each
-// question ends with a request for the device attributes, which every terminal
-// answers: when that answer comes first, the protocol's answer is not coming.
 // The terminal took our flags but reports no releases: its keys as they were.
 void givenUp() {
     writeAll(KITTY_OFF);
@@ -299,6 +296,9 @@ void givenUp() {
     kitty = Kitty::Unsupported;
 }
 
+// The terminal's answers about the kitty keyboard protocol move it on a step. Each
+// question ends with a request for the device attributes, which every terminal
+// answers: when that answer comes first, the protocol's answer is not coming.
 void answered(const KeyEvent& event) {
     if (event.kind == KeyEventKind::DeviceAttributes) {
         if (answersOwed > 0) --answersOwed;

@@ -94,7 +94,7 @@ struct Fields {
     std::string text(std::size_t index) const {
         std::string out;
         std::string_view f = field(index);
-        for (std::size_t i = 0; !f.empty(); ++i) {
+        while (!f.empty()) {
             std::string_view part = sub(f, 0);
             int c = value(part, 0);
             if (c > 0 && c <= 0x10FFFF) appendUtf8(out, char32_t(c));
@@ -206,7 +206,7 @@ Step csi(std::string_view in, bool final) {
     std::string_view params = in.substr(2, at - 2);
     std::size_t used = at + 1;
     char last = in[at];
-    if (malformed || intermediates) return {used, ""};
+    if (malformed) return {used, ""};
     if (!params.empty() && params[0] == '?') {  // the terminal's answers
         if (last == 'u') return answer(used, KeyEventKind::KeyboardFlags, Fields(params.substr(1)).number(0));
         if (last == 'c') return answer(used, KeyEventKind::DeviceAttributes);
