@@ -89,8 +89,8 @@ const OptionRow OPTIONS[] = {
          options.clock = numberOption("--clock", value);
          if (options.clock < 0 || options.clock >= 86400) usageError("--clock must be 0 <= SECONDS < 86400");
      }},
-    {"keys", "MODE", "where keys are let go (window, headless): together, every held key\n"
-                     "repeats on its own (default); classic, only the last one pressed",
+    {"keys", "MODE", "where key releases are known (window, kitty terminals, headless):\n"
+                     "together, every held key repeats (default); classic, only the last pressed",
      [](const char* value) {
          if (std::strcmp(value, "together") != 0 && std::strcmp(value, "classic") != 0)
              usageError("--keys needs together or classic, not '" + echo(value) + "'");

@@ -205,6 +205,7 @@ extern Options options;
 
 // Writes the WAV file if asked, closes the backend and exits.
 [[noreturn]] void closeConsole(int status);
+extern bool endedByGame;    // set by endProgram: the game ended itself, its last screen is its last word
 
 // Error stops -----------------------------------------------------------------
 // errorStop and the error numbers are public, in console.h.

@@ -72,9 +72,14 @@ namespace {
 
 }  // namespace
 
+bool endedByGame = false;
+
 void closeConsole(int status) { leave(status, false); }
 
-void endProgram(int status) { leave(status, true); }
+void endProgram(int status) {
+    endedByGame = true;
+    leave(status, true);
+}
 
 void errorStop(int number, const std::string& where) {
     if (closing) std::_Exit(EXIT_ERROR_STOP);

@@ -13,7 +13,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 #endif
 
@@ -50,6 +54,50 @@ struct AudioState {
 
 AudioState* audio = nullptr;
 
+// The sound libraries say on stderr why there is no sound (ALSA prints its whole
+// configuration trouble), and stderr is the terminal the game draws on. Silence is the
+// fallback and tells the player enough, so their words go nowhere: stderr points to
+// /dev/null while a device is opened or closed, SDL's log is dropped, and ALSA, where
+// SDL has loaded it, gets a handler that says nothing.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere < 0) return;
+        saved = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved >= 0 && ::dup2(nowhere, 2) < 0) {
+            ::close(saved);
+            saved = -1;
+        }
+        ::close(nowhere);
+    }
+    ~QuietStderr() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved = -1;
+};
+
+void dropSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+extern "C" void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto setHandler = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(dropAlsaError);
+    ::dlclose(alsa);
+}
+
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -78,7 +126,10 @@ void fillAudio(void* userdata, Uint8* stream, int bytes) {
 
 bool openAudio(double (*now)()) {
     if (audio) return true;
+    QuietStderr quiet;
+    SDL_LogSetOutputFunction(dropSdlLog, nullptr);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    quietAlsa();
     audio = new AudioState;
     audio->now = now;
     SDL_AudioSpec want{}, have{};
@@ -110,6 +161,7 @@ void audioSound(const Note& note) {
 
 void closeAudio() {
     if (!audio) return;
+    QuietStderr quiet;
     SDL_CloseAudioDevice(audio->device);  // returns once the callback has finished
     delete audio;
     audio = nullptr;

@@ -8,6 +8,7 @@
 // next backend call: a stop signal ends the program through closeConsole, Ctrl+Z
 // suspends, a resize repaints. A crash signal, or a second stop signal while the
 // first is still waiting, restores the terminal from inside the handler.
+#include "console/core/key_repeat.h"
 #include "console/media/audio.h"
 #include "console/terminal/terminal.h"
 
@@ -29,9 +30,27 @@ namespace {
 
 // State -----------------------------------------------------------------------
 constexpr int IN = 0, OUT = 1;
+constexpr std::size_t READ_SLICE = 65536;   // input bytes taken at most by one read of the input
 
 const char LEAVE[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 const char LEAVE_AT_ONCE[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";  // CAN ends a sequence cut short
+
+// The kitty keyboard protocol: asked about on entering the alternate screen (its flags,
+// then the device attributes, which every terminal answers), our flags pushed on its
+// stack when it answers, used once it confirms that it reports releases, and popped
+// before the alternate screen is left, on every way out.
+const char KITTY_ASK[] = "\x1b[?u\x1b[c";
+const char KITTY_ON[] = "\x1b[>27u\x1b[?1004h";  // our flags, and focus reports: a lost focus lets every key go
+const char KITTY_OFF[] = "\x1b[?1004l\x1b[<u";
+const char KITTY_OFF_AT_ONCE[] = "\x18\x1b[?1004l\x1b[<u";
+static_assert(KITTY_FLAGS == 27);
+constexpr double ANSWER_WAIT = 0.1;     // on leaving, the terminal's answers still owed are awaited this long
+
+enum class Kitty { Unknown, Asked, Pushed, Active, Unsupported };
+Kitty kitty = Kitty::Unknown;
+volatile sig_atomic_t kittyPushed = 0;  // our flags are on the terminal's stack
+int answersOwed = 0;                    // device attributes asked for and not yet answered
+bool leavingTerminal = false;           // answers read on the way out change nothing
 
 termios savedModes;
 volatile sig_atomic_t terminalChanged = 0;
@@ -43,6 +62,7 @@ int wakePipe[2] = {-1, -1};
 
 bool stopping = false;
 bool outputGone = false;
+bool askingForRow = false;  // a terminal a row short shows the request while row 25 holds something
 TerminalScreen view;
 TerminalLook look;
 KeyDecoder decoder;
@@ -82,8 +102,26 @@ void writeAll(const std::string& bytes) {
 
 // Leaving and entering the terminal ------------------------------------------
 
+bool waitForInput(double seconds);
+bool readInput();
+
+// Keys held while the game is away are let go; answers the terminal still owes are
+// read here rather than typed into the shell.
 void leaveTerminal() {
     if (!terminalChanged) return;
+    double until = clockNow() + ANSWER_WAIT;
+    leavingTerminal = true;
+    while (answersOwed > 0 && !outputGone && clockNow() < until) {
+        waitForInput(until - clockNow());
+        readInput();
+    }
+    leavingTerminal = false;
+    if (kitty == Kitty::Asked || kitty == Kitty::Pushed) kitty = Kitty::Unknown;
+    if (kittyPushed) writeAll(KITTY_OFF);
+    kittyPushed = 0;
+    decoder.releases = false;
+    decoder.held.clear();
+    releaseAllKeys(terminalNow());
     writeAll(LEAVE);
     ::tcsetattr(IN, TCSANOW, &savedModes);
     terminalChanged = 0;
@@ -92,13 +130,16 @@ void leaveTerminal() {
 // Async-signal-safe: only write and tcsetattr.
 void leaveTerminalAtOnce() {
     if (!terminalChanged) return;
-    ssize_t ignored = ::write(OUT, LEAVE_AT_ONCE, sizeof LEAVE_AT_ONCE - 1);
+    ssize_t ignored = 0;
+    if (kittyPushed) ignored = ::write(OUT, KITTY_OFF_AT_ONCE, sizeof KITTY_OFF_AT_ONCE - 1);
+    ignored = ::write(OUT, LEAVE_AT_ONCE, sizeof LEAVE_AT_ONCE - 1);
     (void)ignored;
     ::tcsetattr(IN, TCSANOW, &savedModes);
     terminalChanged = 0;
 }
 
 void measure() {
+    askingForRow = false;
     winsize size{};
     if (::ioctl(OUT, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         look.columns = size.ws_col;
@@ -122,6 +163,16 @@ void enterTerminal() {
     terminalChanged = 1;
     ::tcsetattr(IN, TCSANOW, &raw);
     writeAll("\x1b[?1049h\x1b[?25h");
+    view.cursorShown();
+    if (kitty == Kitty::Active && !kittyPushed) {  // back from a suspend: the answer is known
+        writeAll(KITTY_ON);
+        kittyPushed = 1;
+        decoder.releases = true;
+    } else if (kitty == Kitty::Unknown) {
+        writeAll(KITTY_ASK);
+        kitty = Kitty::Asked;
+        ++answersOwed;
+    }
     measure();
 }
 
@@ -135,6 +186,14 @@ void wake() {
     char byte = 0;
     ssize_t ignored = ::write(wakePipe[1], &byte, 1);
     (void)ignored;
+}
+
+// The flags say what happened; the pipe only ends a wait, and must be emptied or
+// every later wait would end at once.
+void drainWakePipe() {
+    char drain[64];
+    while (::read(wakePipe[0], drain, sizeof drain) > 0) {
+    }
 }
 
 void onStop(int sig) {
@@ -197,15 +256,14 @@ void suspend() {
     ::raise(SIGTSTP);
     handle(SIGTSTP, onSuspend);
     continued = 0;
+    drainWakePipe();  // SIGCONT's byte: the continuation is handled here
     enterTerminal();
     endPause();
 }
 
 void checkSignals() {
     if (!(stopSignal | suspendAsked | continued | resized)) return;
-    char drain[64];
-    while (::read(wakePipe[0], drain, sizeof drain) > 0) {
-    }
+    drainWakePipe();
     if (stopSignal && !stopping) {
         stopping = true;
         closeConsole(128 + stopSignal);
@@ -224,17 +282,75 @@ void checkSignals() {
 
 // Input -----------------------------------------------------------------------
 
-// Reads whatever input is waiting, without waiting, into the keyboard buffer; false
-// when no key came of it.
+// The terminal took our flags but reports no releases: its keys as they were.
+void givenUp() {
+    writeAll(KITTY_OFF);
+    kittyPushed = 0;
+    kitty = Kitty::Unsupported;
+}
+
+// The terminal's answers about the kitty keyboard protocol move it on a step. Each
+// question ends with a request for the device attributes, which every terminal
+// answers: when that answer comes first, the protocol's answer is not coming.
+void answered(const KeyEvent& event) {
+    if (event.kind == KeyEventKind::DeviceAttributes) {
+        if (answersOwed > 0) --answersOwed;
+        if (kitty == Kitty::Asked && !leavingTerminal) kitty = Kitty::Unsupported;
+        if (kitty == Kitty::Pushed && answersOwed == 0) givenUp();
+    } else if (kitty == Kitty::Asked && !leavingTerminal) {
+        writeAll(KITTY_ON);
+        writeAll(KITTY_ASK);  // which of our flags it took
+        kittyPushed = 1;
+        ++answersOwed;
+        kitty = Kitty::Pushed;
+    } else if (kitty == Kitty::Pushed && answersOwed == 1) {  // the answer to the second question
+        if (event.flags & KITTY_EVENT_TYPES) {
+            kitty = Kitty::Active;
+            decoder.releases = true;
+        } else {
+            givenUp();
+        }
+    }
+}
+
+// Ctrl+C, Ctrl+Z and Ctrl+\ come as key events in the kitty protocol, not as signals:
+// they are given the signal the terminal would have sent.
+bool signalKey(const std::string& key) {
+    if (key.size() != 1 || !(savedModes.c_lflag & ISIG)) return false;
+    cc_t c = cc_t(key[0]);
+    int sig = c == savedModes.c_cc[VINTR] ? SIGINT : c == savedModes.c_cc[VSUSP] ? SIGTSTP
+            : c == savedModes.c_cc[VQUIT] ? SIGQUIT : 0;
+    if (sig == 0 || c == _POSIX_VDISABLE) return false;
+    ::raise(sig);
+    return true;
+}
+
+void take(const KeyEvent& event) {
+    switch (event.kind) {
+        case KeyEventKind::Typed: pushKey(event.key); break;
+        case KeyEventKind::Press:
+            if (!signalKey(event.key)) pressKey(event.key, terminalNow());
+            break;
+        case KeyEventKind::Release: releaseKey(event.key, terminalNow()); break;
+        case KeyEventKind::FocusLost: releaseAllKeys(terminalNow()); break;
+        case KeyEventKind::KeyboardFlags:
+        case KeyEventKind::DeviceAttributes: answered(event); break;
+    }
+}
+
+// Reads the input that is waiting, without waiting, into the keyboard buffer; false
+// when nothing came of it. A flood is taken a slice a call, so that the game goes on
+// between slices.
 bool readInput() {
-    std::vector<std::string> keys;
-    for (;;) {
+    std::vector<KeyEvent> events;
+    for (std::size_t taken = 0; taken < READ_SLICE;) {
         pollfd p{IN, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) break;
         char bytes[4096];
         ssize_t n = (p.revents & POLLIN) ? ::read(IN, bytes, sizeof bytes) : 0;
         if (n > 0) {
-            decoder.feed(std::string_view(bytes, std::size_t(n)), clockNow(), keys);
+            taken += std::size_t(n);
+            decoder.feed(std::string_view(bytes, std::size_t(n)), clockNow(), events);
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             break;
         } else {
@@ -242,9 +358,9 @@ bool readInput() {
             break;
         }
     }
-    decoder.flush(clockNow(), keys);
-    for (const std::string& key : keys) pushKey(key);
-    return !keys.empty();
+    decoder.flush(clockNow(), events);
+    for (const KeyEvent& event : events) take(event);
+    return !events.empty();
 }
 
 // Waits up to seconds for input or a signal; false when neither came.
@@ -279,6 +395,18 @@ void waitForSize() {
     endPause();
 }
 
+// A terminal one row short plays on while row 25 is blank; while anything stands
+// there it shows the request to grow instead, and the game goes on meanwhile.
+bool askForLastRow() {
+    if (!view.lacksRowFor(screen)) {
+        askingForRow = false;
+        return false;
+    }
+    if (!askingForRow) writeAll(view.renderTooSmall(SCREEN_ROWS));
+    askingForRow = true;
+    return true;
+}
+
 bool terminalOpen() {
     if (!::isatty(IN) || !::isatty(OUT)) {
         std::fprintf(stderr,
@@ -305,8 +433,8 @@ bool terminalOpen() {
     origin = Clock::now();
     installSignals();
     std::atexit([] { leaveTerminal(); });  // a way out that bypassed close
+    if (!options.mute) openAudio(terminalNow);  // before the screen is the game's, whatever it prints
     enterTerminal();
-    if (!options.mute) openAudio(terminalNow);
     return true;
 }
 
@@ -317,6 +445,7 @@ void terminalPresent(const ScreenModel& display) {
     } else if (view.tooSmall()) {
         return;
     }
+    if (askForLastRow()) return;
     std::string bytes = view.render(display);
     if (!bytes.empty()) writeAll(bytes);
 }
@@ -346,9 +475,14 @@ double terminalTimeOfDay() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
+// The game's own end leaves its last screen as its word (a missing stage file says
+// so there): its text stays on the normal screen. Exit clears the screen first, so
+// nothing is left.
 int terminalClose(int status) {
     stopping = true;
+    bool shown = terminalChanged;
     leaveTerminal();
+    if (shown && endedByGame) writeAll(screenAsText(screen));
     closeAudio();
     return status;
 }

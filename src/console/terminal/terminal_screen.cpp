@@ -108,15 +108,36 @@ char32_t rightHalf(char32_t glyph) {
     }
 }
 
+bool blankGlyph(char32_t glyph) { return glyph == U' ' || glyph == U'\u00A0'; }
+
 // A blank shows no foreground and no blink, a full block no background: such cells
 // compare equal whatever those colours are, and the pen need not change for them.
 TerminalCell normalised(char32_t glyph, uint8_t fore, uint8_t back, bool blink) {
-    if (glyph == U' ' || glyph == U'\u00A0') return {U' ', ANY_COLOUR, back, false};
+    if (blankGlyph(glyph)) return {U' ', ANY_COLOUR, back, false};
     if (glyph == U'█') return {glyph, fore, ANY_COLOUR, blink};
     return {glyph, fore, back, blink};
 }
 
 }  // namespace
+
+std::string screenAsText(const ScreenModel& model) {
+    std::string out;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        int end = model.width;
+        while (end > 0 && blankGlyph(glyphOf(model.cells[row][end - 1].code))) --end;
+        if (end == 0) continue;
+        for (int column = 0; column < end; ++column) appendUtf8(out, glyphOf(model.cells[row][column].code));
+        out += '\n';
+    }
+    return out;
+}
+
+bool TerminalScreen::lacksRowFor(const ScreenModel& model) const {
+    if (look.rows >= SCREEN_ROWS) return false;
+    for (int column = 0; column < model.width; ++column)
+        if (!blankGlyph(glyphOf(model.cells[SCREEN_ROWS - 1][column].code))) return true;
+    return false;
+}
 
 ColourMode chooseColourMode(const char* colorterm, const char* term, int terminfoColours) {
     if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
@@ -285,7 +306,8 @@ std::string TerminalScreen::render(const ScreenModel& model) {
         full = false;
     }
     if (border != model.palette[0]) paintBorder(out, model.palette[0]);
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
+    int rows = top() + SCREEN_ROWS > look.rows ? look.rows - top() : SCREEN_ROWS;
+    for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < SCREEN_MAX_COLUMNS; ++column) {
             TerminalCell cell = wanted(model, row, column);
             TerminalCell& shown = shadow[row * SCREEN_MAX_COLUMNS + column];
@@ -299,16 +321,23 @@ std::string TerminalScreen::render(const ScreenModel& model) {
     }
     int cursorColumnShown = model.cursorColumn > model.width ? model.width : model.cursorColumn;
     int cursorCell = (cursorColumnShown - 1) * (model.width == 40 ? 2 : 1);
-    moveTo(out, top() + model.cursorRow - 1, left() + cursorCell);
+    bool cursorOff = model.cursorRow > rows;  // on the row this terminal lacks
+    if (cursorOff != cursorHidden) {
+        out += cursorOff ? "\x1b[?25l" : "\x1b[?25h";
+        cursorHidden = cursorOff;
+    }
+    if (!cursorOff) moveTo(out, top() + model.cursorRow - 1, left() + cursorCell);
     if (out.size() == empty) return std::string();
     out += "\x1b[?2026l";
     return out;
 }
 
-std::string TerminalScreen::renderTooSmall() {
-    static const char* const LINES[] = {
-        "Please make the terminal at least 80 x 25.",
-        "Agrande la terminal a 80 x 25 como mínimo.",
+std::string TerminalScreen::renderTooSmall(int rowsWanted) {
+    std::string size = "80 x ";
+    appendNumber(size, rowsWanted);
+    const std::string LINES[] = {
+        "Please make the terminal at least " + size + ".",
+        "Agrande la terminal a " + size + " como mínimo.",
     };
     std::string now = "(";
     appendNumber(now, look.columns);
@@ -335,7 +364,7 @@ std::string TerminalScreen::renderTooSmall() {
         for (char32_t g : glyphs) appendUtf8(out, g);
         ++row;
     };
-    for (const char* text : LINES) line(text);
+    for (const std::string& text : LINES) line(text);
     line(now);
     out += "\x1b[?2026l";
     invalidate();

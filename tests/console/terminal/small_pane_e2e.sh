@@ -1,11 +1,11 @@
 #!/bin/bash
-# A terminal smaller than 80 x 25 shows the request to enlarge it; the game goes on
+# A terminal smaller than 80 x 24 shows the request to enlarge it; the game goes on
 # once it fits.
 . "$(dirname "$0")/tmux_helpers.sh"
 
 start_pane 60 20
 run_game
-wait_for 'at least 80 x 25'
+wait_for 'at least 80 x 24'
 wait_for '\(60 x 20\)'
 pane | grep -q '1 = English' && fail "the first screen shows in a pane too small for it"
 tmux -L "$SOCKET" resize-window -t t -x 70 -y 30

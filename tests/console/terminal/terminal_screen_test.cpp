@@ -57,6 +57,9 @@ struct Shown {
         }
         EXPECT_EQ(mismatches, 0);
         int cursorColumn = (screen.cursorColumn > screen.width ? screen.width : screen.cursorColumn) - 1;
+        bool cursorFits = top() + screen.cursorRow - 1 < look.rows;
+        EXPECT_EQ(vt.cursorVisible, cursorFits) << "cursor on row " << screen.cursorRow;
+        if (!cursorFits) return;
         EXPECT_EQ(vt.row, top() + screen.cursorRow - 1);
         EXPECT_EQ(vt.column, left() + cursorColumn * (screen.width == 40 ? 2 : 1));
     }
@@ -68,6 +71,8 @@ const TerminalLook LOOKS[] = {
     {101, 31, ColourMode::Cube256, false},
     {120, 40, ColourMode::TrueColour, true},
     {83, 26, ColourMode::Ansi16, false},
+    {80, 24, ColourMode::TrueColour, false},   // a row short: rows 1..24
+    {100, 24, ColourMode::Cube256, true},
 };
 
 void randomCell(std::mt19937& random) {
@@ -226,7 +231,7 @@ TEST(TerminalScreen, ATooSmallTerminalGetsTheRequestAndThenEverything) {
     Shown shown({60, 20, ColourMode::TrueColour, false});
     ASSERT_TRUE(shown.view.tooSmall());
     std::string request = shown.view.renderTooSmall();
-    EXPECT_NE(request.find("80 x 25"), std::string::npos);
+    EXPECT_NE(request.find("80 x 24"), std::string::npos);
     EXPECT_NE(request.find("(60 x 20)"), std::string::npos);
     shown.vt.feed(request);
     EXPECT_TRUE(shown.vt.errors.empty());
@@ -234,6 +239,83 @@ TEST(TerminalScreen, ATooSmallTerminalGetsTheRequestAndThenEverything) {
     writeText("Zandrovia 1.1a");
     shown.render();
     shown.expectShowsModel();
+}
+
+TEST(TerminalScreen, ATerminalARowShortAsksOnlyWhileRowTwentyFiveHoldsSomething) {
+    TestConsole console;
+    Shown shown({80, 24, ColourMode::TrueColour, false});
+    EXPECT_FALSE(shown.view.tooSmall());
+    Shown tall({80, 25, ColourMode::TrueColour, false});
+    Shown narrow({79, 24, ColourMode::TrueColour, false});
+    EXPECT_TRUE(narrow.view.tooSmall());
+    Shown lower({80, 23, ColourMode::TrueColour, false});
+    EXPECT_TRUE(lower.view.tooSmall());
+    struct Case {
+        const char* what;
+        int width;
+        int fore, back;
+        std::string text;
+        bool lacks;
+    };
+    const Case CASES[] = {
+        {"blanks", 80, 7, 0, std::string(80, ' '), false},
+        {"blanks in colour", 80, 14, 4, std::string(80, ' '), false},
+        {"code 0 and code 255", 80, 7, 0, std::string("\0\xff", 2), false},
+        {"a letter in the last column", 80, 7, 0, std::string(79, ' ') + "x", true},
+        {"a block", 40, 4, 0, "\xdb", true},
+        {"a letter at 40 columns", 40, 7, 0, "a", true},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        setWidth(c.width);
+        setColour(c.fore, c.back);
+        locate(25, 1);
+        writeText(c.text);
+        EXPECT_EQ(shown.view.lacksRowFor(screen), c.lacks);
+        EXPECT_FALSE(tall.view.lacksRowFor(screen));
+        std::string request = shown.view.renderTooSmall(SCREEN_ROWS);
+        EXPECT_NE(request.find("at least 80 x 25"), std::string::npos);
+    }
+}
+
+TEST(TerminalScreen, TheCursorHidesOnlyOnTheRowTheTerminalLacks) {
+    TestConsole console;
+    Shown shown({90, 24, ColourMode::TrueColour, false});
+    writeText("Zandrovia"_cp);
+    shown.render();
+    shown.expectShowsModel();
+    EXPECT_TRUE(shown.vt.cursorVisible);
+    locate(24, 80);
+    writeText("x");  // the wrap is pending on row 24: the cursor stays in its last column
+    shown.render();
+    shown.expectShowsModel();
+    locate(25, 1);
+    shown.render();
+    shown.expectShowsModel();
+    EXPECT_FALSE(shown.vt.cursorVisible);
+    EXPECT_EQ(shown.render(), "");  // hidden once, not at every render
+    locate(3, 5);
+    shown.render();
+    shown.expectShowsModel();
+    EXPECT_TRUE(shown.vt.cursorVisible);
+}
+
+TEST(TerminalScreen, TheLastScreenAsTextKeepsItsNonBlankRows) {
+    TestConsole console;
+    EXPECT_EQ(screenAsText(screen), "");  // a cleared screen says nothing
+    locate(1, 1);
+    writeText("KORVAX.MAP not found."_cp);
+    locate(3, 4);
+    writeText("Espa\xa4ol \x01");
+    locate(25, 80);
+    writeText("z");
+    locate(10, 1);
+    writeText(std::string("\0\xff  ", 4));  // blanks of every kind
+    EXPECT_EQ(screenAsText(screen), "KORVAX.MAP not found.\n   Español ☺\n" + std::string(79, ' ') + "z\n");
+    setWidth(40);
+    locate(2, 40);
+    writeText("!");
+    EXPECT_EQ(screenAsText(screen), std::string(39, ' ') + "!\n");
 }
 
 }  // namespace

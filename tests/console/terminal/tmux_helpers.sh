@@ -13,21 +13,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; echo "--- pane:"; tmux -L "$SOCKET" capture-pane -t t -p 2>/dev/null; exit 1; }
+# The functions below act on the pane of session $PANE (t unless set), whose shell
+# runs in $PANE_DIR ($WORK unless set).
+fail() { echo "FAIL${PANE:+ ($PANE)}: $*"; echo "--- pane:"; tmux -L "$SOCKET" capture-pane -t "${PANE:-t}" -p 2>/dev/null; exit 1; }
 
-# start_pane COLUMNS ROWS: a shell in a pane of that size, in $WORK.
+# start_pane COLUMNS ROWS [NAME DIR]: a shell in a pane of that size, in $WORK; with
+# NAME and DIR, in a session of that name beside the others, in DIR.
 start_pane() {
-    tmux -L "$SOCKET" -f /dev/null new-session -d -x "$1" -y "$2" -s t -c "$WORK" \
+    local name="${3:-t}" dir="${4:-$WORK}"
+    tmux -L "$SOCKET" -f /dev/null new-session -d -x "$1" -y "$2" -s "$name" -c "$dir" \
         "env -i PATH=\"$PATH\" HOME=\"$WORK\" HISTFILE=/dev/null TERM=screen SDL_AUDIODRIVER=dummy PS1='$ ' bash --norc --noprofile" || fail "tmux did not start"
     tmux -L "$SOCKET" set-option -g status off >/dev/null
-    tmux -L "$SOCKET" resize-window -t t -x "$1" -y "$2" >/dev/null 2>&1
-    wait_for '\$'
+    tmux -L "$SOCKET" resize-window -t "$name" -x "$1" -y "$2" >/dev/null 2>&1
+    PANE="$name" wait_for '\$'
 }
 
-type_line() { tmux -L "$SOCKET" send-keys -t t -l "$1"; tmux -L "$SOCKET" send-keys -t t Enter; }
-keys() { tmux -L "$SOCKET" send-keys -t t "$@"; }
-pane() { tmux -L "$SOCKET" capture-pane -t t -p "$@"; }
-pane_flag() { tmux -L "$SOCKET" display-message -t t -p "#{$1}"; }
+type_line() { tmux -L "$SOCKET" send-keys -t "${PANE:-t}" -l "$1"; tmux -L "$SOCKET" send-keys -t "${PANE:-t}" Enter; }
+keys() { tmux -L "$SOCKET" send-keys -t "${PANE:-t}" "$@"; }
+pane() { tmux -L "$SOCKET" capture-pane -t "${PANE:-t}" -p "$@"; }
+pane_flag() { tmux -L "$SOCKET" display-message -t "${PANE:-t}" -p "#{$1}"; }
 
 # wait_for PATTERN [SECONDS]: until a line of the pane matches the extended regex.
 wait_for() {
@@ -63,8 +67,9 @@ run_game() {
 }
 
 modes_restored() {
-    [ -s "$WORK/before" ] && [ -s "$WORK/after" ] || fail "the modes were not recorded"
-    cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ: $(cat "$WORK/before") / $(cat "$WORK/after")"
+    local dir="${PANE_DIR:-$WORK}"
+    [ -s "$dir/before" ] && [ -s "$dir/after" ] || fail "the modes were not recorded"
+    cmp -s "$dir/before" "$dir/after" || fail "terminal modes differ: $(cat "$dir/before") / $(cat "$dir/after")"
     [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
     [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor is hidden"
 }

@@ -28,6 +28,7 @@ struct VtModel {
     int fore = -1, back = -1;
     bool blink = false;
     bool synchronized = false;
+    bool cursorVisible = true;
     std::set<std::pair<int, int>> written;  // cells written by the last feed
     std::set<std::pair<int, int>> changed;  // ... of them, those that show something else now
     std::vector<std::string> errors;
@@ -122,6 +123,7 @@ inline void VtModel::feed(const std::string& bytes) {
             if (privateMode) {
                 if (params[0] == 2026 && final == 'h') synchronized = true;
                 else if (params[0] == 2026 && final == 'l') synchronized = false;
+                else if (params[0] == 25 && (final == 'h' || final == 'l')) cursorVisible = final == 'h';
                 else error("private mode " + std::to_string(params[0]) + final);
                 continue;
             }
