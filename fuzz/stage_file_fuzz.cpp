@@ -6,6 +6,7 @@
 // memory, and a loaded Board must hold only tiles a stage can hold.
 #include "console/core/core.h"
 #include "match/world.h"
+#include "stage_checks.h"
 #include "stages/stage_file.h"
 
 #include <cstdint>
@@ -30,18 +31,6 @@ int leave(int status) { throw ProgramEnded{status}; }
 
 // The console as the game sees it, but a program end comes back here as ProgramEnded.
 const Backend fuzzBackend = {"fuzz", opened, nothing, nothing, nothing, zero, noWait, silent, zero, leave};
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "stage_file_fuzz: %s\n", what);
-    std::abort();
-}
-
-bool stageTileAllowed(int tile) {
-    for (const StageCharacter& entry : STAGE_CHARACTERS)
-        if (entry.tile == tile) return true;
-    return tile == TILE_COIN || tile == TILE_FLOOR;
-}
 
 fs::path folder, home;  // the stage file's folder, and where the fuzzer was started
 

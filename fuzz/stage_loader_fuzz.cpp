@@ -2,6 +2,7 @@
 // stay within what the length check needs, and a found stage must decode to tiles a
 // stage can hold. The tool's check runs on the same bytes.
 #include "match/state.h"
+#include "stage_checks.h"
 #include "stages/stage_check.h"
 #include "stages/stage_file.h"
 
@@ -11,22 +12,6 @@
 #include <string>
 
 using namespace zandrovia;
-
-namespace {
-
-void require(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "stage_loader_fuzz: %s\n", what);
-    std::abort();
-}
-
-bool stageTileAllowed(int tile) {
-    for (const StageCharacter& entry : STAGE_CHARACTERS)
-        if (entry.tile == tile) return true;
-    return tile == TILE_COIN || tile == TILE_FLOOR;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -61,10 +61,4 @@ echo "$seen" | grep -qx '170;0;0' || fail "the marker never showed red: $(echo $
 echo "$seen" | grep -qx '255;255;255' || fail "the marker never showed white: $(echo $seen)"
 
 keys Escape
-wait_for "Gotta blast 'em all"
-sleep 0.3
-keys Up
-sleep 0.2
-keys Enter
-wait_for '^exit=0$'
-modes_restored
+exit_by_menu

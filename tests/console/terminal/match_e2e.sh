@@ -6,11 +6,10 @@
 # terminal's modes as they were.
 . "$(dirname "$0")/tmux_helpers.sh"
 
-DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/data"
-[ -f "$DATA/KORVAX.MAP" ] || fail "no KORVAX.MAP in $DATA"
+bundled_stages
 
 start_pane 100 30
-type_line "stty -g > before; cd '$DATA'; COLORTERM=truecolor '$ZANDROVIA'; status=\$?; cd '$WORK'; stty -g > after; echo \"exit=\$status\""
+play_bundled COLORTERM=truecolor
 wait_for '1 = English'
 keys 1
 wait_for "Gotta blast 'em all" 40
@@ -54,10 +53,5 @@ wait_for 'E X I T \?   \[ Y / N \]'
 keys y
 wait_for "Gotta blast 'em all !!" 40   # the title, back at 80 columns
 pane | grep -q 'P L A Y E R' && fail "the match screen is still shown"
-sleep 0.3
-keys Up
-sleep 0.2
-keys Enter                      # Exit
-wait_for '^exit=0$'
-modes_restored
+exit_by_menu
 echo "match: ok"

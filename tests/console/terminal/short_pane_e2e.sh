@@ -5,11 +5,10 @@
 # sampled all along, so that a request shown for a moment is seen too.
 . "$(dirname "$0")/tmux_helpers.sh"
 
-DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/data"
-[ -f "$DATA/KORVAX.MAP" ] || fail "no KORVAX.MAP in $DATA"
+bundled_stages
 
 start_pane 80 24
-type_line "stty -g > before; cd '$DATA'; '$ZANDROVIA'; status=\$?; cd '$WORK'; stty -g > after; echo \"exit=\$status\""
+play_bundled
 
 ( while :; do pane >> "$WORK/samples" 2>/dev/null; sleep 0.05; done ) &
 sampler=$!
@@ -52,13 +51,7 @@ cursor_shown "the match"
 keys Escape
 wait_for 'E X I T \?   \[ Y / N \]'
 keys y
-wait_for "Gotta blast 'em all !!" 40
-sleep 0.3
-keys Up
-sleep 0.2
-keys Enter                      # Exit
-wait_for '^exit=0$'
-modes_restored
+exit_by_menu
 kill $sampler 2>/dev/null
 wait $sampler 2>/dev/null
 [ -s "$WORK/samples" ] || fail "the pane was never sampled"

@@ -5,8 +5,7 @@
 # measured are printed; bench/terminal_idle_bench measures the idle screens closely.
 . "$(dirname "$0")/tmux_helpers.sh"
 
-DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/data"
-[ -f "$DATA/KORVAX.MAP" ] || fail "no KORVAX.MAP in $DATA"
+bundled_stages
 LIMIT=10    # percent of a core
 
 # cpu_percent PID SECONDS: the share of a core the process used over that time.
@@ -32,7 +31,7 @@ suspend_and_resume() {
 }
 
 start_pane 100 30
-type_line "stty -g > before; cd '$DATA'; '$ZANDROVIA' --mute; status=\$?; cd '$WORK'; stty -g > after; echo \"exit=\$status\""
+play_bundled --mute
 wait_for '1 = English'
 pid="$(game_pid)"
 [ -n "$pid" ] || fail "no game process"
@@ -44,14 +43,7 @@ sleep 0.5
 menu="$(cpu_percent "$pid" 3)"
 [ "$menu" -lt "$LIMIT" ] || fail "the menu uses $menu% of a core after two suspends"
 
-keys Enter                      # Start
-wait_for 'STAGE SELECT'
-keys Enter
-wait_for 'HOW MANY PLAYERS'
-keys Enter
-wait_for 'P r e s s   a n y   k e y' 10
-keys Space
-wait_for '☺' 15
+start_from_menu
 suspend_and_resume '☺'
 sleep 0.5
 match="$(cpu_percent "$pid" 3)"
@@ -60,8 +52,7 @@ match="$(cpu_percent "$pid" 3)"
 keys Escape
 wait_for 'E X I T \?   \[ Y / N \]'
 keys y
-leave_by_menu_again() { wait_for "Gotta blast 'em all !!" 40; sleep 0.3; keys Up; sleep 0.2; keys Enter; }
-leave_by_menu_again
+leave_by_menu
 wait_for '^resumed=0$'
 modes_restored
 echo "suspend: ok (menu $menu%, match $match% of a core after suspends)"

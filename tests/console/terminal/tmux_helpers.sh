@@ -53,6 +53,42 @@ leave_by_menu() {
     keys Enter
 }
 
+# bundled_stages: DATA names the folder of the bundled stage file.
+bundled_stages() {
+    DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/data"
+    [ -f "$DATA/KORVAX.MAP" ] || fail "no KORVAX.MAP in $DATA"
+}
+
+# play_bundled [ENV=...] [OPTIONS...]: records the modes, plays with the bundled stages,
+# records the status and the modes again; words before the first option set the environment.
+play_bundled() {
+    local env=() opts=()
+    for word in "$@"; do
+        if [ ${#opts[@]} -eq 0 ] && [[ "$word" == *=* && "$word" != -* ]]; then env+=("$word"); else opts+=("$word"); fi
+    done
+    type_line "stty -g > before; cd '$DATA'; ${env[*]} '$ZANDROVIA' ${opts[*]}; status=\$?; cd '$WORK'; stty -g > after; echo \"exit=\$status\""
+}
+
+# start_from_menu: Start in the main menu, stage 1, two players, a key past "Press any
+# key", until the windows show the players.
+start_from_menu() {
+    keys Enter                      # Start
+    wait_for 'STAGE SELECT'
+    keys Enter                      # stage 1
+    wait_for 'HOW MANY PLAYERS'
+    keys Enter                      # 2 players
+    wait_for 'P r e s s   a n y   k e y' 10
+    keys Space
+    wait_for '☺' 15
+}
+
+# exit_by_menu: from the title, Exit, and the terminal's modes as they were.
+exit_by_menu() {
+    leave_by_menu
+    wait_for '^exit=0$'
+    modes_restored
+}
+
 # The pid of the program the pane's shell runs in the foreground.
 game_pid() {
     local shell_pid
