@@ -22,7 +22,6 @@ namespace {
 
 struct ProgramEnded { int status; };
 
-void nothing() {}
 double zero() { return 0; }
 void noWait(double) {}
 void silent(const Note&) {}
@@ -30,7 +29,7 @@ bool opened() { return true; }
 int leave(int status) { throw ProgramEnded{status}; }
 
 // The console as the game sees it, but a program end comes back here as ProgramEnded.
-const Backend fuzzBackend = {"fuzz", opened, nothing, nothing, nothing, zero, noWait, silent, zero, leave};
+const Backend fuzzBackend = {"fuzz", opened, nullptr, noWait, zero, silent, zero, leave};
 
 fs::path folder, home;  // the stage file's folder, and where the fuzzer was started
 
@@ -48,6 +47,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     require(mkdtemp(pattern) != nullptr, "no temporary folder");
     folder = pattern;
     home = fs::current_path();
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    });
     backend = &fuzzBackend;
     return 0;
 }
