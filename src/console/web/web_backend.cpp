@@ -1,0 +1,232 @@
+// The web backend: the text screen on a canvas of the page, keys from the page, the
+// speaker through Web Audio. Built only by the browser build (emscripten).
+//
+// Sections: clock, frames, keys, waiting, sound, open and close.
+//
+// The game runs on the page's only thread. Whenever it waits (music, an idle poll) the
+// backend gives the thread back to the browser through ASYNCIFY (webSleep), so that
+// the page takes keys, paints the canvas and plays sound meanwhile; the game's stack is
+// put aside and resumed where it was, and no game code knows.
+//
+// A frame is the screen model rendered at 640 x 400 by the window's renderer and brought
+// to the canvas's device pixels by the window's fitting (4:3, whole lines per picture
+// line), so the canvas shows exactly what a window of that size would. Frames are made
+// on a display clock of about 70 a second and only when what the canvas would show
+// changed: the model, the blink phase or the canvas's size.
+//
+// The page side (page.js, web_console.js) provides the functions declared extern "C".
+#ifdef __EMSCRIPTEN__
+
+#include "console/core/core.h"
+#include "console/media/glyphs.h"
+#include "console/media/picture.h"
+#include "console/web/web_keys.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+// The canvas's size in device pixels.
+void zandrovia_web_canvas_size(int* width, int* height);
+// Shows a frame: rgba (width x height, 4 bytes a pixel) drawn at x, y stretched to
+// placeWidth x placeHeight on the border colour (0xRRGGBB).
+void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int x, int y, int placeWidth,
+                         int placeHeight, uint32_t border);
+// The oldest key event the page kept: its key and code, and modifiers; -1 when none is left.
+int zandrovia_web_take_key(char* key, int keySize, char* code, int codeSize);
+// Gives the thread to the browser for ms milliseconds, or until a key comes when wakeOnKey.
+void zandrovia_web_sleep(double ms, int wakeOnKey);
+// Seconds since local midnight, with fractions.
+double zandrovia_web_time_of_day();
+// A note of the speaker: from performance time at (seconds) for length seconds.
+void zandrovia_web_sound(double at, double length, double frequency);
+// A wait on music returned: its aim and when it returned (performance seconds), for the pacing figures.
+void zandrovia_web_waited(double aim, double returned);
+// Whether the page wants the screen's text with every frame (tests, screen readers).
+int zandrovia_web_wants_text();
+// The 25 rows of the frame just shown, UTF-8, each ended by a line feed.
+void zandrovia_web_screen_text(const char* text);
+// The program has ended with status.
+void zandrovia_web_closed(int status);
+}
+
+namespace zandrovia {
+
+namespace {
+
+constexpr double FRAME_PERIOD = 1.0 / 70;     // the display clock
+constexpr double TEXT_BLINK_PERIOD = 0.5;     // as the window's
+constexpr double CURSOR_BLINK_PERIOD = 0.5;
+constexpr double BLINK_STEP = 0.25;           // every blink phase change falls on a multiple
+constexpr double IDLE_WAIT = 0.002;           // an idle poll gives the browser this long
+constexpr double LONG_IDLE_WAIT = 0.010;      // ... once nothing has happened for a second
+constexpr double LONG_IDLE_AFTER = 1.0;
+constexpr double IDLE_AFTER_MUSIC = 0.05;     // a match waits on music every pass: no idling then
+
+double origin = 0;                            // performance seconds at open
+double lastBusy = -1;                         // the last wait on music
+double lastActivity = 0;                      // the last key or wait
+
+const GlyphSet* glyphs = nullptr;
+Picture picture;                              // the screen at its own size
+Picture fitted;                               // and fitted to the canvas
+std::vector<uint8_t> rgba;                    // the fitted picture as the canvas takes it
+
+ScreenModel shown;                            // the model of the last frame
+bool shownValid = false;
+bool shownBlink = false, shownCursor = false;
+int shownWidth = 0, shownHeight = 0;          // the canvas size of the last frame
+uint64_t shownVersion = 0;
+double lastFrame = -1;
+
+// Clock -----------------------------------------------------------------------
+
+double performanceSeconds() { return emscripten_get_now() / 1000; }
+double webNow() { return performanceSeconds() - origin; }
+double webTimeOfDay() { return zandrovia_web_time_of_day(); }
+
+bool phaseOn(double t, double period) { return std::fmod(t, period) < period / 2; }
+
+// Frames ----------------------------------------------------------------------
+
+bool sameScreen(const ScreenModel& a, const ScreenModel& b) {
+    auto column = [](const ScreenModel& m) { return m.cursorColumn > m.width ? m.width : m.cursorColumn; };
+    return a.width == b.width && a.cursorRow == b.cursorRow && column(a) == column(b) &&
+           std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
+           std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+}
+
+void drawFrame(int width, int height) {
+    ScreenPlace place = fitScreen(width, height);
+    fitPicture(picture, place, fitted);
+    rgba.resize(fitted.pixels.size() * 4);
+    for (std::size_t i = 0; i < fitted.pixels.size(); ++i) {
+        uint32_t p = fitted.pixels[i];
+        rgba[4 * i] = uint8_t(p >> 16);
+        rgba[4 * i + 1] = uint8_t(p >> 8);
+        rgba[4 * i + 2] = uint8_t(p);
+        rgba[4 * i + 3] = 255;
+    }
+    zandrovia_web_frame(rgba.data(), fitted.width, fitted.height, place.x, place.y, place.width, place.height,
+                        borderRgb(shown));
+    if (zandrovia_web_wants_text()) {
+        std::string text;
+        for (int row = 1; row <= SCREEN_ROWS; ++row) text += screenRowText(row) + "\n";
+        zandrovia_web_screen_text(text.c_str());
+    }
+}
+
+// Whether a frame would differ from the last one shown; makes it when the display clock
+// allows. The game rewrites unchanged cells every pass: the version alone would redraw for nothing.
+bool frameDue(double t, int width, int height) {
+    bool blink = phaseOn(t, TEXT_BLINK_PERIOD);
+    bool cursor = phaseOn(t, CURSOR_BLINK_PERIOD);
+    if (!shownValid || blink != shownBlink || cursor != shownCursor || width != shownWidth || height != shownHeight)
+        return true;
+    if (screen.version == shownVersion) return false;
+    if (sameScreen(screen, shown)) {
+        shownVersion = screen.version;
+        return false;
+    }
+    return true;
+}
+
+void webPresent() {
+    double t = webNow();
+    if (shownValid && t - lastFrame < FRAME_PERIOD) return;
+    int width = 0, height = 0;
+    zandrovia_web_canvas_size(&width, &height);
+    if (width <= 0 || height <= 0 || !frameDue(t, width, height)) return;
+    bool blink = phaseOn(t, TEXT_BLINK_PERIOD);
+    bool cursor = phaseOn(t, CURSOR_BLINK_PERIOD);
+    renderScreen(screen, *glyphs, {false, blink, cursor}, picture);
+    shown = screen;
+    shownVersion = screen.version;
+    shownBlink = blink;
+    shownCursor = cursor;
+    shownWidth = width;
+    shownHeight = height;
+    shownValid = true;
+    lastFrame = t;
+    drawFrame(width, height);
+}
+
+// Keys ------------------------------------------------------------------------
+
+void webPump() {
+    char key[64], code[64];
+    int modifiers;
+    while ((modifiers = zandrovia_web_take_key(key, sizeof key, code, sizeof code)) >= 0) {
+        lastActivity = webNow();
+        std::string text = browserKeyText({key, code, modifiers});
+        if (!text.empty()) pushKey(text);
+    }
+}
+
+// Waiting ---------------------------------------------------------------------
+
+// Busy polling of a screen with nothing else to do gives the browser a little time (a
+// key ends it at once); during a match, which waits on music every pass, it never does.
+void webIdle() {
+    double now = webNow();
+    if (now - lastBusy < IDLE_AFTER_MUSIC) return;
+    double wait = now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT : IDLE_WAIT;
+    zandrovia_web_sleep(wait * 1000, 1);
+    webPump();
+}
+
+// Gives the browser the time until t, waking for every frame the display clock and
+// the blink need; the page's sleep is exact to a fraction of a millisecond.
+void webWaitUntil(double t) {
+    for (;;) {
+        webPump();
+        webPresent();
+        double now = webNow();
+        if (now >= t) {
+            lastBusy = lastActivity = now;
+            zandrovia_web_waited(origin + t, origin + now);
+            return;
+        }
+        double until = std::min(t, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
+        if (shownValid && screen.version != shownVersion) until = std::min(until, lastFrame + FRAME_PERIOD);
+        zandrovia_web_sleep(std::max(0.0, until - now) * 1000, 0);
+    }
+}
+
+// Sound -----------------------------------------------------------------------
+
+void webSound(const Note& note) { zandrovia_web_sound(origin + note.start, note.length, note.frequency); }
+
+// Open and close --------------------------------------------------------------
+
+bool webOpen() {
+    std::string error;
+    glyphs = fontGlyphs(error);
+    if (!glyphs) {
+        std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
+        return false;
+    }
+    origin = performanceSeconds();
+    webPresent();
+    return true;
+}
+
+int webClose(int status) {
+    shownValid = false;  // the last screen is shown whatever the display clock says
+    lastFrame = -1;
+    webPresent();
+    zandrovia_web_closed(status);
+    return status;
+}
+
+}  // namespace
+
+const Backend webBackend = {"web", webOpen, webPresent, webPump, webIdle, webNow,
+                            webWaitUntil, webSound, webTimeOfDay, webClose};
+
+}  // namespace zandrovia
+
+#endif
