@@ -166,6 +166,23 @@ export class Browser {
     return this.page;
   }
 
+  // Another tab, of its own size; its exceptions are collected in page.errors.
+  async newPage() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    const page = new Page(this, sessionId);
+    page.errors = [];
+    this.on(message => {
+      if (message.sessionId === sessionId && message.method === 'Runtime.exceptionThrown')
+        page.errors.push(JSON.stringify(message.params.exceptionDetails).slice(0, 300));
+    });
+    await page.send('Page.enable');
+    await page.send('Runtime.enable');
+    await page.send('DOM.enable');
+    await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });  // every tab takes keys
+    return page;
+  }
+
   async close() {
     const ended = new Promise(resolve => this.child.on('exit', resolve));
     try { await Promise.race([this.send('Browser.close'), ended]); } catch (error) { /* already gone */ }
