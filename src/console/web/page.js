@@ -26,9 +26,12 @@ var Module = (function () {
   // the waits on music.
   const probe = window.zandrovia = {
     firstFrameAt: 0, frames: 0, ended: null, messages: [],
-    text: null,    // the screen's rows once watchText() is called, as of the last frame
-    watchText() { this.text = ''; },
+    // The screen's rows as of the last frame once watchText() is called (or from the start
+    // when the page is opened with window.zandroviaWatchText set), and when they last changed.
+    text: window.zandroviaWatchText ? '' : null, textChangedAt: 0,
+    watchText() { if (this.text === null) this.text = ''; },
     audio: { state: 'off', frames: 0, sounding: 0, notes: 0 },
+    audioGain() { return sound.gain ? sound.gain.gain.value : null; },   // what reaches the speakers
     waits: null,   // an array of [aim, returned, notes] once recordWaits() is called
     recordWaits() { this.waits = []; },
   };
@@ -302,6 +305,11 @@ var Module = (function () {
                      : 'The game stopped (status ' + status + '). Reload the page to play again.');
   }
 
+  function screenText(text) {
+    if (text !== probe.text) probe.textChangedAt = performance.now();
+    probe.text = text;
+  }
+
   function waited(aim, returned) {
     if (!probe.waits) return;
     probe.waits.push([aim, returned, sound.waitNotes || 0]);
@@ -319,7 +327,7 @@ var Module = (function () {
 
   return {
     webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep, sound: playNote, waited, closed,
-               wantsText: () => probe.text !== null, screenText: text => { probe.text = text; } },
+               wantsText: () => probe.text !== null, screenText },
     arguments: [],
     preRun: [() => {
       FS.mkdir(WORK_DIR);

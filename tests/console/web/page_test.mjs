@@ -96,6 +96,9 @@ const checks = {
     await page.until('zandrovia.audio.sounding > 0', 'sounding samples from the speaker', 10);
     const audio = await page.evaluate('zandrovia.audio');
     if (audio.state !== 'worklet' || audio.notes === 0) throw new Error(`sound: ${JSON.stringify(audio)}`);
+    await page.evaluate('document.getElementById("mute").click()');
+    const muted = await page.evaluate('[zandrovia.audioGain(), document.getElementById("mute").textContent]');
+    if (muted[0] !== 0 || muted[1] !== 'Sound off') throw new Error(`the mute button left ${JSON.stringify(muted)}`);
     if (!(await page.evaluate('window.kept !== undefined'))) throw new Error('the page was reloaded');
 
     await waitText(page, 'Start');
@@ -119,7 +122,24 @@ const checks = {
     const size = await page.evaluate('[document.getElementById("screen").width, window.devicePixelRatio]');
     if (size[1] !== 2 || size[0] < 1000) throw new Error(`the canvas is not in device pixels: ${size}`);
     await canvasMatchesPicture(page, 'ratio2');
+
     await page.send('Emulation.clearDeviceMetricsOverride');
+  },
+
+  async 'full screen after F11 and back'(page, url) {
+    await load(page, url);
+    // The screen alone on the whole display, then the page as it was.
+    const sizeOf = 'document.getElementById("screen").width + "x" + document.getElementById("screen").height';
+    const windowed = await page.evaluate(sizeOf);
+    await page.send('Page.bringToFront');   // only the tab in front may take the display
+    await page.key('F11');
+    await page.until('document.fullscreenElement && document.fullscreenElement.id === "frame"', 'full screen after F11');
+    await page.until(`${sizeOf} !== ${JSON.stringify(windowed)}`, 'the canvas taking the whole display');
+    await canvasMatchesPicture(page, 'fullscreen');
+    await page.key('F11');
+    await page.until('!document.fullscreenElement', 'the window again after F11');
+    await page.until(`${sizeOf} === ${JSON.stringify(windowed)}`, 'the canvas at its size before');
+    await canvasMatchesPicture(page, 'windowed');
   },
 
   async 'stage files dropped on the page and picked with the button go where the loader reads them'(page, url) {
