@@ -12,7 +12,7 @@ top=$(pwd)
 PLAY_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev unifont)
 TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base chromium)
 WEB_PACKAGES=(g++ cmake make unifont emscripten)
-BENCH_PACKAGES=(libbenchmark-dev)
+BENCH_PACKAGES=(libbenchmark-dev)           # and the page's, with chromium, for its figures
 FUZZ_PACKAGES=(clang)
 
 ensure_packages() {  # ensure_packages PACKAGE...
@@ -70,9 +70,11 @@ case "${1:-play}" in
         ctest --output-on-failure -j "$jobs" --timeout 900
         ;;
     bench)
-        ensure_packages "${PLAY_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+        ensure_packages "${PLAY_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WEB_PACKAGES[@]}" chromium
         build build/bench -DCMAKE_BUILD_TYPE=Release -DZANDROVIA_TESTS=OFF -DZANDROVIA_BENCH=ON
         for b in build/bench/bench/*_bench; do "$b"; done
+        build_web
+        node bench/web_page_bench.mjs build/web
         ;;
     fuzz)
         ensure_packages "${PLAY_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"

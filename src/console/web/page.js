@@ -134,9 +134,9 @@ var Module = (function () {
 
   // Waiting -------------------------------------------------------------------------
 
-  // A timer is only as exact as the browser's clamping (a millisecond, or four when
-  // timers nest): it takes the wait to within a few milliseconds of its end, and
-  // messages to this page, which come back at once, take it the rest of the way.
+  // A timer is only as exact as the browser makes it (a millisecond at best, often a few
+  // late): it takes the wait to within TIMER_SLACK of its end, and messages to this
+  // page, which come back at once, take it the rest of the way.
   const channel = new MessageChannel();
   const channelQueue = [];
   channel.port1.onmessage = () => { const next = channelQueue.shift(); if (next) next(); };
@@ -151,6 +151,8 @@ var Module = (function () {
     }
   }
 
+  const TIMER_SLACK = 6;   // ms before the end that a timer hands over to messages
+
   function sleep(ms, wakeOnKey, wakeUp) {
     const until = performance.now() + ms;
     let done = false;
@@ -164,14 +166,14 @@ var Module = (function () {
       if (done) return;
       const left = until - performance.now();
       if (left <= 0) finish();
-      else if (left > 4) setTimeout(step, left - 3);
+      else if (left > TIMER_SLACK + 1) setTimeout(step, left - TIMER_SLACK);
       else soon(step);
     };
     if (wakeOnKey) {
       if (keys.length) { soon(finish); return; }
       keyWake = () => soon(finish);
     }
-    if (ms > 4) setTimeout(step, ms - 3);
+    if (ms > TIMER_SLACK + 1) setTimeout(step, ms - TIMER_SLACK);
     else soon(step);
   }
 

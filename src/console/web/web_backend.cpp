@@ -43,7 +43,8 @@ void zandrovia_web_sleep(double ms, int wakeOnKey);
 double zandrovia_web_time_of_day();
 // A note of the speaker: from performance time at (seconds) for length seconds.
 void zandrovia_web_sound(double at, double length, double frequency);
-// A wait on music returned: its aim and when it returned (performance seconds), for the pacing figures.
+// A wait on music that had to wait returned: its aim and when it returned (performance
+// seconds), for the pacing figures.
 void zandrovia_web_waited(double aim, double returned);
 // Whether the page wants the screen's text with every frame (tests, screen readers).
 int zandrovia_web_wants_text();
@@ -181,13 +182,13 @@ void webIdle() {
 // Gives the browser the time until t, waking for every frame the display clock and
 // the blink need; the page's sleep is exact to a fraction of a millisecond.
 void webWaitUntil(double t) {
-    for (;;) {
+    for (bool slept = false;; slept = true) {
         webPump();
         webPresent();
         double now = webNow();
         if (now >= t) {
             lastBusy = lastActivity = now;
-            zandrovia_web_waited(origin + t, origin + now);
+            if (slept) zandrovia_web_waited(origin + t, origin + now);
             return;
         }
         double until = std::min(t, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
