@@ -12,7 +12,7 @@ top=$(pwd)
 PLAY_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev unifont)
 TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base chromium)
 WEB_PACKAGES=(g++ cmake make unifont emscripten)
-BENCH_PACKAGES=(libbenchmark-dev)           # and the page's, with chromium, for its figures
+BENCH_PACKAGES=(libbenchmark-dev)
 FUZZ_PACKAGES=(clang)
 
 ensure_packages() {  # ensure_packages PACKAGE...

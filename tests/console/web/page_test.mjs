@@ -79,9 +79,12 @@ async function startFromMenu(page) {
 // Reaching the menu takes the logo and the title, some 17 seconds that keys cannot
 // shorten: the checks that need the menu share runs.
 const checks = {
-  async 'first screen at device pixel ratio 1; browser keys kept; "1", the logo and its sound; menu, Help, back, Exit'(page, url) {
+  async 'first screen at device pixel ratio 1; offline from here on; browser keys kept; "1", the logo and its sound; menu, Help, back, Exit'(page, url) {
     await load(page, url);
     await canvasMatchesPicture(page, 'ratio1');
+    // Once loaded the page needs no network, the speaker's parts included.
+    await page.send('Network.enable');
+    await page.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     if (await page.evaluate('zandrovia.audio.state') !== 'off') throw new Error('sound started before a key reached the page');
 
     await page.evaluate(`window.kept = []; window.addEventListener('keydown', e => kept.push(e.key + (e.defaultPrevented ? '' : ' passed to the browser')))`);
@@ -114,6 +117,8 @@ const checks = {
     await page.key('Enter');
     await page.until('zandrovia.ended === 0', 'the end of the program with status 0');
     if (await page.evaluate('zandrovia.text.trim() !== ""')) throw new Error('Exit did not leave a cleared screen');
+    const said = await page.evaluate('document.getElementById("status").textContent');
+    if (!said.startsWith('The game has ended.')) throw new Error(`the page says "${said}" after Exit`);
   },
 
   async 'first screen at device pixel ratio 2'(page, url) {
