@@ -5,16 +5,16 @@
 //   - pass pacing in a real two-player match: the length of every pass (between the
 //     returns of its wait on the rest "p64" at tempo 255, nominal 60/255 x 4/64 s) and
 //     how late each wait returned, passes that sounded a cue left out; the frames a
-//     second the canvas got meanwhile.
+//     second the canvas got meanwhile; with both players idle, then with player 1 walking.
 //
-//   node bench/web_page_bench.mjs build/web [SECONDS]
+//   node bench/web_page_bench.mjs build/web [SECONDS]     # seconds of each match phase, default 20
 import { Browser, serve } from '../tests/console/web/chromium.mjs';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 const webDir = process.argv[2] || 'build/web';
-const matchSeconds = Number(process.argv[3] || 25);
+const matchSeconds = Number(process.argv[3] || 20);   // each of the two match phases
 const LOADS = 5;
 const NOMINAL = 60 / 255 * 4 / 64 * 1000;   // ms
 
@@ -70,24 +70,35 @@ try {
   await key('Space');
   await waitText('GO !!');
   await page.until('!zandrovia.text.includes("GO !!")', 'the match', 10);
-  await page.evaluate('zandrovia.recordWaits()');
-  const framesBefore = await page.evaluate('zandrovia.frames');
-  await new Promise(r => setTimeout(r, matchSeconds * 1000));
-  const [waits, framesAfter] = await page.evaluate('[zandrovia.waits, zandrovia.frames]');
-  const lengths = [], late = [];
-  let withCue = 0;
-  for (let i = 1; i < waits.length; ++i) {
-    if (waits[i][2] > 0) { ++withCue; continue; }
-    lengths.push((waits[i][1] - waits[i - 1][1]) * 1000);
-    late.push((waits[i][1] - waits[i][0]) * 1000);
+  // Idle, then with player 1 walking back and forth (a key every 60 ms): the screen
+  // changes, and the canvas with it.
+  for (const walking of [false, true]) {
+    let walker = null;
+    if (walking) {
+      let step = 0;
+      walker = setInterval(() => { page.key(step++ % 20 < 10 ? 'ArrowRight' : 'ArrowLeft').catch(() => {}); }, 60);
+    }
+    await page.evaluate('zandrovia.recordWaits()');
+    const framesBefore = await page.evaluate('zandrovia.frames');
+    await new Promise(r => setTimeout(r, matchSeconds * 1000));
+    const [waits, framesAfter] = await page.evaluate('[zandrovia.waits, zandrovia.frames]');
+    if (walker) clearInterval(walker);
+    const lengths = [], late = [];
+    let withCue = 0;
+    for (let i = 1; i < waits.length; ++i) {
+      if (waits[i][2] > 0) { ++withCue; continue; }
+      lengths.push((waits[i][1] - waits[i - 1][1]) * 1000);
+      late.push((waits[i][1] - waits[i][0]) * 1000);
+    }
+    lengths.sort((a, b) => a - b);
+    late.sort((a, b) => a - b);
+    console.log(`Pass pacing, ${walking ? 'player 1 walking' : 'idle'}: ${lengths.length} passes in ${matchSeconds} s ` +
+                `(nominal ${ms(NOMINAL)}; ${withCue} with a cue left out):`);
+    console.log(`  pass length median ${ms(percentile(lengths, 0.5))}, 99th percentile ${ms(percentile(lengths, 0.99))}, ` +
+                `longest ${ms(lengths[lengths.length - 1])}`);
+    console.log(`  wait returned late by median ${ms(percentile(late, 0.5))}, 99th percentile ${ms(percentile(late, 0.99))}`);
+    console.log(`  frames drawn: ${((framesAfter - framesBefore) / matchSeconds).toFixed(1)} a second`);
   }
-  lengths.sort((a, b) => a - b);
-  late.sort((a, b) => a - b);
-  console.log(`Pass pacing, ${lengths.length} passes in ${matchSeconds} s (nominal ${ms(NOMINAL)}; ${withCue} with a cue left out):`);
-  console.log(`  pass length median ${ms(percentile(lengths, 0.5))}, 99th percentile ${ms(percentile(lengths, 0.99))}, ` +
-              `longest ${ms(lengths[lengths.length - 1])}`);
-  console.log(`  wait returned late by median ${ms(percentile(late, 0.5))}, 99th percentile ${ms(percentile(late, 0.99))}`);
-  console.log(`  frames drawn: ${((framesAfter - framesBefore) / matchSeconds).toFixed(1)} a second`);
 } finally {
   await browser.close();
   server.close();

@@ -83,14 +83,25 @@ var Module = (function () {
     drawLast();
   }
 
-  function frame(pixels, width, height, x, y, placeWidth, placeHeight, border) {
+  // Lines first .. first + count - 1 of the fitted picture changed; the canvas repeats
+  // each line of it placeHeight / height times, which nearest sampling does exactly.
+  function frame(pixels, width, height, first, count, x, y, placeWidth, placeHeight, border, whole) {
     if (picture.width !== width || picture.height !== height) {
       picture.width = width;
       picture.height = height;
+      whole = true;
     }
-    pictureContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+    const image = new ImageData(pixels, width, height);
+    if (whole) pictureContext.putImageData(image, 0, 0);
+    else if (count > 0) pictureContext.putImageData(image, 0, 0, 0, first, width, count);
     last = { width, height, x, y, placeWidth, placeHeight, border };
-    drawLast();
+    if (whole || !count) {
+      drawLast();
+    } else {
+      const repeat = placeHeight / height;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, 0, first, width, count, x, y + first * repeat, placeWidth, count * repeat);
+    }
     if (!probe.frames++) probe.firstFrameAt = performance.now();
   }
 

@@ -24,6 +24,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,9 +33,10 @@ extern "C" {
 // The canvas's size in device pixels.
 void zandrovia_web_canvas_size(int* width, int* height);
 // Shows a frame: rgba (width x height, 4 bytes a pixel) drawn at x, y stretched to
-// placeWidth x placeHeight on the border colour (0xRRGGBB).
-void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int x, int y, int placeWidth,
-                         int placeHeight, uint32_t border);
+// placeWidth x placeHeight, where only lines first .. first + count - 1 changed; all of it
+// on the border colour (0xRRGGBB) when whole.
+void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int first, int count, int x, int y,
+                         int placeWidth, int placeHeight, uint32_t border, int whole);
 // The oldest key event the page kept: its key and code, and modifiers; -1 when none is left.
 int zandrovia_web_take_key(char* key, int keySize, char* code, int codeSize);
 // Gives the thread to the browser for ms milliseconds, or until a key comes when wakeOnKey.
@@ -62,6 +64,7 @@ constexpr double FRAME_PERIOD = 1.0 / 70;     // the display clock
 constexpr double TEXT_BLINK_PERIOD = 0.5;     // as the window's
 constexpr double CURSOR_BLINK_PERIOD = 0.5;
 constexpr double BLINK_STEP = 0.25;           // every blink phase change falls on a multiple
+constexpr double FRAME_MARGIN = 0.0005;       // a wait ends no later for a frame made during it
 constexpr double IDLE_WAIT = 0.002;           // an idle poll gives the browser this long
 constexpr double LONG_IDLE_WAIT = 0.010;      // ... once nothing has happened for a second
 constexpr double LONG_IDLE_AFTER = 1.0;
@@ -73,7 +76,12 @@ double lastActivity = 0;                      // the last key or wait
 
 const GlyphSet* glyphs = nullptr;
 Picture picture;                              // the screen at its own size
+Picture previous;                             // the picture of the last frame
 Picture fitted;                               // and fitted to the canvas
+Picture band, fittedBand;                     // one text row of the picture, and fitted
+ScreenPlace fittedPlace{};
+uint32_t fittedBorder = 0;
+bool fittedValid = false;
 std::vector<uint8_t> rgba;                    // the fitted picture as the canvas takes it
 
 ScreenModel shown;                            // the model of the last frame
@@ -82,6 +90,7 @@ bool shownBlink = false, shownCursor = false;
 int shownWidth = 0, shownHeight = 0;          // the canvas size of the last frame
 uint64_t shownVersion = 0;
 double lastFrame = -1;
+double frameCost = 0;                         // seconds the last frame took to make
 
 // Clock -----------------------------------------------------------------------
 
@@ -100,24 +109,50 @@ bool sameScreen(const ScreenModel& a, const ScreenModel& b) {
            std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
 }
 
+// Fits only the bands of the picture (text rows) that changed since the last frame, and
+// hands over only their lines: lines do not mix while the picture is shown at whole lines
+// a line, and a frame of a match usually changes a few rows. Shrunk, or at a new size, the
+// whole picture is fitted again.
 void drawFrame(int width, int height) {
-    ScreenPlace place = fitScreen(width, height);
-    fitPicture(picture, place, fitted);
+    const ScreenPlace place = fitScreen(width, height);
+    const bool whole = place.scale == 0 || !fittedValid || place.width != fittedPlace.width ||
+                       place.height != fittedPlace.height || previous.pixels.size() != picture.pixels.size();
+    int first = 0, last = picture.height;   // the lines of the fitted picture that changed
+    if (whole) {
+        fitPicture(picture, place, fitted);
+    } else {
+        first = picture.height;
+        last = 0;
+        const std::size_t bandPixels = std::size_t(picture.width) * GLYPH_HEIGHT;
+        for (int top = 0; top < picture.height; top += GLYPH_HEIGHT) {
+            const uint32_t* now = &picture.pixels[std::size_t(top) * picture.width];
+            if (std::memcmp(now, &previous.pixels[std::size_t(top) * picture.width], bandPixels * 4) == 0) continue;
+            band.width = picture.width;
+            band.height = GLYPH_HEIGHT;
+            band.pixels.assign(now, now + bandPixels);
+            fitPicture(band, place, fittedBand);
+            std::copy(fittedBand.pixels.begin(), fittedBand.pixels.end(), &fitted.pixels[std::size_t(top) * fitted.width]);
+            first = std::min(first, top);
+            last = top + GLYPH_HEIGHT;
+        }
+    }
+    const uint32_t border = borderRgb(shown);
+    if (first >= last && border == fittedBorder) return;  // the blink changed nothing here
+    if (first >= last) first = last = 0;
     rgba.resize(fitted.pixels.size() * 4);
-    for (std::size_t i = 0; i < fitted.pixels.size(); ++i) {
+    for (std::size_t i = std::size_t(first) * fitted.width; i < std::size_t(last) * fitted.width; ++i) {
         uint32_t p = fitted.pixels[i];
         rgba[4 * i] = uint8_t(p >> 16);
         rgba[4 * i + 1] = uint8_t(p >> 8);
         rgba[4 * i + 2] = uint8_t(p);
         rgba[4 * i + 3] = 255;
     }
-    zandrovia_web_frame(rgba.data(), fitted.width, fitted.height, place.x, place.y, place.width, place.height,
-                        borderRgb(shown));
-    if (zandrovia_web_wants_text()) {
-        std::string text;
-        for (int row = 1; row <= SCREEN_ROWS; ++row) text += screenRowText(row) + "\n";
-        zandrovia_web_screen_text(text.c_str());
-    }
+    zandrovia_web_frame(rgba.data(), fitted.width, fitted.height, first, last - first, place.x, place.y, place.width,
+                        place.height, border, whole || border != fittedBorder);
+    std::swap(previous, picture);
+    fittedPlace = place;
+    fittedBorder = border;
+    fittedValid = true;
 }
 
 // Whether a frame would differ from the last one shown; makes it when the display clock
@@ -153,6 +188,12 @@ void webPresent() {
     shownValid = true;
     lastFrame = t;
     drawFrame(width, height);
+    if (zandrovia_web_wants_text()) {
+        std::string text;
+        for (int row = 1; row <= SCREEN_ROWS; ++row) text += screenRowText(row) + "\n";
+        zandrovia_web_screen_text(text.c_str());
+    }
+    frameCost = webNow() - t;
 }
 
 // Keys ------------------------------------------------------------------------
@@ -180,11 +221,13 @@ void webIdle() {
 }
 
 // Gives the browser the time until t, waking for every frame the display clock and
-// the blink need; the page's sleep is exact to a fraction of a millisecond.
+// the blink need; the page's sleep is exact to a fraction of a millisecond, and a frame
+// is only begun when it can be done before t.
 void webWaitUntil(double t) {
     for (bool slept = false;; slept = true) {
         webPump();
-        webPresent();
+        // A frame that could not be made before the moment waits for the next present.
+        if (t - webNow() > frameCost + FRAME_MARGIN) webPresent();
         double now = webNow();
         if (now >= t) {
             lastBusy = lastActivity = now;

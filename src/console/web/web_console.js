@@ -6,9 +6,9 @@ mergeInto(LibraryManager.library, {
     HEAP32[width >> 2] = size[0];
     HEAP32[height >> 2] = size[1];
   },
-  zandrovia_web_frame: function (rgba, width, height, x, y, placeWidth, placeHeight, border) {
-    Module.webPage.frame(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
-                         x, y, placeWidth, placeHeight, border >>> 0);
+  zandrovia_web_frame: function (rgba, width, height, first, count, x, y, placeWidth, placeHeight, border, whole) {
+    Module.webPage.frame(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, first, count,
+                         x, y, placeWidth, placeHeight, border >>> 0, whole !== 0);
   },
   zandrovia_web_take_key: function (key, keySize, code, codeSize) {
     var event = Module.webPage.takeKey();
