@@ -2,7 +2,7 @@
 // it through Module.webPage (web_console.js).
 //
 //   canvas     the screen: its size in device pixels, frames drawn on it
-//   keys       keydown events kept for the game, in order; page keys (F11, Alt+Enter)
+//   keys       presses and releases kept for the game, in order; page keys (F11, Alt+Enter)
 //   sleep      the game's waits, exact to a fraction of a millisecond
 //   sound      the speaker in an audio worklet (speaker_worklet.js, speaker.wasm)
 //   stages     the bundled KORVAX.MAP, or one dropped on the page or picked
@@ -116,6 +116,7 @@ var Module = (function () {
 
   const keys = [];
   const KEY_LIMIT = 256;
+  const KEY_DOWN = 0, KEY_UP = 1, KEYS_LOST = 2;   // as web_backend.cpp takes them
   let keyWake = null;    // ends an idle sleep when a key comes
 
   function modifiers(event) {
@@ -126,6 +127,8 @@ var Module = (function () {
   // Every key goes to the game while the page has the keyboard, the keys the browser
   // would use itself (Tab, F1, F5, Space, Backspace ...) included; combinations with
   // Ctrl or the system key stay the browser's, and so does anything typed in a dialog.
+  // The game makes its own key repeat from presses and releases: the browser's repeats
+  // are not passed on.
   function keyDown(event) {
     startSound();
     if (event.isComposing || probe.ended !== null) return;
@@ -136,7 +139,20 @@ var Module = (function () {
     }
     if (event.metaKey) return;
     if (!event.ctrlKey || event.altKey) event.preventDefault();
-    keys.push({ key: event.key, code: event.code, modifiers: modifiers(event) });
+    if (!event.repeat) keep({ kind: KEY_DOWN, key: event.key, code: event.code, modifiers: modifiers(event), at: event.timeStamp });
+  }
+
+  function keyUp(event) {
+    if (probe.ended === null) keep({ kind: KEY_UP, key: event.key, code: event.code, modifiers: 0, at: event.timeStamp });
+  }
+
+  // The page lost the keyboard: it will not hear the releases.
+  function keysLost() {
+    if (probe.ended === null) keep({ kind: KEYS_LOST, key: '', code: '', modifiers: 0, at: performance.now() });
+  }
+
+  function keep(event) {
+    keys.push(event);
     if (keys.length > KEY_LIMIT) keys.shift();
     if (keyWake) keyWake();
   }
@@ -332,6 +348,9 @@ var Module = (function () {
   fullButton.addEventListener('click', toggleFullScreen);
   for (const button of [muteButton, fullButton]) button.addEventListener('mouseup', () => button.blur());
   window.addEventListener('keydown', keyDown);
+  window.addEventListener('keyup', keyUp);
+  window.addEventListener('blur', keysLost);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) keysLost(); });
   window.addEventListener('pointerdown', startSound);
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);

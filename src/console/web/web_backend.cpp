@@ -18,6 +18,7 @@
 #ifdef __EMSCRIPTEN__
 
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
 #include "console/media/glyphs.h"
 #include "console/media/picture.h"
 #include "console/web/web_keys.h"
@@ -28,6 +29,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 extern "C" {
 // The canvas's size in device pixels.
@@ -37,8 +41,9 @@ void zandrovia_web_canvas_size(int* width, int* height);
 // on the border colour (0xRRGGBB) when whole.
 void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int first, int count, int x, int y,
                          int placeWidth, int placeHeight, uint32_t border, int whole);
-// The oldest key event the page kept: its key and code, and modifiers; -1 when none is left.
-int zandrovia_web_take_key(char* key, int keySize, char* code, int codeSize);
+// The oldest key event the page kept: WEB_KEY_DOWN, WEB_KEY_UP or WEB_KEYS_LOST, its key,
+// code, modifiers and performance time (seconds); -1 when none is left.
+int zandrovia_web_take_key(char* key, int keySize, char* code, int codeSize, int* modifiers, double* at);
 // Gives the thread to the browser for ms milliseconds, or until a key comes when wakeOnKey.
 void zandrovia_web_sleep(double ms, int wakeOnKey);
 // Seconds since local midnight, with fractions.
@@ -198,13 +203,35 @@ void webPresent() {
 
 // Keys ------------------------------------------------------------------------
 
+enum { WEB_KEY_DOWN, WEB_KEY_UP, WEB_KEYS_LOST };
+
+// The key text of every key held down, by its place: a release names the place, and may
+// name another character (Shift let go first).
+std::vector<std::pair<std::string, std::string>> held;
+
+// Presses and releases go to the core's key repeat, at the moment the browser saw them.
 void webPump() {
     char key[64], code[64];
-    int modifiers;
-    while ((modifiers = zandrovia_web_take_key(key, sizeof key, code, sizeof code)) >= 0) {
-        lastActivity = webNow();
-        std::string text = browserKeyText({key, code, modifiers});
-        if (!text.empty()) pushKey(text);
+    int modifiers = 0, kind;
+    double at = 0;
+    while ((kind = zandrovia_web_take_key(key, sizeof key, code, sizeof code, &modifiers, &at)) >= 0) {
+        double now = webNow();
+        lastActivity = now;
+        double when = std::clamp(at - origin, 0.0, now);
+        auto place = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == code; });
+        if (kind == WEB_KEY_DOWN) {
+            std::string text = browserKeyText({key, code, modifiers});
+            if (text.empty() || place != held.end()) continue;
+            pressKey(text, when);
+            held.emplace_back(code, text);
+        } else if (kind == WEB_KEY_UP) {
+            if (place == held.end()) continue;
+            releaseKey(place->second, when);
+            held.erase(place);
+        } else {
+            releaseAllKeys(when);
+            held.clear();
+        }
     }
 }
 

@@ -10,12 +10,14 @@ mergeInto(LibraryManager.library, {
     Module.webPage.frame(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, first, count,
                          x, y, placeWidth, placeHeight, border >>> 0, whole !== 0);
   },
-  zandrovia_web_take_key: function (key, keySize, code, codeSize) {
+  zandrovia_web_take_key: function (key, keySize, code, codeSize, modifiers, at) {
     var event = Module.webPage.takeKey();
     if (!event) return -1;
     stringToUTF8(event.key, key, keySize);
     stringToUTF8(event.code, code, codeSize);
-    return event.modifiers;
+    HEAP32[modifiers >> 2] = event.modifiers;
+    HEAPF64[at >> 3] = event.at / 1000;
+    return event.kind;
   },
   zandrovia_web_sleep: function (ms, wakeOnKey) {
     return Asyncify.handleSleep(function (wakeUp) { Module.webPage.sleep(ms, wakeOnKey !== 0, wakeUp); });

@@ -5,7 +5,7 @@
 //   const browser = await Browser.start({ width: 1067, height: 900 });
 //   const page = await browser.open(server.url);
 //   await page.evaluate('1 + 1');                      // 2
-//   await page.key('Enter');
+//   await page.key('Enter');                          // pressed and let go; press and release apart
 //   await browser.close(); server.close();
 //
 // The protocol goes over a pipe (--remote-debugging-pipe: fds 3 and 4, messages ended by
@@ -90,9 +90,18 @@ class Page {
   }
 
   async key(name) {
+    await this.press(name);
+    await this.release(name);
+  }
+
+  // A key held down (no repeats from the browser) until release(name).
+  async press(name) {
     const event = keyEvent(name);
     await this.send('Input.dispatchKeyEvent', Object.assign({ type: event.text ? 'keyDown' : 'rawKeyDown' }, event));
-    await this.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyUp' }, event, { text: undefined }));
+  }
+
+  async release(name) {
+    await this.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyUp' }, keyEvent(name), { text: undefined }));
   }
 }
 

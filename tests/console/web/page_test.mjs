@@ -1,7 +1,7 @@
 // The page in Debian's chromium, headless: the first screen on the canvas pixel for pixel
 // as a window of the canvas's size shows the headless png picture (at two screen
-// densities), keys reaching the game (the logo after "1"), a whole flow from the menu
-// through Help to Exit, the browser's own keys kept for the game, the speaker making
+// densities, in full screen), keys reaching the game (the logo after "1"), a held key
+// repeating until it is let go, a whole flow from the menu through Help to Exit, the browser's own keys kept for the game, the speaker making
 // samples after a key, stage files picked and dropped going through the game's loader,
 // and the note on a phone-sized screen.
 //
@@ -66,6 +66,10 @@ async function pickStageFile(page, path) {
   await page.send('DOM.setFileInputFiles', { nodeId, files: [path] });
 }
 
+// The menu entry the marker stands on.
+const menuEntryText = `(zandrovia.text.split('\\n').find(row => row.includes('►')) || '').replace('►', '').trim()`;
+const menuEntry = page => page.evaluate(menuEntryText);
+
 // A stage file whose only stage is 60 cells long: the loader calls it corrupt.
 const CORRUPT = '1\r\nShort\r\n' + 'F'.repeat(60) + '\r\n';
 
@@ -79,7 +83,7 @@ async function startFromMenu(page) {
 // Reaching the menu takes the logo and the title, some 17 seconds that keys cannot
 // shorten: the checks that need the menu share runs.
 const checks = {
-  async 'first screen at device pixel ratio 1; offline from here on; browser keys kept; "1", the logo and its sound; menu, Help, back, Exit'(page, url) {
+  async 'first screen at device pixel ratio 1; offline from here on; browser keys kept; "1", the logo and its sound; a held key; menu, Help, back, Exit'(page, url) {
     await load(page, url);
     await canvasMatchesPicture(page, 'ratio1');
     // Once loaded the page needs no network, the speaker's parts included.
@@ -105,8 +109,28 @@ const checks = {
     if (!(await page.evaluate('window.kept !== undefined'))) throw new Error('the page was reloaded');
 
     await waitText(page, 'Start');
-    await page.key('ArrowDown');
-    await page.key('ArrowDown');
+    // Down held for a second: the game's own repeat moves the marker on and on, and stops
+    // when the key is let go.
+    const moves = async (ms) => {
+      let count = 0, entry = await menuEntry(page);
+      for (const end = Date.now() + ms; Date.now() < end; await new Promise(r => setTimeout(r, 15))) {
+        const now = await menuEntry(page);
+        if (now !== entry) { ++count; entry = now; }
+      }
+      return count;
+    };
+    await page.press('ArrowDown');
+    const held = await moves(1000);
+    await page.release('ArrowDown');
+    await new Promise(r => setTimeout(r, 100));
+    const after = await moves(700);
+    if (held < 4 || after !== 0) throw new Error(`Down held a second moved the marker ${held} times, and ${after} after it was let go`);
+    for (let entry = await menuEntry(page); entry !== 'Help';) {
+      await page.key('ArrowDown');
+      const before = entry;
+      await page.until(`(${menuEntryText}) !== ${JSON.stringify(before)}`, 'the marker moving on');
+      entry = await menuEntry(page);
+    }
     await page.key('Enter');
     await waitText(page, 'GAME RULES');
     await page.key('x');
