@@ -268,14 +268,14 @@ var Module = (function () {
       const script = document.createElement('script');
       script.textContent = source;
       document.head.appendChild(script);
-      const voice = new window.ZandroviaSpeaker(new WebAssembly.Module(bytes), audio.sampleRate);
+      return WebAssembly.compile(bytes).then(module => WebAssembly.instantiate(module, window.zandroviaSpeakerImports(module)));
+    }).then(instance => {
+      const voice = new window.ZandroviaSpeaker(instance, audio.sampleRate);
       const node = audio.createScriptProcessor(2048, 0, 1);
-      let frame = 0;
       node.onaudioprocess = event => {
         const out = event.outputBuffer.getChannelData(0);
         if (!voice.started) voice.start(Math.round(event.playbackTime * audio.sampleRate));
         voice.render(out);
-        frame += out.length;
         Object.assign(probe.audio, voice.stats());
       };
       node.connect(sound.gain);
@@ -356,6 +356,7 @@ var Module = (function () {
   document.addEventListener('fullscreenchange', layout);
   layout();
   showSound();
+  if (location.protocol === 'file:') say('This page must come from a web server: python3 -m http.server -d build/web');
 
   return {
     webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep, sound: playNote, waited, closed,

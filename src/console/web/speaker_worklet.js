@@ -4,15 +4,19 @@
 // worklets as a plain script for the page's script processor (ZandroviaSpeaker).
 'use strict';
 
+// speaker.wasm needs nothing from outside; what the C library names gets a stand-in.
+function speakerImports(module) {
+  const imports = {};
+  for (const entry of WebAssembly.Module.imports(module)) {
+    imports[entry.module] = imports[entry.module] || {};
+    if (entry.kind === 'function') imports[entry.module][entry.name] = () => 0;
+  }
+  return imports;
+}
+
 class ZandroviaSpeaker {
-  constructor(module, rate) {
-    // speaker.wasm needs nothing from outside; what the C library names gets a stand-in.
-    const imports = {};
-    for (const entry of WebAssembly.Module.imports(module)) {
-      imports[entry.module] = imports[entry.module] || {};
-      if (entry.kind === 'function') imports[entry.module][entry.name] = () => 0;
-    }
-    this.exports = new WebAssembly.Instance(module, imports).exports;
+  constructor(instance, rate) {
+    this.exports = instance.exports;
     if (this.exports._initialize) this.exports._initialize();
     this.rate = rate;
     this.started = false;
@@ -47,7 +51,8 @@ if (typeof registerProcessor === 'function') {
   registerProcessor('zandrovia-speaker', class extends AudioWorkletProcessor {
     constructor(options) {
       super();
-      this.speaker = new ZandroviaSpeaker(new WebAssembly.Module(options.processorOptions.wasm), sampleRate);
+      const module = new WebAssembly.Module(options.processorOptions.wasm);
+      this.speaker = new ZandroviaSpeaker(new WebAssembly.Instance(module, speakerImports(module)), sampleRate);
       this.pending = [];
       this.port.onmessage = event => this.pending.push(event.data);
       this.reported = 0;
@@ -68,4 +73,5 @@ if (typeof registerProcessor === 'function') {
   });
 } else {
   self.ZandroviaSpeaker = ZandroviaSpeaker;
+  self.zandroviaSpeakerImports = speakerImports;
 }

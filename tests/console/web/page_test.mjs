@@ -1,13 +1,15 @@
 // The page in Debian's chromium, headless: the first screen on the canvas pixel for pixel
 // as a window of the canvas's size shows the headless png picture (at two screen
-// densities, in full screen), keys reaching the game (the logo after "1"), a held key
-// repeating until it is let go, a whole flow from the menu through Help to Exit, the browser's own keys kept for the game, the speaker making
-// samples after a key, stage files picked and dropped going through the game's loader,
-// and the note on a phone-sized screen.
+// densities, in full screen and back), keys reaching the game (the logo after "1"), a
+// held key repeating until it is let go, a whole flow from the menu through Help to Exit
+// with the network cut off, the browser's own keys kept for the game, the speaker making
+// samples after a key (in its worklet, and without worklets on the page's thread), stage
+// files dropped and picked going through the game's loader, and the note on a
+// phone-sized screen.
 //
 //   node page_test.mjs WEB_DIR ZANDROVIA WINDOW_SHOT WORK_DIR
 //
-// Prints nothing and exits 0 when every check holds; otherwise names the first that fails.
+// Prints nothing and exits 0 when every check holds; otherwise names each that failed.
 import { Browser, serve } from './chromium.mjs';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -192,6 +194,15 @@ const checks = {
     await page.key('Enter');
     await waitText(page, 'KORVAX.MAP is corrupt.');
     await page.until('zandrovia.ended === 1', 'the end of the program with status 1');
+  },
+
+  async 'without audio worklets the speaker sounds through a script processor'(page, url) {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.AudioWorkletNode;' });
+    await load(page, url);
+    await page.key('1');   // the logo's tune
+    await page.until('zandrovia.audio.sounding > 0', 'sounding samples from the speaker', 10);
+    const state = await page.evaluate('zandrovia.audio.state');
+    if (state !== 'script processor') throw new Error(`the speaker runs as ${state}`);
   },
 
   async 'a phone-sized screen says a keyboard is needed'(page, url) {
