@@ -124,7 +124,7 @@ const checks = {
     await page.press('ArrowDown');
     const held = await moves(1000);
     await page.release('ArrowDown');
-    await new Promise(r => setTimeout(r, 100));
+    await new Promise(r => setTimeout(r, 300));   // what was typed before the release is taken
     const after = await moves(700);
     if (held < 4 || after !== 0) throw new Error(`Down held a second moved the marker ${held} times, and ${after} after it was let go`);
     for (let entry = await menuEntry(page); entry !== 'Help';) {
