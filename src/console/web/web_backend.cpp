@@ -4,7 +4,7 @@
 // Sections: clock, frames, keys, waiting, sound, open and close.
 //
 // The game runs on the page's only thread. Whenever it waits (music, an idle poll) the
-// backend gives the thread back to the browser through ASYNCIFY (webSleep), so that
+// backend gives the thread back to the browser through ASYNCIFY (zandrovia_web_sleep), so that
 // the page takes keys, paints the canvas and plays sound meanwhile; the game's stack is
 // put aside and resumed where it was, and no game code knows.
 //
@@ -53,7 +53,7 @@ void zandrovia_web_sound(double at, double length, double frequency);
 // A wait on music that had to wait returned: its aim and when it returned (performance
 // seconds), for the pacing figures.
 void zandrovia_web_waited(double aim, double returned);
-// Whether the page wants the screen's text with every frame (tests, screen readers).
+// Whether the page wants the screen's text with every frame (its tests do).
 int zandrovia_web_wants_text();
 // The 25 rows of the frame just shown, UTF-8, each ended by a line feed.
 void zandrovia_web_screen_text(const char* text);
@@ -66,9 +66,6 @@ namespace zandrovia {
 namespace {
 
 constexpr double FRAME_PERIOD = 1.0 / 70;     // the display clock
-constexpr double TEXT_BLINK_PERIOD = 0.5;     // as the window's
-constexpr double CURSOR_BLINK_PERIOD = 0.5;
-constexpr double BLINK_STEP = 0.25;           // every blink phase change falls on a multiple
 constexpr double FRAME_MARGIN = 0.0005;       // a wait ends no later for a frame made during it
 constexpr double IDLE_WAIT = 0.002;           // an idle poll gives the browser this long
 constexpr double LONG_IDLE_WAIT = 0.010;      // ... once nothing has happened for a second
@@ -89,11 +86,8 @@ uint32_t fittedBorder = 0;
 bool fittedValid = false;
 std::vector<uint8_t> rgba;                    // the fitted picture as the canvas takes it
 
-ScreenModel shown;                            // the model of the last frame
-bool shownValid = false;
-bool shownBlink = false, shownCursor = false;
+ShownPicture shown;                           // the picture of the last frame
 int shownWidth = 0, shownHeight = 0;          // the canvas size of the last frame
-uint64_t shownVersion = 0;
 double lastFrame = -1;
 double frameCost = 0;                         // seconds the last frame took to make
 
@@ -103,22 +97,14 @@ double performanceSeconds() { return emscripten_get_now() / 1000; }
 double webNow() { return performanceSeconds() - origin; }
 double webTimeOfDay() { return zandrovia_web_time_of_day(); }
 
-bool phaseOn(double t, double period) { return std::fmod(t, period) < period / 2; }
-
 // Frames ----------------------------------------------------------------------
-
-bool sameScreen(const ScreenModel& a, const ScreenModel& b) {
-    auto column = [](const ScreenModel& m) { return m.cursorColumn > m.width ? m.width : m.cursorColumn; };
-    return a.width == b.width && a.cursorRow == b.cursorRow && column(a) == column(b) &&
-           std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
-           std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
-}
 
 // Fits only the bands of the picture (text rows) that changed since the last frame, and
 // hands over only their lines: lines do not mix while the picture is shown at whole lines
 // a line, and a frame of a match usually changes a few rows. Shrunk, or at a new size, the
-// whole picture is fitted again.
-void drawFrame(int width, int height) {
+// whole picture is fitted again, and a canvas of a new size (which the page cleared) is
+// drawn whole.
+void drawFrame(int width, int height, bool resized) {
     const ScreenPlace place = fitScreen(width, height);
     const bool whole = place.scale == 0 || !fittedValid || place.width != fittedPlace.width ||
                        place.height != fittedPlace.height || previous.pixels.size() != picture.pixels.size();
@@ -141,8 +127,9 @@ void drawFrame(int width, int height) {
             last = top + GLYPH_HEIGHT;
         }
     }
-    const uint32_t border = borderRgb(shown);
-    if (first >= last && border == fittedBorder) return;  // the blink changed nothing here
+    const uint32_t border = borderRgb(shown.model);
+    const bool redraw = whole || resized || border != fittedBorder;
+    if (first >= last && !redraw) return;  // the blink changed nothing here
     if (first >= last) first = last = 0;
     rgba.resize(fitted.pixels.size() * 4);
     for (std::size_t i = std::size_t(first) * fitted.width; i < std::size_t(last) * fitted.width; ++i) {
@@ -153,46 +140,28 @@ void drawFrame(int width, int height) {
         rgba[4 * i + 3] = 255;
     }
     zandrovia_web_frame(rgba.data(), fitted.width, fitted.height, first, last - first, place.x, place.y, place.width,
-                        place.height, border, whole || border != fittedBorder);
+                        place.height, border, redraw);
     std::swap(previous, picture);
     fittedPlace = place;
     fittedBorder = border;
     fittedValid = true;
 }
 
-// Whether a frame would differ from the last one shown; makes it when the display clock
-// allows. The game rewrites unchanged cells every pass: the version alone would redraw for nothing.
-bool frameDue(double t, int width, int height) {
-    bool blink = phaseOn(t, TEXT_BLINK_PERIOD);
-    bool cursor = phaseOn(t, CURSOR_BLINK_PERIOD);
-    if (!shownValid || blink != shownBlink || cursor != shownCursor || width != shownWidth || height != shownHeight)
-        return true;
-    if (screen.version == shownVersion) return false;
-    if (sameScreen(screen, shown)) {
-        shownVersion = screen.version;
-        return false;
-    }
-    return true;
-}
-
+// Makes a frame when the display clock allows and the canvas would show otherwise: the
+// screen, its blink phase or the canvas's size changed.
 void webPresent() {
     double t = webNow();
-    if (shownValid && t - lastFrame < FRAME_PERIOD) return;
+    if (shown.valid && t - lastFrame < FRAME_PERIOD) return;
     int width = 0, height = 0;
     zandrovia_web_canvas_size(&width, &height);
-    if (width <= 0 || height <= 0 || !frameDue(t, width, height)) return;
-    bool blink = phaseOn(t, TEXT_BLINK_PERIOD);
-    bool cursor = phaseOn(t, CURSOR_BLINK_PERIOD);
-    renderScreen(screen, *glyphs, {false, blink, cursor}, picture);
-    shown = screen;
-    shownVersion = screen.version;
-    shownBlink = blink;
-    shownCursor = cursor;
+    if (width <= 0 || height <= 0) return;
+    if (!pictureChanged(shown, screen, t) && width == shownWidth && height == shownHeight) return;
+    renderShown(shown, screen, *glyphs, false, t, picture);
+    const bool resized = width != shownWidth || height != shownHeight;
     shownWidth = width;
     shownHeight = height;
-    shownValid = true;
     lastFrame = t;
-    drawFrame(width, height);
+    drawFrame(width, height, resized);
     if (zandrovia_web_wants_text()) {
         std::string text;
         for (int row = 1; row <= SCREEN_ROWS; ++row) text += screenRowText(row) + "\n";
@@ -262,7 +231,7 @@ void webWaitUntil(double t) {
             return;
         }
         double until = std::min(t, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
-        if (shownValid && screen.version != shownVersion) until = std::min(until, lastFrame + FRAME_PERIOD);
+        if (shown.valid && screen.version != shown.version) until = std::min(until, lastFrame + FRAME_PERIOD);
         zandrovia_web_sleep(std::max(0.0, until - now) * 1000, 0);
     }
 }
@@ -286,7 +255,7 @@ bool webOpen() {
 }
 
 int webClose(int status) {
-    shownValid = false;  // the last screen is shown whatever the display clock says
+    shown.valid = false;  // the last screen is shown whatever the display clock says
     lastFrame = -1;
     webPresent();
     zandrovia_web_closed(status);

@@ -157,7 +157,7 @@ const checks = {
     await page.send('Emulation.clearDeviceMetricsOverride');
   },
 
-  async 'full screen after F11 and back'(page, url) {
+  async 'full screen after F11 and back; the window resized'(page, url) {
     await load(page, url);
     // The screen alone on the whole display, then the page as it was.
     const sizeOf = 'document.getElementById("screen").width + "x" + document.getElementById("screen").height';
@@ -171,6 +171,15 @@ const checks = {
     await page.until('!document.fullscreenElement', 'the window again after F11');
     await page.until(`${sizeOf} === ${JSON.stringify(windowed)}`, 'the canvas at its size before');
     await canvasMatchesPicture(page, 'windowed');
+
+    // Window sizes that change the canvas but not the picture's place in it, and one that does.
+    for (const [width, height] of [[1000, 900], [1010, 890], [1400, 1100]]) {
+      const before = await page.evaluate(sizeOf);
+      await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+      await page.until(`${sizeOf} !== ${JSON.stringify(before)}`, `the canvas resized for ${width} x ${height}`);
+      await canvasMatchesPicture(page, `resized-${width}`);
+    }
+    await page.send('Emulation.clearDeviceMetricsOverride');
   },
 
   async 'stage files dropped on the page and picked with the button go where the loader reads them'(page, url) {
