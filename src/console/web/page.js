@@ -126,9 +126,8 @@ var Module = (function () {
 
   // Every key goes to the game while the page has the keyboard, the keys the browser
   // would use itself (Tab, F1, F5, Space, Backspace ...) included; combinations with
-  // Ctrl or the system key stay the browser's, and so does anything typed in a dialog.
-  // The game makes its own key repeat from presses and releases: the browser's repeats
-  // are not passed on.
+  // Ctrl or the system key stay the browser's as well. The game makes its own key repeat
+  // from presses and releases: the browser's repeats are not passed on.
   function keyDown(event) {
     startSound();
     if (event.isComposing || probe.ended !== null) return;
