@@ -36,9 +36,12 @@ async function load(page, url) {
 }
 
 // The canvas as a binary PPM, compared by window-shot with the png picture fitted to its
-// size. The cursor blinks: up to twelve shots a tenth of a second apart, one must match.
+// size. The cursor blinks, and the picture has it shown: after a shot that differs the
+// next is taken as soon as the game has drawn another frame (the blink's other phase on
+// a still screen), up to twelve shots; one must match. Waiting for the frame rather than
+// for a fixed time keeps slow shots from falling into the same phase every time.
 async function canvasMatchesPicture(page, name) {
-  let verdict = '';
+  const verdicts = [];
   for (let attempt = 0; attempt < 12; ++attempt) {
     const shot = await page.evaluate(`(() => {
       const canvas = document.getElementById('screen');
@@ -47,7 +50,7 @@ async function canvasMatchesPicture(page, name) {
       for (let i = 0, j = 0; i < data.length; i += 4, j += 3) { rgb[j] = data[i]; rgb[j + 1] = data[i + 1]; rgb[j + 2] = data[i + 2]; }
       let text = '';
       for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-      return { width: canvas.width, height: canvas.height, data: btoa(text) };
+      return { width: canvas.width, height: canvas.height, data: btoa(text), frames: zandrovia.frames };
     })()`);
     const file = join(work, `${name}.ppm`);
     writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${shot.width} ${shot.height} 255\n`), Buffer.from(shot.data, 'base64')]));
@@ -55,11 +58,11 @@ async function canvasMatchesPicture(page, name) {
       execFileSync(windowShot, [file, join(work, 'first.png'), '000000'], { encoding: 'utf8' });
       return;
     } catch (error) {
-      verdict = (error.stdout || '') + (error.stderr || '');
+      verdicts.push(((error.stdout || '') + (error.stderr || '')).trim());
     }
-    await new Promise(r => setTimeout(r, 100));
+    await page.until(`zandrovia.frames > ${shot.frames}`, `${name}: another frame`);
   }
-  throw new Error(`${name}: the canvas is not the window's picture: ${verdict.trim()}`);
+  throw new Error(`${name}: the canvas is not the window's picture: ${[...new Set(verdicts)].join('; ')}`);
 }
 
 async function pickStageFile(page, path) {
@@ -174,9 +177,10 @@ const checks = {
 
     // Window sizes that change the canvas but not the picture's place in it, and one that does.
     for (const [width, height] of [[1000, 900], [1010, 890], [1400, 1100]]) {
-      const before = await page.evaluate(sizeOf);
+      const [before, frames] = await page.evaluate(`[${sizeOf}, zandrovia.frames]`);
       await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
       await page.until(`${sizeOf} !== ${JSON.stringify(before)}`, `the canvas resized for ${width} x ${height}`);
+      await page.until(`zandrovia.frames > ${frames}`, `a frame of the game after the resize to ${width} x ${height}`);
       await canvasMatchesPicture(page, `resized-${width}`);
     }
     await page.send('Emulation.clearDeviceMetricsOverride');
