@@ -2,10 +2,10 @@
 //   - the size of what a player's browser fetches, raw and gzipped (level 9);
 //   - the time from the start of the page's load to its first frame and to the first
 //     screen ("2 = Español" on it), over LOADS loads;
-//   - pass pacing in a real two-player match: the length of every pass (between the
-//     returns of its wait on the rest "p64" at tempo 255, nominal 60/255 x 4/64 s) and
-//     how late each wait returned, passes that sounded a cue left out; the frames a
-//     second the canvas got meanwhile; with both players idle, then with player 1 walking.
+//   - pass pacing in a real two-player match: the length of every pass (from the first
+//     poll after its wait on the rest "p64" at tempo 255 to the next, nominal
+//     60/255 x 4/64 s), passes that sounded a cue left out; the frames a second the
+//     canvas got meanwhile; with both players idle, then with player 1 walking.
 //
 //   node bench/web_page_bench.mjs build/web [SECONDS]     # seconds of each match phase, default 20
 import { Browser, serve } from '../tests/console/web/chromium.mjs';
@@ -78,25 +78,22 @@ try {
       let step = 0;
       walker = setInterval(() => { page.key(step++ % 20 < 10 ? 'ArrowRight' : 'ArrowLeft').catch(() => {}); }, 60);
     }
-    await page.evaluate('zandrovia.recordWaits()');
+    await page.evaluate('zandrovia.recordPasses()');
     const framesBefore = await page.evaluate('zandrovia.frames');
     await new Promise(r => setTimeout(r, matchSeconds * 1000));
-    const [waits, framesAfter] = await page.evaluate('[zandrovia.waits, zandrovia.frames]');
+    const [passes, framesAfter] = await page.evaluate('[zandrovia.passes, zandrovia.frames]');
     if (walker) clearInterval(walker);
-    const lengths = [], late = [];
+    const lengths = [];
     let withCue = 0;
-    for (let i = 1; i < waits.length; ++i) {
-      if (waits[i][2] > 0) { ++withCue; continue; }
-      lengths.push((waits[i][1] - waits[i - 1][1]) * 1000);
-      late.push((waits[i][1] - waits[i][0]) * 1000);
+    for (let i = 1; i < passes.length; ++i) {
+      if (passes[i][1] > 0) { ++withCue; continue; }
+      lengths.push((passes[i][0] - passes[i - 1][0]) * 1000);
     }
     lengths.sort((a, b) => a - b);
-    late.sort((a, b) => a - b);
     console.log(`Pass pacing, ${walking ? 'player 1 walking' : 'idle'}: ${lengths.length} passes in ${matchSeconds} s ` +
                 `(nominal ${ms(NOMINAL)}; ${withCue} with a cue left out):`);
     console.log(`  pass length median ${ms(percentile(lengths, 0.5))}, 99th percentile ${ms(percentile(lengths, 0.99))}, ` +
                 `longest ${ms(lengths[lengths.length - 1])}`);
-    console.log(`  wait returned late by median ${ms(percentile(late, 0.5))}, 99th percentile ${ms(percentile(late, 0.99))}`);
     console.log(`  frames drawn: ${((framesAfter - framesBefore) / matchSeconds).toFixed(1)} a second`);
   }
 } finally {

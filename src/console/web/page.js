@@ -23,7 +23,7 @@ var Module = (function () {
   const WORK_DIR = '/play';
 
   // What the tests and benchmarks read: when the first frame came, the sound made,
-  // the waits on music.
+  // the passes of a match.
   const probe = window.zandrovia = {
     firstFrameAt: 0, frames: 0, ended: null, messages: [],
     // The screen's rows as of the last frame once watchText() is called (or from the start
@@ -32,8 +32,10 @@ var Module = (function () {
     watchText() { if (this.text === null) this.text = ''; },
     audio: { state: 'off', frames: 0, sounding: 0, notes: 0 },
     audioGain() { return sound.gain ? sound.gain.gain.value : null; },   // what reaches the speakers
-    waits: null,   // an array of [aim, returned, notes] once recordWaits() is called
-    recordWaits() { this.waits = []; },
+    // Once recordPasses() is called: for every pass of a match, when it polled after its
+    // wait on music (performance seconds) and how many notes it sounded before.
+    passes: null,
+    recordPasses() { this.passes = []; },
   };
 
   function say(text) {
@@ -286,7 +288,7 @@ var Module = (function () {
 
   function playNote(at, length, frequency) {
     probe.audio.notes++;
-    if (sound.waitNotes !== undefined) sound.waitNotes++;
+    sound.passNotes = (sound.passNotes || 0) + 1;
     const audio = sound.context;
     if (!sound.voice || !audio || audio.state !== 'running') return;
     const measured = audio.currentTime - performance.now() / 1000;
@@ -338,10 +340,10 @@ var Module = (function () {
     probe.text = text;
   }
 
-  function waited(aim, returned) {
-    if (!probe.waits) return;
-    probe.waits.push([aim, returned, sound.waitNotes || 0]);
-    sound.waitNotes = 0;
+  function passed(at) {
+    if (!probe.passes) return;
+    probe.passes.push([at, sound.passNotes || 0]);
+    sound.passNotes = 0;
   }
 
   fullButton.addEventListener('click', toggleFullScreen);
@@ -358,7 +360,7 @@ var Module = (function () {
   if (location.protocol === 'file:') say('This page must come from a web server: python3 -m http.server -d build/web');
 
   return {
-    webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep, sound: playNote, waited, closed,
+    webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep, sound: playNote, passed, closed,
                wantsText: () => probe.text !== null, screenText },
     arguments: [],
     preRun: [() => {

@@ -4,15 +4,14 @@
 // Sections: clock, frames, keys, waiting, sound, open and close.
 //
 // The game runs on the page's only thread. Whenever it waits (music, an idle poll) the
-// backend gives the thread back to the browser through ASYNCIFY (zandrovia_web_sleep), so that
-// the page takes keys, paints the canvas and plays sound meanwhile; the game's stack is
-// put aside and resumed where it was, and no game code knows.
+// backend gives the thread back to the browser through ASYNCIFY (zandrovia_web_sleep),
+// so that the page takes keys, paints the canvas and plays sound meanwhile; the game's
+// stack is put aside and resumed where it was, and no game code knows. When to present
+// and how long to wait are the core's; this backend shows what it is given and waits.
 //
-// A frame is the screen model rendered at 640 x 400 by the window's renderer and brought
+// A frame is the display model rendered at 640 x 400 by the window's renderer and brought
 // to the canvas's device pixels by the window's fitting (4:3, whole lines per picture
-// line), so the canvas shows exactly what a window of that size would. Frames are made
-// on a display clock of about 70 a second and only when what the canvas would show
-// changed: the model, the blink phase or the canvas's size.
+// line), so the canvas shows exactly what a window of that size would.
 //
 // The page side (page.js, web_console.js) provides the functions declared extern "C".
 #ifdef __EMSCRIPTEN__
@@ -50,9 +49,9 @@ void zandrovia_web_sleep(double ms, int wakeOnKey);
 double zandrovia_web_time_of_day();
 // A note of the speaker: from performance time at (seconds) for length seconds.
 void zandrovia_web_sound(double at, double length, double frequency);
-// A wait on music that had to wait returned: its aim and when it returned (performance
-// seconds), for the pacing figures.
-void zandrovia_web_waited(double aim, double returned);
+// The game polled again after waiting on music: the same point of every pass of a match
+// (performance seconds), for the pacing figures.
+void zandrovia_web_pass(double at);
 // Whether the page wants the screen's text with every frame (its tests do).
 int zandrovia_web_wants_text();
 // The 25 rows of the frame just shown, UTF-8, each ended by a line feed.
@@ -65,31 +64,32 @@ namespace zandrovia {
 
 namespace {
 
-constexpr double FRAME_PERIOD = 1.0 / 70;     // the display clock
-constexpr double FRAME_MARGIN = 0.0005;       // a wait ends no later for a frame made during it
-constexpr double IDLE_WAIT = 0.002;           // an idle poll gives the browser this long
-constexpr double LONG_IDLE_WAIT = 0.010;      // ... once nothing has happened for a second
-constexpr double LONG_IDLE_AFTER = 1.0;
-constexpr double IDLE_AFTER_MUSIC = 0.05;     // a match waits on music every pass: no idling then
+// Text and cursor blink together, about twice a second, as in the window; every phase
+// change falls on a multiple of BLINK_STEP.
+constexpr double BLINK_PERIOD = 0.5;
+constexpr double BLINK_STEP = 0.25;
+constexpr double FRAME_MARGIN = 0.0005;       // a frame begun in a wait on music ends this long before it
+constexpr double FRAME_DELAY_LIMIT = 0.05;    // a frame put off longer is drawn whatever the wait
 
 double origin = 0;                            // performance seconds at open
-double lastBusy = -1;                         // the last wait on music
-double lastActivity = 0;                      // the last key or wait
 
 const GlyphSet* glyphs = nullptr;
 Picture picture;                              // the screen at its own size
 Picture previous;                             // the picture of the last frame
 Picture fitted;                               // and fitted to the canvas
-Picture band, fittedBand;                     // one text row of the picture, and fitted
-ScreenPlace fittedPlace{};
+ScreenPlace fittedPlace{0, 0, 0, 0, -1};
 uint32_t fittedBorder = 0;
-bool fittedValid = false;
 std::vector<uint8_t> rgba;                    // the fitted picture as the canvas takes it
 
-ShownPicture shown;                           // the picture of the last frame
+ScreenModel pending;                          // the display model of the next frame
+bool havePending = false;
+double pendingSince = 0;
+double frameCost = 0;                         // seconds the last frame took
+ScreenModel shown;                            // the display model of the last frame
+bool shownValid = false;
+bool shownBlink = false;
+uint64_t shownVersion = 0;
 int shownWidth = 0, shownHeight = 0;          // the canvas size of the last frame
-double lastFrame = -1;
-double frameCost = 0;                         // seconds the last frame took to make
 
 // Clock -----------------------------------------------------------------------
 
@@ -97,17 +97,19 @@ double performanceSeconds() { return emscripten_get_now() / 1000; }
 double webNow() { return performanceSeconds() - origin; }
 double webTimeOfDay() { return zandrovia_web_time_of_day(); }
 
+bool blinkOn(double t) { return std::fmod(t, BLINK_PERIOD) < BLINK_PERIOD / 2; }
+
 // Frames ----------------------------------------------------------------------
 
-// Fits only the bands of the picture (text rows) that changed since the last frame, and
-// hands over only their lines: lines do not mix while the picture is shown at whole lines
-// a line, and a frame of a match usually changes a few rows. Shrunk, or at a new size, the
-// whole picture is fitted again, and a canvas of a new size (which the page cleared) is
-// drawn whole.
+// Fits only the text rows (16-line bands) of the picture whose pixels changed since the
+// last frame, and hands over only their lines: lines do not mix while the picture is
+// shown at whole lines a line, and a frame usually changes a few rows. Shrunk, or when
+// the picture's place changes, the whole picture is fitted again, and a canvas of a new
+// size (which the page cleared) is drawn whole.
 void drawFrame(int width, int height, bool resized) {
     const ScreenPlace place = fitScreen(width, height);
-    const bool whole = place.scale == 0 || !fittedValid || place.width != fittedPlace.width ||
-                       place.height != fittedPlace.height || previous.pixels.size() != picture.pixels.size();
+    const bool whole = place.scale == 0 || place.width != fittedPlace.width || place.height != fittedPlace.height ||
+                       place.scale != fittedPlace.scale || previous.pixels.size() != picture.pixels.size();
     int first = 0, last = picture.height;   // the lines of the fitted picture that changed
     if (whole) {
         fitPicture(picture, place, fitted);
@@ -116,19 +118,18 @@ void drawFrame(int width, int height, bool resized) {
         last = 0;
         const std::size_t bandPixels = std::size_t(picture.width) * GLYPH_HEIGHT;
         for (int top = 0; top < picture.height; top += GLYPH_HEIGHT) {
-            const uint32_t* now = &picture.pixels[std::size_t(top) * picture.width];
-            if (std::memcmp(now, &previous.pixels[std::size_t(top) * picture.width], bandPixels * 4) == 0) continue;
-            band.width = picture.width;
-            band.height = GLYPH_HEIGHT;
-            band.pixels.assign(now, now + bandPixels);
-            fitPicture(band, place, fittedBand);
-            std::copy(fittedBand.pixels.begin(), fittedBand.pixels.end(), &fitted.pixels[std::size_t(top) * fitted.width]);
+            const std::size_t at = std::size_t(top) * picture.width;
+            if (std::memcmp(&picture.pixels[at], &previous.pixels[at], bandPixels * 4) == 0) continue;
+            fitPictureLines(picture, place, fitted, top, top + GLYPH_HEIGHT);
             first = std::min(first, top);
             last = top + GLYPH_HEIGHT;
         }
     }
-    const uint32_t border = borderRgb(shown.model);
+    const uint32_t border = borderRgb(shown);
     const bool redraw = whole || resized || border != fittedBorder;
+    std::swap(previous, picture);
+    fittedPlace = place;
+    fittedBorder = border;
     if (first >= last && !redraw) return;  // the blink changed nothing here
     if (first >= last) first = last = 0;
     rgba.resize(fitted.pixels.size() * 4);
@@ -141,26 +142,26 @@ void drawFrame(int width, int height, bool resized) {
     }
     zandrovia_web_frame(rgba.data(), fitted.width, fitted.height, first, last - first, place.x, place.y, place.width,
                         place.height, border, redraw);
-    std::swap(previous, picture);
-    fittedPlace = place;
-    fittedBorder = border;
-    fittedValid = true;
 }
 
-// Makes a frame when the display clock allows and the canvas would show otherwise: the
-// screen, its blink phase or the canvas's size changed.
-void webPresent() {
-    double t = webNow();
-    if (shown.valid && t - lastFrame < FRAME_PERIOD) return;
+// Draws the frame of the display model when the canvas would show otherwise: the
+// model's version, the blink phase or the canvas's size changed.
+void drawDisplay(const ScreenModel& display) {
+    const double t = webNow();
     int width = 0, height = 0;
     zandrovia_web_canvas_size(&width, &height);
     if (width <= 0 || height <= 0) return;
-    if (!pictureChanged(shown, screen, t) && width == shownWidth && height == shownHeight) return;
-    renderShown(shown, screen, *glyphs, false, t, picture);
+    const bool blink = blinkOn(t);
     const bool resized = width != shownWidth || height != shownHeight;
+    if (shownValid && display.version == shownVersion && blink == shownBlink && !resized) return;
+    renderScreen(display, *glyphs, {false, blink, blink}, picture);
+    if (&display != &shown) shown = display;
+    shownVersion = display.version;
+    shownBlink = blink;
+    shownValid = true;
     shownWidth = width;
     shownHeight = height;
-    lastFrame = t;
+    if (resized) fittedPlace = ScreenPlace{0, 0, 0, 0, -1};
     drawFrame(width, height, resized);
     if (zandrovia_web_wants_text()) {
         std::string text;
@@ -168,6 +169,24 @@ void webPresent() {
         zandrovia_web_screen_text(text.c_str());
     }
     frameCost = webNow() - t;
+}
+
+// The core's refresh. The frame itself is drawn at the next wait, which knows how much
+// time it has: a wait on music that ends sooner than a frame takes leaves it to the
+// wait after, so that no pass is made late by a frame; any other wait draws it at once.
+void webPresent(const ScreenModel& display) {
+    if (&display != &pending) pending = display;
+    if (!havePending) pendingSince = webNow();
+    havePending = true;
+}
+
+void drawPending(double until) {
+    if (!havePending) return;
+    const double now = webNow();
+    if (waitKind() == WaitKind::Music && until - now < frameCost + FRAME_MARGIN && now - pendingSince < FRAME_DELAY_LIMIT)
+        return;
+    havePending = false;
+    drawDisplay(pending);
 }
 
 // Keys ------------------------------------------------------------------------
@@ -179,14 +198,15 @@ enum { WEB_KEY_DOWN, WEB_KEY_UP, WEB_KEYS_LOST };
 std::vector<std::pair<std::string, std::string>> held;
 
 // Presses and releases go to the core's key repeat, at the moment the browser saw them.
-void webPump() {
+// True when there was any.
+bool webPump() {
     char key[64], code[64];
     int modifiers = 0, kind;
     double at = 0;
+    bool any = false;
     while ((kind = zandrovia_web_take_key(key, sizeof key, code, sizeof code, &modifiers, &at)) >= 0) {
-        double now = webNow();
-        lastActivity = now;
-        double when = std::clamp(at - origin, 0.0, now);
+        any = true;
+        const double when = std::clamp(at - origin, 0.0, webNow());
         auto place = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == code; });
         if (kind == WEB_KEY_DOWN) {
             std::string text = browserKeyText({key, code, modifiers});
@@ -202,37 +222,36 @@ void webPump() {
             held.clear();
         }
     }
+    return any;
 }
 
 // Waiting ---------------------------------------------------------------------
 
-// Busy polling of a screen with nothing else to do gives the browser a little time (a
-// key ends it at once); during a match, which waits on music every pass, it never does.
-void webIdle() {
-    double now = webNow();
-    if (now - lastBusy < IDLE_AFTER_MUSIC) return;
-    double wait = now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT : IDLE_WAIT;
-    zandrovia_web_sleep(wait * 1000, 1);
-    webPump();
-}
+bool afterMusic = false;                      // the last wait was on music
 
-// Gives the browser the time until t, waking for every frame the display clock and
-// the blink need; the page's sleep is exact to a fraction of a millisecond, and a frame
-// is only begun when it can be done before t.
-void webWaitUntil(double t) {
-    for (bool slept = false;; slept = true) {
-        webPump();
-        // A frame that could not be made before the moment waits for the next present.
-        if (t - webNow() > frameCost + FRAME_MARGIN) webPresent();
-        double now = webNow();
-        if (now >= t) {
-            lastBusy = lastActivity = now;
-            if (slept) zandrovia_web_waited(origin + t, origin + now);
-            return;
+// Takes the keys there are; with none, gives the browser the time until the moment or
+// the next key, whichever is first (the page's sleep is exact to a fraction of a
+// millisecond). It wakes at every blink change as well, so that the cursor keeps
+// blinking through long music and idle screens.
+void webWait(double until) {
+    if (waitKind() == WaitKind::Music) {
+        afterMusic = true;
+    } else if (afterMusic) {
+        afterMusic = false;
+        zandrovia_web_pass(performanceSeconds());
+    }
+    drawPending(until);
+    if (webPump()) return;
+    for (;;) {
+        const double now = webNow();
+        if (now >= until) return;
+        const double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
+        zandrovia_web_sleep((next - now) * 1000, 1);
+        if (webPump()) return;
+        if (shownValid && webNow() >= next && next < until) {  // the blink's next phase
+            webPresent(shown);
+            drawPending(until);
         }
-        double until = std::min(t, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
-        if (shown.valid && screen.version != shown.version) until = std::min(until, lastFrame + FRAME_PERIOD);
-        zandrovia_web_sleep(std::max(0.0, until - now) * 1000, 0);
     }
 }
 
@@ -250,22 +269,22 @@ bool webOpen() {
         return false;
     }
     origin = performanceSeconds();
-    webPresent();
+    drawDisplay(nextDisplay());
     return true;
 }
 
 int webClose(int status) {
-    shown.valid = false;  // the last screen is shown whatever the display clock says
-    lastFrame = -1;
-    webPresent();
+    if (havePending) {  // the final screen, whatever the clock says
+        havePending = false;
+        drawDisplay(pending);
+    }
     zandrovia_web_closed(status);
     return status;
 }
 
 }  // namespace
 
-const Backend webBackend = {"web", webOpen, webPresent, webPump, webIdle, webNow,
-                            webWaitUntil, webSound, webTimeOfDay, webClose};
+const Backend webBackend = {"web", webOpen, webPresent, webWait, webNow, webSound, webTimeOfDay, webClose};
 
 }  // namespace zandrovia
 

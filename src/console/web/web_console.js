@@ -27,7 +27,7 @@ mergeInto(LibraryManager.library, {
     return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
   },
   zandrovia_web_sound: function (at, length, frequency) { Module.webPage.sound(at, length, frequency); },
-  zandrovia_web_waited: function (aim, returned) { Module.webPage.waited(aim, returned); },
+  zandrovia_web_pass: function (at) { Module.webPage.passed(at); },
   zandrovia_web_wants_text: function () { return Module.webPage.wantsText() ? 1 : 0; },
   zandrovia_web_screen_text: function (text) { Module.webPage.screenText(UTF8ToString(text)); },
   zandrovia_web_closed: function (status) { Module.webPage.closed(status); },
