@@ -3,13 +3,15 @@
 # ./build.sh test                       install what is missing, build with sanitizers, run every test
 # ./build.sh bench                      build and run the benchmarks
 # ./build.sh fuzz [SECONDS]             build the fuzzers with clang and run each for SECONDS
+# ./build.sh web                        install what is missing, build the page into build/web/
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
 
 # What playing needs, and what the tests, benchmarks and fuzzer need besides.
 PLAY_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev unifont)
-TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base)
+TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base chromium)
+WEB_PACKAGES=(g++ cmake make unifont emscripten)
 BENCH_PACKAGES=(libbenchmark-dev)
 FUZZ_PACKAGES=(clang)
 
@@ -42,6 +44,16 @@ build() {  # build DIR cmake-options...
     cmake --build "$dir" -j "$jobs"
 }
 
+# The page: emscripten's compiler in a build folder of its own; the page itself is put
+# together in build/web/. emcc runs its JavaScript tools with node, which finds them
+# only through NODE_PATH when node is not Debian's own.
+build_web() {
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    emcmake cmake -S "$top" -B build/web-cmake -DCMAKE_BUILD_TYPE=Release -DZANDROVIA_TESTS=OFF \
+            -DZANDROVIA_WEB_OUTPUT="$top/build/web" >/dev/null
+    cmake --build build/web-cmake -j "$jobs"
+}
+
 case "${1:-play}" in
     play)
         shift || true
@@ -51,15 +63,18 @@ case "${1:-play}" in
         exec "$top/build/release/zandrovia" "$@"
         ;;
     test)
-        ensure_packages "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        ensure_packages "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
         build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDROVIA_SANITIZE=ON
+        build_web  # the browser tests play the page
         cd build/test
         ctest --output-on-failure -j "$jobs" --timeout 900
         ;;
     bench)
-        ensure_packages "${PLAY_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+        ensure_packages "${PLAY_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WEB_PACKAGES[@]}" chromium
         build build/bench -DCMAKE_BUILD_TYPE=Release -DZANDROVIA_TESTS=OFF -DZANDROVIA_BENCH=ON
         for b in build/bench/bench/*_bench; do "$b"; done
+        build_web
+        node bench/web_page_bench.mjs build/web
         ;;
     fuzz)
         ensure_packages "${PLAY_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
@@ -70,8 +85,13 @@ case "${1:-play}" in
                  "$top/fuzz/corpus/$(basename "$f")" 2>&1 | tail -3
         done
         ;;
+    web)
+        ensure_packages "${WEB_PACKAGES[@]}"
+        build_web
+        echo "The page is in build/web/; serve it with: python3 -m http.server -d build/web"
+        ;;
     *)
-        echo "usage: ./build.sh play|test|bench|fuzz" >&2
+        echo "usage: ./build.sh play|test|bench|fuzz|web" >&2
         exit 2
         ;;
 esac

@@ -182,15 +182,19 @@ void checkWavFile() {
 }
 
 // The backends, one row each. A new backend is a folder of console/ and a row here.
+#ifdef __EMSCRIPTEN__
+const Backend* const BACKENDS[] = {&webBackend};  // in a browser the page is the display
+#else
 const Backend* const BACKENDS[] = {&terminalBackend, &windowBackend, &headlessBackend};
+#endif
 
-// The backend whose option was given, the terminal when none was.
+// The backend whose option was given, the first without an option when none was.
 const Backend* chooseBackend() {
+    const char* wanted = options.headless ? "--headless" : options.window ? "--window" : nullptr;
     for (const Backend* candidate : BACKENDS)
-        if (candidate->option && ((options.headless && std::string(candidate->option) == "--headless") ||
-                                  (options.window && std::string(candidate->option) == "--window")))
+        if (wanted ? candidate->option && std::string(candidate->option) == wanted : !candidate->option)
             return candidate;
-    return &terminalBackend;
+    usageError(std::string(wanted ? wanted : "a display") + " is not available in this build");
 }
 
 }  // namespace

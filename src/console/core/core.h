@@ -163,6 +163,7 @@ extern const Backend modelBackend;              // the screen model alone, until
 extern const Backend headlessBackend;
 extern const Backend terminalBackend;
 extern const Backend windowBackend;
+extern const Backend webBackend;         // the browser build's display
 
 // Waiting ---------------------------------------------------------------------
 // What the core is waiting for while it is in backend->wait, for tests and tools that

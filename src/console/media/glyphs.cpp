@@ -103,11 +103,4 @@ bool loadGlyphs(const std::string& path, GlyphSet& glyphs, std::string& error) {
     return true;
 }
 
-const GlyphSet* fontGlyphs(std::string& error) {
-    static GlyphSet glyphs;
-    static bool loaded = false;
-    if (!loaded) loaded = loadGlyphs(fontPath(), glyphs, error);
-    return loaded ? &glyphs : nullptr;
-}
-
 }  // namespace zandrovia

@@ -40,6 +40,17 @@ TEST(Glyphs, EveryCodeHasAGlyphFromTheInstalledUnifont) {
     EXPECT_TRUE(std::equal(smile, smile + 16, glyphs.rows[1]));
 }
 
+TEST(Glyphs, TheBuiltInTableIsTheInstalledUnifont) {
+    if (!std::ifstream(DEFAULT_FONT)) GTEST_SKIP() << "the unifont package is not installed";
+    GlyphSet glyphs;
+    std::string error;
+    ASSERT_TRUE(loadGlyphs(DEFAULT_FONT, glyphs, error)) << error;
+    const GlyphSet& baked = bakedGlyphs();
+    EXPECT_EQ(baked.fallbacks, glyphs.fallbacks);
+    for (int code = 0; code < 256; ++code)
+        EXPECT_TRUE(std::equal(glyphs.rows[code], glyphs.rows[code] + 16, baked.rows[code])) << "code " << code;
+}
+
 TEST(Glyphs, MissingAndWideGlyphsShowAsABox) {
     std::string path = writeFont("zandrovia_glyphs_test.hex",
                                  "0041:0000000018242442427E424242420000\n"

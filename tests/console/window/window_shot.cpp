@@ -4,12 +4,16 @@
 //   xwd -silent -id WINDOW > shot.xwd
 //   window-shot shot.xwd screen.png 000000     # the png command's picture, the border colour
 //
+// The shot may also be a binary PPM (P6, 8 bits a channel): the browser test writes the
+// page's canvas so, which must show what a window of its size shows.
+//
 // The expected output is windowPicture of the PNG at the screenshot's size. Prints one
 // line; status 0 when every pixel is the same, 1 when not, 2 when a file cannot be read.
 #include "console/media/picture.h"
 #include "console/media/png.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -68,16 +72,42 @@ bool readXwd(const std::vector<uint8_t>& file, Picture& out, std::string& error)
     return true;
 }
 
+// "P6 WIDTH HEIGHT 255" and one blank, then RGB bytes; no comments.
+bool readPpm(const std::vector<uint8_t>& file, Picture& out, std::string& error) {
+    std::size_t at = 2;
+    long fields[3] = {};
+    for (long& field : fields) {
+        while (at < file.size() && std::isspace(file[at])) ++at;
+        if (at >= file.size() || !std::isdigit(file[at])) return error = "a PPM header field is missing", false;
+        while (at < file.size() && std::isdigit(file[at]) && field < 100000) field = field * 10 + (file[at++] - '0');
+    }
+    if (at >= file.size() || !std::isspace(file[at++])) return error = "the PPM header does not end", false;
+    const long width = fields[0], height = fields[1];
+    if (fields[2] != 255) return error = "not 8 bits a channel", false;
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
+        file.size() - at != std::size_t(width) * std::size_t(height) * 3)
+        return error = "pixels missing", false;
+    out.width = int(width);
+    out.height = int(height);
+    out.pixels.resize(std::size_t(width) * height);
+    for (std::size_t i = 0; i < out.pixels.size(); ++i, at += 3)
+        out.pixels[i] = uint32_t(file[at]) << 16 | uint32_t(file[at + 1]) << 8 | file[at + 2];
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: window-shot SHOT.xwd SCREEN.png BORDER_RRGGBB\n");
+        std::fprintf(stderr, "usage: window-shot SHOT.xwd|SHOT.ppm SCREEN.png BORDER_RRGGBB\n");
         return 2;
     }
     Picture shot, screenPicture;
     std::string error;
-    if (!readXwd(readFile(argv[1]), shot, error) || !readPng(readFile(argv[2]), screenPicture.width, screenPicture.height, screenPicture.pixels, error)) {
+    const std::vector<uint8_t> shotFile = readFile(argv[1]);
+    const bool ppm = shotFile.size() >= 2 && shotFile[0] == 'P' && shotFile[1] == '6';
+    if (!(ppm ? readPpm(shotFile, shot, error) : readXwd(shotFile, shot, error)) ||
+        !readPng(readFile(argv[2]), screenPicture.width, screenPicture.height, screenPicture.pixels, error)) {
         std::fprintf(stderr, "window-shot: %s\n", error.c_str());
         return 2;
     }

@@ -1,0 +1,378 @@
+// page.js: the page around the game. Loaded before zandrovia.js; the web backend calls
+// it through Module.webPage (web_console.js).
+//
+//   canvas     the screen: its size in device pixels, frames drawn on it
+//   keys       presses and releases kept for the game, in order; page keys (F11, Alt+Enter)
+//   sleep      the game's waits, exact to a fraction of a millisecond
+//   sound      the speaker in an audio worklet (speaker_worklet.js, speaker.wasm)
+//   stages     the bundled KORVAX.MAP, or one dropped on the page or picked
+//   closed     what the page shows when the program has ended
+'use strict';
+
+var Module = (function () {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const picture = document.createElement('canvas');   // the fitted frame at its own size
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  const frameBox = document.getElementById('frame');
+  const statusLine = document.getElementById('status');
+  const muteButton = document.getElementById('mute');
+  const fullButton = document.getElementById('full');
+  const stageInput = document.getElementById('stage-file');
+  const STAGE_FILE = 'KORVAX.MAP';
+  const WORK_DIR = '/play';
+
+  // What the tests and benchmarks read: when the first frame came, the sound made,
+  // the passes of a match.
+  const probe = window.zandrovia = {
+    firstFrameAt: 0, frames: 0, ended: null, messages: [],
+    // The screen's rows as of the last frame once watchText() is called (or from the start
+    // when the page is opened with window.zandroviaWatchText set), and when they last changed.
+    text: window.zandroviaWatchText ? '' : null, textChangedAt: 0,
+    watchText() { if (this.text === null) this.text = ''; },
+    audio: { state: 'off', frames: 0, sounding: 0, notes: 0 },
+    audioGain() { return sound.gain ? sound.gain.gain.value : null; },   // what reaches the speakers
+    // Once recordPasses() is called: for every pass of a match, when it polled after its
+    // wait on music (performance seconds) and how many notes it sounded before.
+    passes: null,
+    recordPasses() { this.passes = []; },
+  };
+
+  function say(text) {
+    statusLine.textContent = text;
+    probe.messages.push(text);
+  }
+
+  // Canvas ----------------------------------------------------------------------
+
+  // The canvas takes the largest 4:3 area the page leaves it, in whole device pixels,
+  // so that the frames drawn on it are crisp on any screen density.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const full = document.fullscreenElement === frameBox;
+    const help = full ? 0 : document.getElementById('below').offsetHeight + 24;
+    const availableWidth = Math.max(64, (full ? window.innerWidth : window.innerWidth - 16) * ratio);
+    const availableHeight = Math.max(48, (window.innerHeight - help) * ratio);
+    let height = Math.floor(Math.min(availableHeight, availableWidth * 3 / 4));
+    let width = Math.floor(full ? availableWidth : Math.min(availableWidth, Math.round(height * 4 / 3)));
+    if (full) height = Math.floor(availableHeight);
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      redrawLast();
+    }
+    canvas.style.width = (width / ratio) + 'px';
+    canvas.style.height = (height / ratio) + 'px';
+  }
+
+  let last = null;   // the last frame: place and border, its pixels in picture
+
+  function drawLast() {
+    context.fillStyle = '#' + last.border.toString(16).padStart(6, '0');
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(picture, 0, 0, last.width, last.height, last.x, last.y, last.placeWidth, last.placeHeight);
+  }
+
+  // After a resize the game draws the next frame at the new size; until then (and after
+  // the program's end) the last one is shown as near to that as a stretch gives.
+  function redrawLast() {
+    if (!last) return;
+    const height = Math.min(canvas.height, Math.floor(canvas.width * 3 / 4));
+    const width = Math.round(height * 4 / 3);
+    last = Object.assign({}, last, { x: (canvas.width - width) >> 1, y: (canvas.height - height) >> 1,
+                                     placeWidth: width, placeHeight: height });
+    drawLast();
+  }
+
+  // Lines first .. first + count - 1 of the fitted picture changed; the canvas repeats
+  // each line of it placeHeight / height times, which nearest sampling does exactly.
+  function frame(pixels, width, height, first, count, x, y, placeWidth, placeHeight, border, whole) {
+    if (picture.width !== width || picture.height !== height) {
+      picture.width = width;
+      picture.height = height;
+      whole = true;
+    }
+    const image = new ImageData(pixels, width, height);
+    if (whole) pictureContext.putImageData(image, 0, 0);
+    else if (count > 0) pictureContext.putImageData(image, 0, 0, 0, first, width, count);
+    last = { width, height, x, y, placeWidth, placeHeight, border };
+    if (whole || !count) {
+      drawLast();
+    } else {
+      const repeat = placeHeight / height;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, 0, first, width, count, x, y + first * repeat, placeWidth, count * repeat);
+    }
+    if (!probe.frames++) probe.firstFrameAt = performance.now();
+  }
+
+  // Full screen ---------------------------------------------------------------------
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (frameBox.requestFullscreen) frameBox.requestFullscreen().catch(() => say('Full screen is not allowed here.'));
+  }
+
+  // Keys ----------------------------------------------------------------------------
+
+  const keys = [];
+  const KEY_LIMIT = 256;
+  const KEY_DOWN = 0, KEY_UP = 1, KEYS_LOST = 2;   // as web_backend.cpp takes them
+  let keyWake = null;    // ends an idle sleep when a key comes
+
+  function modifiers(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+           (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
+  }
+
+  // Every key goes to the game while the page has the keyboard, the keys the browser
+  // would use itself (Tab, F1, F5, Space, Backspace ...) included; combinations with
+  // Ctrl or the system key stay the browser's as well. The game makes its own key repeat
+  // from presses and releases: the browser's repeats are not passed on.
+  function keyDown(event) {
+    startSound();
+    if (event.isComposing || probe.ended !== null) return;
+    if (event.key === 'F11' || (event.key === 'Enter' && event.altKey)) {
+      event.preventDefault();
+      if (!event.repeat) toggleFullScreen();
+      return;
+    }
+    if (event.metaKey) return;
+    if (!event.ctrlKey || event.altKey) event.preventDefault();
+    if (!event.repeat) keep({ kind: KEY_DOWN, key: event.key, code: event.code, modifiers: modifiers(event), at: event.timeStamp });
+  }
+
+  function keyUp(event) {
+    if (probe.ended === null) keep({ kind: KEY_UP, key: event.key, code: event.code, modifiers: 0, at: event.timeStamp });
+  }
+
+  // The page lost the keyboard: it will not hear the releases.
+  function keysLost() {
+    if (probe.ended === null) keep({ kind: KEYS_LOST, key: '', code: '', modifiers: 0, at: performance.now() });
+  }
+
+  function keep(event) {
+    keys.push(event);
+    if (keys.length > KEY_LIMIT) keys.shift();
+    if (keyWake) keyWake();
+  }
+
+  function takeKey() { return keys.shift(); }
+
+  // Waiting -------------------------------------------------------------------------
+
+  // A timer is only as exact as the browser makes it (a millisecond at best, often a few
+  // late): it takes the wait to within TIMER_SLACK of its end, and messages to this
+  // page, which come back at once, take it the rest of the way.
+  const channel = new MessageChannel();
+  const channelQueue = [];
+  channel.port1.onmessage = () => { const next = channelQueue.shift(); if (next) next(); };
+  function soon(callback) { channelQueue.push(callback); channel.port2.postMessage(0); }
+
+  function resume(wakeUp) {
+    try {
+      wakeUp();
+    } catch (error) {
+      // exit() ends the program by throwing through its stack.
+      if (!error || (error.name !== 'ExitStatus' && error !== 'unwind')) throw error;
+    }
+  }
+
+  const TIMER_SLACK = 6;   // ms before the end that a timer hands over to messages
+
+  function sleep(ms, wakeOnKey, wakeUp) {
+    const until = performance.now() + ms;
+    let done = false;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      keyWake = null;
+      resume(wakeUp);
+    };
+    const step = () => {
+      if (done) return;
+      const left = until - performance.now();
+      if (left <= 0) finish();
+      else if (left > TIMER_SLACK + 1) setTimeout(step, left - TIMER_SLACK);
+      else soon(step);
+    };
+    if (wakeOnKey) {
+      if (keys.length) { soon(finish); return; }
+      keyWake = () => soon(finish);
+    }
+    if (ms > TIMER_SLACK + 1) setTimeout(step, ms - TIMER_SLACK);
+    else soon(step);
+  }
+
+  // Sound ---------------------------------------------------------------------------
+
+  // Notes come in performance time; they are heard SOUND_LEAD later on the audio clock,
+  // which the page follows gently (it moves in steps of a render quantum) and snaps to
+  // after a stall.
+  const SOUND_LEAD = 0.03;
+  const FALLBACK_LEAD = 0.1;          // a script processor renders in larger blocks
+  const FOLLOW = 0.05, RESYNC = 0.05;
+  const sound = { context: null, gain: null, voice: null, lead: SOUND_LEAD, offset: 0, synced: false, muted: false };
+  const speakerBytes = fetch('speaker.wasm').then(r => r.arrayBuffer());
+  const workletSource = fetch('speaker_worklet.js').then(r => r.text());
+
+  function showSound() {
+    muteButton.textContent = sound.muted ? 'Sound off' : 'Sound on';
+    muteButton.setAttribute('aria-pressed', sound.muted ? 'true' : 'false');
+  }
+
+  // Browsers let a page sound only after a key or a click: the first one starts it.
+  function startSound() {
+    if (sound.context || probe.audio.state !== 'off') return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) { probe.audio.state = 'unavailable'; return; }
+    probe.audio.state = 'starting';
+    try {
+      sound.context = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+    } catch (error) {
+      probe.audio.state = 'unavailable';
+      return;
+    }
+    const audio = sound.context;
+    sound.gain = audio.createGain();
+    sound.gain.gain.value = sound.muted ? 0 : 1;
+    sound.gain.connect(audio.destination);
+    audio.resume();
+    if (audio.sampleRate !== 44100) say('The sound runs at ' + audio.sampleRate + ' Hz; the speaker is made for 44100 Hz.');
+    speakerBytes.then(bytes => {
+      if (audio.audioWorklet && window.AudioWorkletNode) {
+        return workletSource.then(source => {
+          const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+          return audio.audioWorklet.addModule(url).then(() => {
+            const node = new AudioWorkletNode(audio, 'zandrovia-speaker', {
+              numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+              processorOptions: { wasm: bytes } });
+            node.port.onmessage = event => Object.assign(probe.audio, event.data);
+            node.connect(sound.gain);
+            sound.voice = { note: n => node.port.postMessage(n) };
+            probe.audio.state = 'worklet';
+          });
+        });
+      }
+      return startFallback(audio, bytes);
+    }).catch(error => {
+      probe.audio.state = 'failed';
+      say('No sound: ' + error);
+    });
+  }
+
+  // Without audio worklets (an old browser, or a page not served from a secure origin)
+  // the same speaker renders on this thread in a script processor.
+  function startFallback(audio, bytes) {
+    return workletSource.then(source => {
+      const script = document.createElement('script');
+      script.textContent = source;
+      document.head.appendChild(script);
+      return WebAssembly.compile(bytes).then(module => WebAssembly.instantiate(module, window.zandroviaSpeakerImports(module)));
+    }).then(instance => {
+      const voice = new window.ZandroviaSpeaker(instance, audio.sampleRate);
+      const node = audio.createScriptProcessor(2048, 0, 1);
+      node.onaudioprocess = event => {
+        const out = event.outputBuffer.getChannelData(0);
+        if (!voice.started) voice.start(Math.round(event.playbackTime * audio.sampleRate));
+        voice.render(out);
+        Object.assign(probe.audio, voice.stats());
+      };
+      node.connect(sound.gain);
+      sound.voice = { note: n => voice.note(n) };
+      sound.lead = FALLBACK_LEAD;
+      probe.audio.state = 'script processor';
+    });
+  }
+
+  function playNote(at, length, frequency) {
+    probe.audio.notes++;
+    sound.passNotes = (sound.passNotes || 0) + 1;
+    const audio = sound.context;
+    if (!sound.voice || !audio || audio.state !== 'running') return;
+    const measured = audio.currentTime - performance.now() / 1000;
+    if (!sound.synced || Math.abs(measured - sound.offset) > RESYNC) sound.offset = measured;
+    else sound.offset += FOLLOW * (measured - sound.offset);
+    sound.synced = true;
+    sound.voice.note({ at: at + sound.offset + sound.lead, length, frequency });
+  }
+
+  muteButton.addEventListener('click', () => {
+    sound.muted = !sound.muted;
+    if (sound.gain) sound.gain.gain.value = sound.muted ? 0 : 1;
+    showSound();
+  });
+
+  // Stages --------------------------------------------------------------------------
+
+  // A stage file from the player replaces the bundled one; the game reads it at the next
+  // Start, with its own checks and messages. The old file is unlinked first, so that a
+  // stage list open on the screen keeps reading the file it opened.
+  function useStageFile(file) {
+    if (!file) return;
+    file.arrayBuffer().then(buffer => {
+      const path = WORK_DIR + '/' + STAGE_FILE;
+      try { FS.unlink(path); } catch (error) { /* there was none */ }
+      FS.writeFile(path, new Uint8Array(buffer));
+      say(file.name + ' (' + buffer.byteLength + ' bytes) is the stage file now; it is read at the next Start.');
+    });
+  }
+
+  stageInput.addEventListener('change', () => { useStageFile(stageInput.files[0]); stageInput.value = ''; });
+  window.addEventListener('dragover', event => { event.preventDefault(); event.dataTransfer.dropEffect = 'copy'; });
+  window.addEventListener('drop', event => {
+    event.preventDefault();
+    useStageFile(event.dataTransfer.files[0]);
+  });
+
+  // The page --------------------------------------------------------------------------
+
+  function closed(status) {
+    probe.ended = status;
+    document.body.classList.add('ended');
+    say(status === 0 ? 'The game has ended. Reload the page to play again.'
+                     : 'The game stopped (status ' + status + '). Reload the page to play again.');
+  }
+
+  function screenText(text) {
+    if (text !== probe.text) probe.textChangedAt = performance.now();
+    probe.text = text;
+  }
+
+  function passed(at) {
+    if (!probe.passes) return;
+    probe.passes.push([at, sound.passNotes || 0]);
+    sound.passNotes = 0;
+  }
+
+  fullButton.addEventListener('click', toggleFullScreen);
+  for (const button of [muteButton, fullButton]) button.addEventListener('mouseup', () => button.blur());
+  window.addEventListener('keydown', keyDown);
+  window.addEventListener('keyup', keyUp);
+  window.addEventListener('blur', keysLost);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) keysLost(); });
+  window.addEventListener('pointerdown', startSound);
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  layout();
+  showSound();
+  if (location.protocol === 'file:') say('This page must come from a web server: python3 -m http.server -d build/web');
+
+  return {
+    webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep, sound: playNote, passed, closed,
+               wantsText: () => probe.text !== null, screenText },
+    arguments: [],
+    preRun: [() => {
+      FS.mkdir(WORK_DIR);
+      FS.chdir(WORK_DIR);
+      addRunDependency('stages');
+      fetch(STAGE_FILE).then(r => r.ok ? r.arrayBuffer() : Promise.reject(r.status)).then(buffer => {
+        FS.writeFile(WORK_DIR + '/' + STAGE_FILE, new Uint8Array(buffer));
+      }).catch(() => say('The bundled ' + STAGE_FILE + ' could not be loaded; drop one on the page.'))
+        .finally(() => removeRunDependency('stages'));
+    }],
+    print: text => console.log(text),
+    printErr: text => { console.warn(text); say(text); },
+  };
+})();

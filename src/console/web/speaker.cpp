@@ -1,0 +1,41 @@
+// The speaker for the page's audio thread: the synthesiser alone, built as a small
+// WebAssembly module of its own (speaker.wasm) that the audio worklet runs, so that
+// sound never waits for the game's thread.
+//
+//   speaker_start(currentFrame);                 // the first sample rendered
+//   speaker_note(startFrame, frames, 440.0);     // a note, in frames of the audio clock
+//   float* block = speaker_render(128);          // the next 128 samples
+#if defined(__EMSCRIPTEN__) && defined(ZANDROVIA_SPEAKER)
+
+#include "console/media/synth.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int MAX_BLOCK = 8192;
+zandrovia::Synth synth;
+float block[MAX_BLOCK];
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void speaker_start(double frame) { synth.position = int64_t(frame); }
+
+EMSCRIPTEN_KEEPALIVE void speaker_note(double start, double frames, double frequency) {
+    zandrovia::queueSynthNote(synth, std::llround(start), std::llround(frames), frequency);
+}
+
+EMSCRIPTEN_KEEPALIVE float* speaker_render(int count) {
+    if (count < 0) count = 0;
+    if (count > MAX_BLOCK) count = MAX_BLOCK;
+    zandrovia::renderSynth(synth, block, std::size_t(count));
+    return block;
+}
+
+}
+
+#endif

@@ -1,0 +1,291 @@
+// The web backend: the text screen on a canvas of the page, keys from the page, the
+// speaker through Web Audio. Built only by the browser build (emscripten).
+//
+// Sections: clock, frames, keys, waiting, sound, open and close.
+//
+// The game runs on the page's only thread. Whenever it waits (music, an idle poll) the
+// backend gives the thread back to the browser through ASYNCIFY (zandrovia_web_sleep),
+// so that the page takes keys, paints the canvas and plays sound meanwhile; the game's
+// stack is put aside and resumed where it was, and no game code knows. When to present
+// and how long to wait are the core's; this backend shows what it is given and waits.
+//
+// A frame is the display model rendered at 640 x 400 by the window's renderer and brought
+// to the canvas's device pixels by the window's fitting (4:3, whole lines per picture
+// line), so the canvas shows exactly what a window of that size would.
+//
+// The page side (page.js, web_console.js) provides the functions declared extern "C".
+#ifdef __EMSCRIPTEN__
+
+#include "console/core/core.h"
+#include "console/core/key_repeat.h"
+#include "console/media/glyphs.h"
+#include "console/media/picture.h"
+#include "console/web/web_keys.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern "C" {
+// The canvas's size in device pixels.
+void zandrovia_web_canvas_size(int* width, int* height);
+// Shows a frame: rgba (width x height, 4 bytes a pixel) drawn at x, y stretched to
+// placeWidth x placeHeight, where only lines first .. first + count - 1 changed; all of it
+// on the border colour (0xRRGGBB) when whole.
+void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int first, int count, int x, int y,
+                         int placeWidth, int placeHeight, uint32_t border, int whole);
+// The oldest key event the page kept: WEB_KEY_DOWN, WEB_KEY_UP or WEB_KEYS_LOST, its key,
+// code, modifiers and performance time (seconds); -1 when none is left.
+int zandrovia_web_take_key(char* key, int keySize, char* code, int codeSize, int* modifiers, double* at);
+// Gives the thread to the browser for ms milliseconds, or until a key comes when wakeOnKey.
+void zandrovia_web_sleep(double ms, int wakeOnKey);
+// Seconds since local midnight, with fractions.
+double zandrovia_web_time_of_day();
+// A note of the speaker: from performance time at (seconds) for length seconds.
+void zandrovia_web_sound(double at, double length, double frequency);
+// The game polled again after waiting on music: the same point of every pass of a match
+// (performance seconds), for the pacing figures.
+void zandrovia_web_pass(double at);
+// Whether the page wants the screen's text with every frame (its tests do).
+int zandrovia_web_wants_text();
+// The 25 rows of the frame just shown, UTF-8, each ended by a line feed.
+void zandrovia_web_screen_text(const char* text);
+// The program has ended with status.
+void zandrovia_web_closed(int status);
+}
+
+namespace zandrovia {
+
+namespace {
+
+// Text and cursor blink together, about twice a second, as in the window; every phase
+// change falls on a multiple of BLINK_STEP.
+constexpr double BLINK_PERIOD = 0.5;
+constexpr double BLINK_STEP = 0.25;
+constexpr double FRAME_MARGIN = 0.0005;       // a frame begun in a wait on music ends this long before it
+constexpr double FRAME_DELAY_LIMIT = 0.05;    // a frame put off longer is drawn whatever the wait
+
+double origin = 0;                            // performance seconds at open
+
+const GlyphSet* glyphs = nullptr;
+Picture picture;                              // the screen at its own size
+Picture previous;                             // the picture of the last frame
+Picture fitted;                               // and fitted to the canvas
+ScreenPlace fittedPlace{0, 0, 0, 0, -1};
+uint32_t fittedBorder = 0;
+std::vector<uint8_t> rgba;                    // the fitted picture as the canvas takes it
+
+ScreenModel pending;                          // the display model of the next frame
+bool havePending = false;
+double pendingSince = 0;
+double frameCost = 0;                         // seconds the last frame took
+ScreenModel shown;                            // the display model of the last frame
+bool shownValid = false;
+bool shownBlink = false;
+uint64_t shownVersion = 0;
+int shownWidth = 0, shownHeight = 0;          // the canvas size of the last frame
+
+// Clock -----------------------------------------------------------------------
+
+double performanceSeconds() { return emscripten_get_now() / 1000; }
+double webNow() { return performanceSeconds() - origin; }
+double webTimeOfDay() { return zandrovia_web_time_of_day(); }
+
+bool blinkOn(double t) { return std::fmod(t, BLINK_PERIOD) < BLINK_PERIOD / 2; }
+
+// Frames ----------------------------------------------------------------------
+
+// Fits only the text rows (16-line bands) of the picture whose pixels changed since the
+// last frame, and hands over only their lines: lines do not mix while the picture is
+// shown at whole lines a line, and a frame usually changes a few rows. Shrunk, or when
+// the picture's place changes, the whole picture is fitted again, and a canvas of a new
+// size (which the page cleared) is drawn whole.
+void drawFrame(int width, int height, bool resized) {
+    const ScreenPlace place = fitScreen(width, height);
+    const bool whole = place.scale == 0 || place.width != fittedPlace.width || place.height != fittedPlace.height ||
+                       place.scale != fittedPlace.scale || previous.pixels.size() != picture.pixels.size();
+    int first = 0, last = picture.height;   // the lines of the fitted picture that changed
+    if (whole) {
+        fitPicture(picture, place, fitted);
+    } else {
+        first = picture.height;
+        last = 0;
+        const std::size_t bandPixels = std::size_t(picture.width) * GLYPH_HEIGHT;
+        for (int top = 0; top < picture.height; top += GLYPH_HEIGHT) {
+            const std::size_t at = std::size_t(top) * picture.width;
+            if (std::memcmp(&picture.pixels[at], &previous.pixels[at], bandPixels * 4) == 0) continue;
+            fitPictureLines(picture, place, fitted, top, top + GLYPH_HEIGHT);
+            first = std::min(first, top);
+            last = top + GLYPH_HEIGHT;
+        }
+    }
+    const uint32_t border = borderRgb(shown);
+    const bool redraw = whole || resized || border != fittedBorder;
+    std::swap(previous, picture);
+    fittedPlace = place;
+    fittedBorder = border;
+    if (first >= last && !redraw) return;  // the blink changed nothing here
+    if (first >= last) first = last = 0;
+    rgba.resize(fitted.pixels.size() * 4);
+    for (std::size_t i = std::size_t(first) * fitted.width; i < std::size_t(last) * fitted.width; ++i) {
+        uint32_t p = fitted.pixels[i];
+        rgba[4 * i] = uint8_t(p >> 16);
+        rgba[4 * i + 1] = uint8_t(p >> 8);
+        rgba[4 * i + 2] = uint8_t(p);
+        rgba[4 * i + 3] = 255;
+    }
+    zandrovia_web_frame(rgba.data(), fitted.width, fitted.height, first, last - first, place.x, place.y, place.width,
+                        place.height, border, redraw);
+}
+
+// Draws the frame of the display model when the canvas would show otherwise: the
+// model's version, the blink phase or the canvas's size changed.
+void drawDisplay(const ScreenModel& display) {
+    const double t = webNow();
+    int width = 0, height = 0;
+    zandrovia_web_canvas_size(&width, &height);
+    if (width <= 0 || height <= 0) return;
+    const bool blink = blinkOn(t);
+    const bool resized = width != shownWidth || height != shownHeight;
+    if (shownValid && display.version == shownVersion && blink == shownBlink && !resized) return;
+    renderScreen(display, *glyphs, {false, blink, blink}, picture);
+    if (&display != &shown) shown = display;
+    shownVersion = display.version;
+    shownBlink = blink;
+    shownValid = true;
+    shownWidth = width;
+    shownHeight = height;
+    if (resized) fittedPlace = ScreenPlace{0, 0, 0, 0, -1};
+    drawFrame(width, height, resized);
+    if (zandrovia_web_wants_text()) {
+        std::string text;
+        for (int row = 1; row <= SCREEN_ROWS; ++row) text += screenRowText(row) + "\n";
+        zandrovia_web_screen_text(text.c_str());
+    }
+    frameCost = webNow() - t;
+}
+
+// The core's refresh. The frame itself is drawn at the next wait, which knows how much
+// time it has: a wait on music that ends sooner than a frame takes leaves it to the
+// wait after, so that no pass is made late by a frame; any other wait draws it at once.
+void webPresent(const ScreenModel& display) {
+    if (&display != &pending) pending = display;
+    if (!havePending) pendingSince = webNow();
+    havePending = true;
+}
+
+void drawPending(double until) {
+    if (!havePending) return;
+    const double now = webNow();
+    if (waitKind() == WaitKind::Music && until - now < frameCost + FRAME_MARGIN && now - pendingSince < FRAME_DELAY_LIMIT)
+        return;
+    havePending = false;
+    drawDisplay(pending);
+}
+
+// Keys ------------------------------------------------------------------------
+
+enum { WEB_KEY_DOWN, WEB_KEY_UP, WEB_KEYS_LOST };
+
+// The key text of every key held down, by its place: a release names the place, and may
+// name another character (Shift let go first).
+std::vector<std::pair<std::string, std::string>> held;
+
+// Presses and releases go to the core's key repeat, at the moment the browser saw them.
+// True when there was any.
+bool webPump() {
+    char key[64], code[64];
+    int modifiers = 0, kind;
+    double at = 0;
+    bool any = false;
+    while ((kind = zandrovia_web_take_key(key, sizeof key, code, sizeof code, &modifiers, &at)) >= 0) {
+        any = true;
+        const double when = std::clamp(at - origin, 0.0, webNow());
+        auto place = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == code; });
+        if (kind == WEB_KEY_DOWN) {
+            std::string text = browserKeyText({key, code, modifiers});
+            if (text.empty() || place != held.end()) continue;
+            pressKey(text, when);
+            held.emplace_back(code, text);
+        } else if (kind == WEB_KEY_UP) {
+            if (place == held.end()) continue;
+            releaseKey(place->second, when);
+            held.erase(place);
+        } else {
+            releaseAllKeys(when);
+            held.clear();
+        }
+    }
+    return any;
+}
+
+// Waiting ---------------------------------------------------------------------
+
+bool afterMusic = false;                      // the last wait was on music
+
+// Takes the keys there are; with none, gives the browser the time until the moment or
+// the next key, whichever is first (the page's sleep is exact to a fraction of a
+// millisecond). It wakes at every blink change as well, so that the cursor keeps
+// blinking through long music and idle screens.
+void webWait(double until) {
+    if (waitKind() == WaitKind::Music) {
+        afterMusic = true;
+    } else if (afterMusic) {
+        afterMusic = false;
+        zandrovia_web_pass(performanceSeconds());
+    }
+    drawPending(until);
+    if (webPump()) return;
+    for (;;) {
+        const double now = webNow();
+        if (now >= until) return;
+        const double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
+        zandrovia_web_sleep((next - now) * 1000, 1);
+        if (webPump()) return;
+        if (shownValid && webNow() >= next && next < until) {  // the blink's next phase
+            webPresent(shown);
+            drawPending(until);
+        }
+    }
+}
+
+// Sound -----------------------------------------------------------------------
+
+void webSound(const Note& note) { zandrovia_web_sound(origin + note.start, note.length, note.frequency); }
+
+// Open and close --------------------------------------------------------------
+
+bool webOpen() {
+    std::string error;
+    glyphs = fontGlyphs(error);
+    if (!glyphs) {
+        std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
+        return false;
+    }
+    origin = performanceSeconds();
+    drawDisplay(nextDisplay());
+    return true;
+}
+
+int webClose(int status) {
+    if (havePending) {  // the final screen, whatever the clock says
+        havePending = false;
+        drawDisplay(pending);
+    }
+    zandrovia_web_closed(status);
+    return status;
+}
+
+}  // namespace
+
+const Backend webBackend = {"web", webOpen, webPresent, webWait, webNow, webSound, webTimeOfDay, webClose};
+
+}  // namespace zandrovia
+
+#endif
