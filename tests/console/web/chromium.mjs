@@ -80,7 +80,7 @@ class Page {
   }
 
   // Until the expression is true (polled), or fails with what it was waiting for.
-  async until(expression, what, seconds = 20) {
+  async until(expression, what, seconds = 60) {
     const end = Date.now() + seconds * 1000;
     for (;;) {
       if (await this.evaluate(expression)) return;

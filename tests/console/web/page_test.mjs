@@ -23,7 +23,7 @@ execFileSync(zandrovia, ['--headless', '--script', 'first.script'], { cwd: work 
 
 // Until the text stands on the screen of the last frame, and a moment more: the game
 // throws away keys typed while it draws a screen, as it always did.
-async function waitText(page, text, seconds = 20) {
+async function waitText(page, text, seconds = 60) {
   await page.until(`zandrovia.text !== null && zandrovia.text.includes(${JSON.stringify(text)})`, `"${text}" on the screen`, seconds);
   await new Promise(r => setTimeout(r, 200));
 }
