@@ -3,7 +3,6 @@
 // stages in turn, the Orb roaming, the screen model drawn and music timed on a virtual
 // clock; a match gives way to the next stage as soon as its winner is declared.
 #include "console/core/core.h"
-#include "console/headless/virtual_clock.h"
 #include "display/match_screen.h"
 #include "game/bullets.h"
 #include "game/computer.h"
@@ -16,13 +15,14 @@
 #include "match/setup.h"
 #include "match/state.h"
 #include "stages/stage_file.h"
+#include "virtual_run.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,20 +33,7 @@ constexpr int16_t LEVELS_PLAYING[MAX_PLAYERS] = {LEVEL_HARD, LEVEL_NORMAL, LEVEL
 
 std::vector<std::string> bundledStages() {
     std::ifstream in(ZANDROVIA_SOURCE_DIR "/data/KORVAX.MAP", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
-    StageSource source = memoryStageSource(data);
-    std::string line;
-    readStageLine(source, line);
-    std::vector<std::string> stages;
-    const int count = stageCountOf(line);
-    for (int s = 1; s <= count; ++s) {
-        StageSource again = memoryStageSource(data);
-        readStageLine(again, line);
-        if (findStage(again, s, line) == STAGE_FOUND) stages.push_back(line);
-    }
-    return stages;
+    return stagesOf(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 struct Matches {
@@ -54,16 +41,7 @@ struct Matches {
     int played = 0;
 
     Matches() {
-        backend = &virtualClockBackend;
-        startVirtualClock();
-        resetScreenModel();
-        resetMusic();
-        clearKeyBuffer();
-        musicLog = nullptr;
-        language = 1;
-        orbOption = 1;
-        fullEOption = 1;
-        setDefaultBindings();
+        bench::startVirtualRun();
         playerCount = MAX_PLAYERS;
         for (int p = 1; p <= MAX_PLAYERS; ++p) computerLevel[p] = LEVELS_PLAYING[p - 1];
         next();

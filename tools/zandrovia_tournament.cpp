@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,22 +131,12 @@ int main(int argc, char** argv) {
 
     std::ifstream in(file, std::ios::binary);
     if (!in) fail("cannot read " + file);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
-    StageSource source = memoryStageSource(data);
-    std::string line;
-    if (!readStageLine(source, line)) fail(file + " is empty");
-    const int count = stageCountOf(line);
-    if (count < 1) fail(file + " announces no stages");
+    const std::vector<std::string> stageLines = stagesOf(std::string(std::istreambuf_iterator<char>(in), {}));
+    const int count = int(stageLines.size());
+    if (count < 1) fail(file + " holds no stages");
     const std::vector<int> stages = stagesText.empty() ? stageList("1-" + std::to_string(count), count) : stageList(stagesText, count);
-    std::vector<std::string> stageLines(count + 1);
-    for (int s : stages) {
-        if (!stageLines[s].empty()) continue;
-        StageSource again = memoryStageSource(data);
-        readStageLine(again, line);
-        if (findStage(again, s, stageLines[s]) != STAGE_FOUND) fail("stage " + std::to_string(s) + " of " + file + " cannot be read");
-    }
+    for (int s : stages)
+        if (stageLines[s - 1].empty()) fail("stage " + std::to_string(s) + " of " + file + " is not 7000 characters long");
 
     backend = &virtualClockBackend;  // time moves only by what music would block; nothing is shown or sounded
     startVirtualClock();
@@ -161,7 +152,7 @@ int main(int argc, char** argv) {
         for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
             std::vector<int> seats(levels.size());
             for (std::size_t k = 0; k < levels.size(); ++k) seats[k] = levels[(k + std::size_t(matches)) % levels.size()];
-            const Result result = playMatch(stageLines[s], seats, seed, limit);
+            const Result result = playMatch(stageLines[s - 1], seats, seed, limit);
             ++matches;
             if (result.winner == 0) ++limited;
             else {

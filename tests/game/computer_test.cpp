@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 namespace zandrovia {
 namespace {
@@ -38,16 +38,9 @@ struct ComputerMatch : MatchFixture {
     }
 };
 
-std::string stageOf(int n) {
+std::string bundledStage(int n) {
     std::ifstream in(std::string(ZANDROVIA_SOURCE_DIR) + "/data/KORVAX.MAP", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
-    StageSource source = memoryStageSource(data);
-    std::string line;
-    readStageLine(source, line);
-    EXPECT_EQ(findStage(source, n, line), STAGE_FOUND);
-    return line;
+    return stagesOf(std::string(std::istreambuf_iterator<char>(in), {})).at(std::size_t(n - 1));
 }
 
 TEST(ComputerPlayers, KeysBoundToAComputerDoNothingWhileTheKeyboardPlayerMoves) {
@@ -91,7 +84,7 @@ TEST(ComputerPlayers, DrawNothingFromTheGamesRandomSequence) {
 }
 
 TEST(ComputerPlayers, TheSameSeedPlaysTheSameMatch) {
-    const std::string stage = stageOf(2);
+    const std::string stage = bundledStage(2);
     auto play = [&](double seed) {
         ComputerMatch match({{1, LEVEL_HARD}, {2, LEVEL_NORMAL}, {3, LEVEL_EASY}, {4, LEVEL_HARD}}, 4, 1);
         decodeStage(stage, 1);
