@@ -1,12 +1,12 @@
 // Headless passes per second: a four-player match on a stage with random keys, the
 // screen model drawn as in play and music timed on a virtual clock (no real waiting).
 #include "console/core/core.h"
-#include "console/headless/virtual_clock.h"
 #include "display/match_screen.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"
 #include "match/state.h"
+#include "virtual_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,16 +35,7 @@ void startMatch(std::mt19937& rng) {
 }
 
 void BM_MatchPass(benchmark::State& state) {
-    backend = &virtualClockBackend;
-    startVirtualClock();
-    resetScreenModel();
-    resetMusic();
-    clearKeyBuffer();
-    musicLog = nullptr;
-    language = 1;
-    orbOption = 1;
-    fullEOption = 1;
-    setDefaultBindings();
+    bench::startVirtualRun();
     seedRandom(7);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> player(1, 4), action(1, 5);

@@ -53,6 +53,7 @@ void playMusic(std::string_view text);       // music macro language, blocking a
 // Clock and random numbers ----------------------------------------------------
 double clockSeconds();                       // seconds since midnight in ticks of 1/18.2065 s
 void seedRandom(double value);               // starts the random sequence
+double randomSeed();                         // what it was last started from: --seed when given
 double random();                             // uniform, 0 <= r < 1
 
 // Text operations -------------------------------------------------------------
@@ -71,6 +72,12 @@ void openConsole(int argc, char** argv);
 // Presents the screen as it stands and leaves the program; the backend restores
 // what it changed. A stage-file failure passes a non-zero status.
 [[noreturn]] void endProgram(int status = 0);
+
+// What --computer and --level asked for: the level of player p (1..4), 0 for the
+// keyboard, 1 easy, 2 normal, 3 hard, 4 random keys; and the level of a player made a
+// computer later (normal unless --level says otherwise).
+int computerOption(int p);
+int levelOption();
 
 // A one-line note on standard error, shown once the display has been given back: why a
 // file could not be read, where the screen can only say that it is missing.

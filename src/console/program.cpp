@@ -10,6 +10,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +59,35 @@ void repeatOption(const char* text) {
     keyRepeat.rate = rate;
 }
 
+// The levels of --computer and --level by name, [level]; random keys only in a list.
+const char* const LEVEL_NAMES[] = {"", "easy", "normal", "hard", "random"};
+constexpr int HARD = 3, RANDOM_KEYS = 4;
+constexpr int LIST_DEFAULT = -1;  // a player of the list without a level of its own
+
+int levelNamed(const char* option, const std::string& text, int last) {
+    for (int level = 1; level <= last; ++level)
+        if (text == LEVEL_NAMES[level]) return level;
+    usageError(std::string(option) + " needs a level of easy, normal or hard, not '" + echo(text) + "'");
+}
+
+// "2,3:hard,4:easy": players 1..4, each at most once, each with a level or none.
+void computerListOption(const std::string& list) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, end - start);
+        const std::size_t colon = item.find(':');
+        const std::string number = item.substr(0, colon);
+        if (number.size() != 1 || number[0] < '1' || number[0] > '4')
+            usageError("--computer needs player numbers 1 to 4, as in 2,3:hard, not '" + echo(list) + "'");
+        int& level = options.computer[number[0] - '0'];
+        if (level != 0) usageError("--computer names player " + number + " twice");
+        level = colon == std::string::npos ? LIST_DEFAULT : levelNamed("--computer", item.substr(colon + 1), RANDOM_KEYS);
+        if (end == list.size()) return;
+        start = end + 1;
+    }
+}
+
 [[noreturn]] void printUsage();
 
 struct OptionRow {
@@ -99,6 +129,12 @@ const OptionRow OPTIONS[] = {
     {"repeat", "DELAY_MS,RATE", "held keys repeat DELAY_MS after the press (0..10000), then RATE\n"
                                 "times a second (0.5..100); default 500,10.9",
      [](const char* value) { repeatOption(value); }},
+    {"computer", "LIST", "players the computer plays, as 2,3:hard,4:easy (levels easy,\n"
+                         "normal, hard; random presses random keys, to measure)",
+     [](const char* value) { computerListOption(value); }},
+    {"level", "LEVEL", "of the computers LIST gives no level (default normal); C and L\n"
+                       "on the Options screen choose computers too",
+     [](const char* value) { options.level = levelNamed("--level", value, HARD); }},
     {"help", nullptr, "this text", [](const char*) { printUsage(); }},
 };
 
@@ -201,6 +237,8 @@ const Backend* chooseBackend() {
 
 void openConsole(int argc, char** argv) {
     readOptions(argc, argv);
+    for (int& level : options.computer)
+        if (level == LIST_DEFAULT) level = options.level;
     if (options.headless && options.window) usageError("--headless and --window exclude each other");
     if (options.headless && options.script.empty()) usageError("--headless needs --script FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
@@ -210,5 +248,9 @@ void openConsole(int argc, char** argv) {
     resetMusic();
     if (!backend->open()) std::exit(2);
 }
+
+int computerOption(int p) { return options.computer[p]; }
+
+int levelOption() { return options.level; }
 
 }  // namespace zandrovia

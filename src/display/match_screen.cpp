@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "display/messages.h"
 #include "display/panel.h"
+#include "match/computer_names.h"
 #include "match/sounds.h"
 #include "match/state.h"
 #include "match/text.h"
@@ -134,7 +135,12 @@ void drawLabels() {
     for (int p = 1; p <= playerCount; ++p) {
         const Label& label = LABELS[playerCount - 2][p - 1];
         setColour(label.fore);
-        writeLineAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
+        if (computerLevel[p] == LEVEL_KEYBOARD) {
+            writeLineAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
+        } else {  // a computer's label, its level on the row below
+            writeLineAt(label.row, label.column, computerName(p));
+            writeLineAt(label.row + 1, label.column, levelName(computerLevel[p]));
+        }
     }
 }
 

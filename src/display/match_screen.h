@@ -49,7 +49,8 @@ void showBombFlash();                       // BOMB_FLASH_COLOUR
 void endFlash();                            // black again
 
 // The opening of a match, on the screen setUpMatch left: panel and frames, "Press any
-// key" until a key comes, the windows opening, the labels, 3-2-1 and "GO !!".
+// key" until a key comes, the windows opening, the labels (a computer's with its level
+// below), 3-2-1 and "GO !!".
 void showMatchIntro();
 
 // The close of a won match: 370 steps in which the frames shut over the windows, the

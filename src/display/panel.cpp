@@ -3,6 +3,7 @@
 #include "display/panel.h"
 
 #include "console/console.h"
+#include "match/computer_names.h"
 #include "match/state.h"
 #include "match/text.h"
 
@@ -36,7 +37,8 @@ int panelColour(int p) { return PANEL_COLOURS[p]; }
 
 void drawPanel(int p) {
     setColour(panelColour(p));
-    writeLineAt(nameRow(p), PANEL_COLUMN, inLanguage(TEXT_PLAYER_NAME) + digits(p));
+    writeLineAt(nameRow(p), PANEL_COLUMN,
+                computerLevel[p] == LEVEL_KEYBOARD ? inLanguage(TEXT_PLAYER_NAME) + digits(p) : computerName(p));
     setColour(BAR_COLOUR);
     writeLineAt(barRow(p), PANEL_COLUMN, fullBar());
     setColour(GOLD_COLOUR);

@@ -17,7 +17,8 @@ inline constexpr int PANEL_NOTICE_ROW = 22;         // "ITEM AT"; the position i
 
 int panelColour(int p);                 // 9, 12, 14, 8: player 4 is dark grey on the panel
 
-// p's whole block as at the start of a match; expects background 0.
+// p's whole block as at the start of a match, a computer named "CPU" and its number;
+// expects background 0.
 void drawPanel(int p);
 // "Y=" and then "X=", each followed by a blank that wipes a longer number's last digit.
 void showPosition(int p);

@@ -5,6 +5,7 @@
 #include "display/match_screen.h"
 #include "display/messages.h"
 #include "game/bullets.h"
+#include "game/computer.h"
 #include "game/input.h"
 #include "game/items.h"
 #include "game/orb.h"
@@ -78,6 +79,7 @@ bool runPass() {
 }
 
 void runMainLoop() {
+    resetComputers();
     while (!runPass()) {
     }
 }

@@ -15,7 +15,7 @@ namespace zandrovia {
 inline constexpr int POLLS_PER_PASS = 2;
 inline constexpr int BLINK_PHASES = 13;
 
-void runMainLoop();     // plays passes until the match is left or closed; the screen ends cleared at 80 columns
+void runMainLoop();     // computers reset, then passes until the match is left or closed; the screen ends cleared at 80 columns
 bool runPass();         // a single pass (tests drive these one by one); true once the match is over
 void stampPlayers();    // each living player's code written into its cell, players in number order
 

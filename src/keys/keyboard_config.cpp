@@ -1,5 +1,6 @@
 // The Options screen: a cursor over a table of four players' five keys, Enter to give a
-// cell a new key, and E and F for the two match options.
+// cell a new key, E and F for the two match options, and who plays each player: C turns
+// the player under the cursor into a computer and back, L changes its level.
 //
 // Sections: texts, drawing, capture, navigation.
 #include "keys/keyboard_config.h"
@@ -7,6 +8,7 @@
 #include "console/console.h"
 #include "keys/bindings.h"
 #include "keys/key_names.h"
+#include "match/computer_names.h"
 #include "match/sounds.h"
 #include "match/state.h"
 #include "match/text.h"
@@ -56,6 +58,9 @@ const char* const GRID_LEFT_EDGE = "┌│├│├│├│├│└";
 const char* const GRID_RIGHT_EDGE = "┐│┤│┤│┤│┤│┘";
 
 const int NAME_FIELD = 10;
+const int HEADING_WIDTH = 10;                   // "Jugador 4 ", the longer heading
+const int COMPUTER_COLOUR = 13;                 // heading and level of a computer player
+const int KEY_COLOUR = 2, IDLE_KEY_COLOUR = 8;  // a computer's keys do nothing: grey
 const char MARKER = 16;  // ►
 
 int cellRow(int action) { return 5 + 2 * action; }
@@ -63,10 +68,40 @@ int markerColumn(int player) { return 12 * player + 4; }
 int nameColumn(int player) { return 12 * player + 5; }
 
 // Drawing -----------------------------------------------------------------------
+int keyColour(int p) { return computerLevel[p] == LEVEL_KEYBOARD ? KEY_COLOUR : IDLE_KEY_COLOUR; }
+
+void drawKeyNamesOf(int p) {
+    setColour(keyColour(p));
+    for (int a = 1; a <= ACTIONS; ++a) writeAt(cellRow(a), nameColumn(p), keyName(keyBinding[p][a]));
+}
+
 void drawKeyNames() {
-    setColour(2);
-    for (int p = 1; p <= 4; ++p)
-        for (int a = 1; a <= ACTIONS; ++a) writeAt(cellRow(a), nameColumn(p), keyName(keyBinding[p][a]));
+    for (int p = 1; p <= 4; ++p) drawKeyNamesOf(p);
+}
+
+// "Player 2" over the grid, or for a computer "CPU 2" with its level on the row above.
+void drawHeading(int p) {
+    if (computerLevel[p] == LEVEL_KEYBOARD) {
+        setColour(9);
+        writeAt(5, nameColumn(p), inLanguage(PLAYER_HEADING));
+        writeNumber(p);
+        return;
+    }
+    setColour(COMPUTER_COLOUR);
+    const std::string name = computerName(p);
+    writeAt(5, nameColumn(p), name + spaces(HEADING_WIDTH - int(name.size())));
+    const std::string level = levelName(computerLevel[p]);
+    writeAt(4, nameColumn(p), level + spaces(LEVEL_NAME_WIDTH - int(level.size())));
+}
+
+// After C: the heading, the level row and the key names in their new colours.
+void drawPlayerKind(int p) {
+    if (computerLevel[p] == LEVEL_KEYBOARD) {
+        writeAt(4, nameColumn(p), spaces(LEVEL_NAME_WIDTH));
+        writeAt(5, nameColumn(p), spaces(HEADING_WIDTH));
+    }
+    drawHeading(p);
+    drawKeyNamesOf(p);
 }
 
 void drawOptionStates() {
@@ -89,9 +124,7 @@ void drawScreen() {
     for (const PlacedWording& line : INSTRUCTIONS) writeAt(line.row, line.column, inLanguage(line.text));
 
     for (int p = 1; p <= 4; ++p) {
-        setColour(9);
-        writeAt(5, 12 * p + 5, inLanguage(PLAYER_HEADING));
-        writeNumber(p);
+        drawHeading(p);
         setColour(7);
         for (int i = 0; i < 11; ++i) writeAt(6 + i, 12 * p + 3, cp437(GRID_COLUMN[i]));
     }
@@ -110,7 +143,7 @@ void drawScreen() {
 
 // Capture -----------------------------------------------------------------------
 void showName(int p, int a, const std::string& key) {
-    setColour(2);
+    setColour(keyColour(p));
     writeAt(cellRow(a), nameColumn(p), keyName(key));
 }
 
@@ -170,6 +203,14 @@ void runKeyboardConfiguration() {
         } else if (key == "E") {
             orbOption = orbOption == 1 ? 0 : 1;
             drawOptionStates();
+        } else if (key == "C") {
+            int16_t& level = computerLevel[cursorPlayer];
+            level = level == LEVEL_KEYBOARD ? defaultComputerLevel : int16_t(LEVEL_KEYBOARD);
+            drawPlayerKind(cursorPlayer);
+        } else if (key == "L" && computerLevel[cursorPlayer] != LEVEL_KEYBOARD) {
+            int16_t& level = computerLevel[cursorPlayer];  // easy, normal, hard, easy again; random keys to easy
+            level = level >= LEVEL_HARD ? int16_t(LEVEL_EASY) : int16_t(level + 1);
+            drawHeading(cursorPlayer);
         } else if (key == extendedKey(SCAN_UP)) {
             blankMarker();
             if (cursorAction > 1) --cursorAction;

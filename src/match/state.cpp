@@ -8,6 +8,8 @@ namespace zandrovia {
 int16_t language = 0;
 int16_t orbOption = 1;
 int16_t fullEOption = 1;
+int16_t computerLevel[MAX_PLAYERS + 1] = {};
+int16_t defaultComputerLevel = LEVEL_NORMAL;
 std::string keyBinding[MAX_PLAYERS + 1][ACTIONS + 1];
 
 int16_t stageCount = 0, selectedStage = 1, playerCount = 2;
@@ -33,6 +35,8 @@ void resetRunState() {
     language = 0;
     orbOption = 1;
     fullEOption = 1;
+    for (int16_t& level : computerLevel) level = LEVEL_KEYBOARD;
+    defaultComputerLevel = LEVEL_NORMAL;
     for (auto& keys : keyBinding)
         for (std::string& key : keys) key.clear();
     stageCount = 0;

@@ -20,6 +20,8 @@ namespace zandrovia {
 extern int16_t language;        // 1 English, 2 Spanish; 0 before the first screen is answered
 extern int16_t orbOption;       // 1: matches have an Orb
 extern int16_t fullEOption;     // 1: Full-E items exist; 0: they are coins
+extern int16_t computerLevel[MAX_PLAYERS + 1];  // [1..4]: LEVEL_KEYBOARD for a person, else the computer's level
+extern int16_t defaultComputerLevel;            // the level of a player the Options screen makes a computer
 
 // keyBinding[p][a]: the key text of player 1..4 for action 1..5, upper-cased as pollKey
 // texts are before they are compared. Every text is unique in the table.

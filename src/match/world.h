@@ -35,6 +35,11 @@ enum : int16_t { DIR_NONE = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3, DIR_LEFT
 enum : int { ACTION_UP = 1, ACTION_RIGHT = 2, ACTION_DOWN = 3, ACTION_LEFT = 4, ACTION_FIRE = 5 };
 inline constexpr int ACTIONS = 5;
 
+// Who plays a player: the keyboard, or the computer at a level. The random-keys kind
+// presses random keys, to measure the levels against; the game's screens offer only
+// easy, normal and hard.
+enum : int16_t { LEVEL_KEYBOARD = 0, LEVEL_EASY = 1, LEVEL_NORMAL = 2, LEVEL_HARD = 3, LEVEL_RANDOM_KEYS = 4 };
+
 inline constexpr int BOARD_ROWS = 70;       // play area rows 1..70; row 0 is never loaded
 inline constexpr int BOARD_COLUMNS = 100;   // play area columns 1..100; column 0 is never loaded
 inline constexpr int MAX_ENERGY = 12;

@@ -1,7 +1,9 @@
-// Start-up: the random seed, the first screen and the choice of language.
+// Start-up: the random seeds, the computer players asked for, the first screen and the
+// choice of language.
 #include "shell/startup.h"
 
 #include "console/console.h"
+#include "game/computer.h"
 #include "match/state.h"
 
 namespace zandrovia {
@@ -31,6 +33,9 @@ const FirstScreenLine FIRST_SCREEN[] = {
 
 void startUp() {
     seedRandom(clockSeconds());
+    seedComputers(randomSeed());  // their own sequence, from the run's seed and nothing else
+    for (int p = 1; p <= MAX_PLAYERS; ++p) computerLevel[p] = int16_t(computerOption(p));
+    defaultComputerLevel = int16_t(levelOption());
     clearScreen();
     for (const FirstScreenLine& line : FIRST_SCREEN) {
         if (line.colour != 0) {

@@ -3,6 +3,8 @@
 
 namespace zandrovia {
 
-void startUp();  // random seed from the clock, the language screen until 1 or 2, Orb and Full-E on
+// Random seed from the clock (and the computers' from it), the computer players of the
+// command line, the language screen until 1 or 2, Orb and Full-E on.
+void startUp();
 
 }  // namespace zandrovia

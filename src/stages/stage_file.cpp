@@ -108,6 +108,19 @@ StageFind findStage(StageSource& source, int stage, std::string& line) {
     return STAGE_PAST_END;
 }
 
+std::vector<std::string> stagesOf(std::string_view bytes) {
+    std::vector<std::string> stages;
+    StageSource source = memoryStageSource(bytes);
+    std::string line;
+    if (!readStageLine(source, line)) return stages;
+    for (int n = stageCountOf(line); n > 0; --n) {
+        const StageFind found = findStage(source, 1, line);  // the next stage line
+        if (found == STAGE_PAST_END) break;
+        stages.push_back(found == STAGE_FOUND ? line : std::string());
+    }
+    return stages;
+}
+
 namespace {
 
 // The character table spread over all 256 codes, once.

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandrovia {
 
@@ -53,6 +54,11 @@ enum StageFind { STAGE_FOUND, STAGE_CORRUPT, STAGE_PAST_END };
 // means 1) and leaves it in line. STAGE_CORRUPT when that line is not 7000 characters,
 // STAGE_PAST_END when the data runs out before it.
 StageFind findStage(StageSource& source, int stage, std::string& line);
+
+// Every stage that the first line of a whole stage file in memory announces, each
+// found as findStage finds it: [n - 1] is stage n, "" where that line is not 7000
+// characters long. The list ends early where the data does.
+std::vector<std::string> stagesOf(std::string_view bytes);
 
 // What each stage character becomes, matched case and all; unlisted characters are floor.
 struct StageCharacter {

@@ -1,6 +1,7 @@
 // Random stages, random keys for up to four players, every invariant of the match state
 // checked after every pass. A short run belongs to every test run; the long one:
 //   ZANDROVIA_SOAK_PASSES=1000000 ./tests/zandrovia_tests --gtest_filter='Soak.*'
+#include "game/computer.h"
 #include "game/match_helpers.h"
 #include "game/orb.h"
 
@@ -23,6 +24,7 @@ constexpr int16_t STAGE_TILES[10] = {TILE_WALL, TILE_BRICK, TILE_WATER, TILE_COI
 struct Soak {
     std::mt19937 rng{20240601};
     long passes = 0, matches = 0, exits = 0, winners = 0;
+    bool computers = false;     // computers of every kind take some of the seats
 
     int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
@@ -46,7 +48,12 @@ struct Soak {
         orbOption = int16_t(roll(4) != 0);
         fullEOption = int16_t(roll(2));
         language = int16_t(1 + roll(2));
+        if (computers) {
+            for (int p = 1; p <= MAX_PLAYERS; ++p) computerLevel[p] = int16_t(roll(3) == 0 ? 0 : 1 + roll(4));
+            seedComputers(roll(1000));
+        }
         setUpMatch();
+        resetComputers();
         if (roll(3) == 0)  // a match near its end, so that winners and closing sequences come often
             for (int p = 1; p <= playerCount; ++p) players[p].energy = int16_t(1 + roll(3));
         ++matches;
@@ -142,21 +149,19 @@ void checkInvariants() {
     ASSERT_EQ(screen.width, 40);
 }
 
-TEST(Soak, RandomMatchesKeepEveryInvariant) {
-    const char* setting = std::getenv("ZANDROVIA_SOAK_PASSES");
-    const long target = setting ? std::atol(setting) : SHORT_RUN_PASSES;
+// Plays matches until target passes, checking the invariants of every pass.
+void runSoak(Soak& soak, long target) {
     TestConsole console;
     musicLog = nullptr;                  // a million passes of music would fill the log
     setDefaultBindings();
     seedRandom(11);
-    Soak soak;
     soak.startMatch();
     int passesThisMatch = 0;
     while (soak.passes < target) {
         soak.pressRandomKeys();
         stampPlayers();                  // as the next pass begins by doing, to check it
         checkStamped();
-        if (HasFatalFailure()) break;
+        if (testing::Test::HasFatalFailure()) break;
         const bool over = runPass();
         ++soak.passes;
         ++passesThisMatch;
@@ -165,7 +170,7 @@ TEST(Soak, RandomMatchesKeepEveryInvariant) {
             (matchOverCountdown == 0 && effectsOn == 0 ? soak.winners : soak.exits)++;
         } else {
             checkInvariants();
-            if (HasFatalFailure()) break;
+            if (testing::Test::HasFatalFailure()) break;
         }
         if (over || passesThisMatch >= MATCH_PASS_LIMIT) {
             clearKeyBuffer();
@@ -174,11 +179,32 @@ TEST(Soak, RandomMatchesKeepEveryInvariant) {
         }
     }
     // Kept in the test report (--gtest_output=xml), not printed.
-    RecordProperty("soak", std::to_string(soak.passes) + " passes, " + std::to_string(soak.matches) + " matches, " +
-                               std::to_string(soak.winners) + " won, " + std::to_string(soak.exits) +
-                               " left through the prompt");
+    testing::Test::RecordProperty(soak.computers ? "soak with computers" : "soak",
+                                  std::to_string(soak.passes) + " passes, " + std::to_string(soak.matches) +
+                                      " matches, " + std::to_string(soak.winners) + " won, " +
+                                      std::to_string(soak.exits) + " left through the prompt");
+}
+
+long soakTarget() {
+    const char* setting = std::getenv("ZANDROVIA_SOAK_PASSES");
+    return setting ? std::atol(setting) : SHORT_RUN_PASSES;
+}
+
+TEST(Soak, RandomMatchesKeepEveryInvariant) {
+    Soak soak;
+    runSoak(soak, soakTarget());
     EXPECT_GT(soak.winners, 0);
     EXPECT_GT(soak.exits, 0);
+}
+
+// The same with computer players in some seats: whatever the stage (an open border, no
+// floor at all) they keep to the Board and to the rules.
+TEST(Soak, MatchesWithComputersKeepEveryInvariant) {
+    Soak soak;
+    soak.computers = true;
+    runSoak(soak, soakTarget());
+    for (int16_t& level : computerLevel) level = LEVEL_KEYBOARD;  // as the other tests expect
+    EXPECT_GT(soak.winners, 0);
 }
 
 }  // namespace

@@ -213,5 +213,22 @@ TEST(StageLines, EndAtCarriageReturnsWithOneLineFeedEach) {
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "\nb", "", "c\n"}));
 }
 
+// Each stage line in turn, comments skipped, up to the count of line 1 or the end of the data.
+TEST(StageLines, EveryStageOfAFileInMemory) {
+    const std::string a = stageOf('A'), b = stageOf('B'), shortStage = stageOf('C', 6999);
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> stages;
+    };
+    const Case cases[] = {
+        {"3\r\nfirst\r\n" + a + "\r\nsecond\r\n" + shortStage + "\r\n" + b + "\r\n", {a, "", b}},
+        {"1\r\n" + a + "\r\n" + b, {a}},                 // only as many as announced
+        {"5\r\n" + a + "\r\ncomment\r\n" + b, {a, b}},  // the data ends first
+        {"no count\r\n" + a, {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stagesOf(c.bytes), c.stages) << c.bytes.substr(0, 12);
+}
+
 }  // namespace
 }  // namespace zandrovia

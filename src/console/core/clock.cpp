@@ -11,6 +11,7 @@ namespace {
 constexpr double TICKS_PER_SECOND = 18.2065;
 constexpr double SECONDS_PER_DAY = 86400;
 uint64_t randomState = 0x2545F4914F6CDD1DULL;
+double startingSeed = 0;   // what seedRandom last started the sequence from
 
 uint64_t mix(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -33,10 +34,13 @@ double clockSeconds() {
 void seedRandom(double value) {
     consoleCall();
     if (options.haveSeed) value = options.seed;
+    startingSeed = value;
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     randomState = mix(bits ^ 0x9E3779B97F4A7C15ULL);
 }
+
+double randomSeed() { return startingSeed; }
 
 double random() {
     consoleCall();

@@ -200,6 +200,8 @@ struct Options {
     bool haveSeed = false;
     double seed = 0;                // --seed N replaces the clock seed
     double clock = 43200;           // --clock SECONDS: headless time of day at start
+    int computer[5] = {};           // --computer LIST: [player] its level, as computerOption gives it
+    int level = 2;                  // --level: normal unless given
 };
 
 extern Options options;

@@ -56,6 +56,16 @@ unknown option '--\\x1b\[2J'|$'--\e[2J'
 --repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 500,10,3
 --repeat needs DELAY_MS,RATE|--headless --script good.script --repeat 1e9,10
 --repeat needs DELAY_MS,RATE|--headless --script good.script --repeat ,10
+--computer needs player numbers 1 to 4, as in 2,3:hard, not '2,5'|--headless --script good.script --computer 2,5
+--computer needs player numbers 1 to 4|--headless --script good.script --computer 2,,3
+--computer needs player numbers 1 to 4|--headless --script good.script --computer 2,
+--computer needs player numbers 1 to 4|--headless --script good.script --computer 12
+--computer needs player numbers 1 to 4|--headless --script good.script --computer ''
+--computer names player 3 twice|--headless --script good.script --computer 3,3:hard
+--computer needs a level of easy, normal or hard, not 'expert'|--headless --script good.script --computer 2:expert
+--computer needs a level of easy, normal or hard, not ''|--headless --script good.script --computer 2:
+--level needs a level of easy, normal or hard, not 'random'|--headless --script good.script --level random
+--level needs a value|--headless --script good.script --level
 cannot write .*/no/such/folder/out.wav: No such file|--headless --script good.script --wav "$work/no/such/folder/out.wav"
 cannot write .*: Is a directory|--headless --script good.script --wav="$work"
 EOF
@@ -71,8 +81,14 @@ EOF
     { echo "FAIL: arguments that are not options: $(cat err.txt)"; failures=$((failures + 1)); }
 
 "$bin" --help >help.txt 2>&1
-for option in --headless --script --seed --clock --wav --window --mute --keys --repeat --help; do
+for option in --headless --script --seed --clock --wav --window --mute --keys --repeat --computer --level --help; do
     grep -q -- "$option" help.txt || { echo "FAIL: --help does not list $option"; failures=$((failures + 1)); }
+done
+
+# Good computer lists and levels are taken.
+for args in "--computer 1,2,3,4" "--computer 2,3:hard,4:easy --level easy" "--computer=4:random" "--level hard"; do
+    "$bin" --headless --script good.script $args >out.txt 2>err.txt </dev/null
+    [ $? -eq 0 ] && [ ! -s err.txt ] || { echo "FAIL: $args: $(cat err.txt)"; failures=$((failures + 1)); }
 done
 
 # A script that ends while the program runs stops it with status 0.

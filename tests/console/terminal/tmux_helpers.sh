@@ -69,15 +69,26 @@ play_bundled() {
     type_line "stty -g > before; cd '$DATA'; ${env[*]} '$ZANDROVIA' ${opts[*]}; status=\$?; cd '$WORK'; stty -g > after; echo \"exit=\$status\""
 }
 
-# start_from_menu: Start in the main menu, stage 1, two players, a key past "Press any
-# key", until the windows show the players.
-start_from_menu() {
+# menu_to_match [PLAYERS]: Start in the main menu, stage 1, PLAYERS players (2 unless
+# given), until "Press any key" shows.
+menu_to_match() {
+    local players="${1:-2}"
     keys Enter                      # Start
     wait_for 'STAGE SELECT'
     keys Enter                      # stage 1
     wait_for 'HOW MANY PLAYERS'
-    keys Enter                      # 2 players
+    if [ "$players" -gt 2 ]; then
+        for _ in $(seq 3 "$players"); do keys Up; sleep 0.05; done
+        wait_for "^ *$players *\$"
+    fi
+    keys Enter
     wait_for 'P r e s s   a n y   k e y' 10
+}
+
+# start_from_menu: menu_to_match for two players, a key past "Press any key", until the
+# windows show the players.
+start_from_menu() {
+    menu_to_match
     keys Space
     wait_for '☺' 15
 }

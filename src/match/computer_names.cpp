@@ -1,0 +1,26 @@
+// The names of computer players and of their levels.
+#include "match/computer_names.h"
+
+#include "match/state.h"
+#include "match/text.h"
+
+namespace zandrovia {
+
+namespace {
+
+const Wording TEXT_COMPUTER = {"CPU ", "CPU "};
+
+// [computerLevel]
+const Wording LEVEL_NAMES[LEVEL_RANDOM_KEYS + 1] = {
+    {"", ""}, {"EASY", "FáCIL"}, {"NORMAL", "NORMAL"}, {"HARD", "DIFíCIL"}, {"RANDOM", "AL AZAR"},
+};
+
+}  // namespace
+
+std::string computerName(int p) { return inLanguage(TEXT_COMPUTER) + char('0' + p); }
+
+std::string levelName(int level) {
+    return level >= LEVEL_KEYBOARD && level <= LEVEL_RANDOM_KEYS ? inLanguage(LEVEL_NAMES[level]) : std::string();
+}
+
+}  // namespace zandrovia
