@@ -4,6 +4,7 @@
 # for 2 seconds (xdotool keydown, keyup). Together (the default), both walk at least 15
 # cells and at most what the game's own repeat gives (SDL's repeats would give more);
 # classic, the key pressed last walks and the other moves the one cell of its press.
+# A key held when the window loses the focus counts as let go.
 # The screen is read through PrintScreen: picture-text turns the saved picture into text.
 set -u
 for tool in Xvfb xvfb-run xdotool; do
@@ -54,10 +55,32 @@ if [ "${1:-}" = inside ]; then
         [ -n "$x1" ] && [ -n "$y2" ] || fail "no positions in the panel: $(cat screen.txt)"
     }
 
-    # One match: NAME, the game's options, the keys in the order pressed, and the cells
-    # each player must walk: "min max" for player 1, then for player 2.
+    # Then, in the same match: player 1 holds Left and after 1 s the window loses the
+    # focus (to the root window, the pointer moved off). Held keys count as let go there, so player 1 walks the
+    # press and the repeats of that second, not on to the wall 18 cells away.
+    focus_lost() {
+        positions
+        local x0=$x1
+        xdotool keydown Left
+        sleep 1
+        # With the focus on the root window, keys go to the window under the pointer.
+        xdotool mousemove 0 0
+        xdotool windowfocus "$(xdotool search --maxdepth 0 '' 2>/dev/null | head -1)"
+        sleep 1.5
+        xdotool keyup Left
+        xdotool windowfocus --sync "$wid" || fail "cannot focus the window again"
+        sleep 0.5
+        positions
+        local walked=$((x0 - x1))
+        [ -n "${ZANDROVIA_VERBOSE:-}" ] && echo "  the focus lost after 1 s: player 1 walked $walked"
+        [ $walked -ge 5 ] && [ $walked -le 9 ] || fail "the focus lost after 1 s: player 1 walked $walked (5 9)"
+    }
+
+    # One match: NAME, the game's options, the keys in the order pressed, the cells each
+    # player must walk ("min max" for player 1, then for player 2), and what else to do
+    # in the match.
     run_match() {
-        local name=$1 opts=$2 keys=$3 one=$4 two=$5
+        local name=$1 opts=$2 keys=$3 one=$4 two=$5 after=${6:-}
         : > out.txt
         shots=0
         # shellcheck disable=SC2086
@@ -113,6 +136,7 @@ if [ "${1:-}" = inside ]; then
         [ -n "${ZANDROVIA_VERBOSE:-}" ] && echo "  $name: player 1 walked $walked1, player 2 $walked2"
         [ $walked1 -ge "$min1" ] && [ $walked1 -le "$max1" ] && [ $walked2 -ge "$min2" ] && [ $walked2 -le "$max2" ] ||
             fail "$name: player 1 walked $walked1 ($one), player 2 $walked2 ($two)"
+        [ -n "$after" ] && $after
         kill -TERM $pid
         wait $pid
         local status=$?
@@ -122,7 +146,7 @@ if [ "${1:-}" = inside ]; then
 
     # Held for 2 s: the press and 17 repeats, give or take what the machine's load does
     # to the moments the game sees the press and the release.
-    run_match "together by default" "" "Right x" "15 20" "15 20"
+    run_match "together by default" "" "Right x" "15 20" "15 20" focus_lost
     run_match "classic: the last pressed" "--keys classic" "Right x" "1 1" "15 20"
     exit 0
 fi
