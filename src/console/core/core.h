@@ -91,21 +91,20 @@ extern std::vector<Note> recordedNotes;         // every note sounded, kept when
 extern std::vector<std::string>* musicLog;      // when set, every playMusic text is appended (tests)
 
 // Display ---------------------------------------------------------------------
-// What a person is shown. Writes change the screen model at once; the core presents
-// it on a display clock of DISPLAY_RATE refreshes a second (the rate of the PC's text
-// mode, a little quicker than a match pass, so every pass is seen). A refresh falls
-// due at the program's waits and polls, and at any other console call once a whole
-// frame has gone by without one, so a burst of drawing is not caught half done.
+// Writes go into the screen model straight away; the display is refreshed from it
+// DISPLAY_RATE times a second, the text mode's own rate and a little quicker than a
+// match pass, so that no pass goes unseen. A refresh can happen at every poll and wait,
+// and at any other console call once a whole frame has passed without one, so a long
+// run of drawing is never shown half done.
 //
-// What a CRT refreshed during the program's loops would show, although our polling
-// loops sleep where the original's spun: a round is the stretch between two waits of
-// the program (a poll, or a music string that blocks). A cell written with two or more
-// different values in each of the last two rounds, the same values both times, shows
-// those values in turn, one a refresh, until a round writes it otherwise; every other
-// cell shows the model. So a loop that rewrites a cell with different values flickers
-// while it runs, and a cell cleared and redrawn once, or changed once a pass, shows no
-// intermediate state; nor do two screens drawn one straight after the other (keys
-// typed ahead), which write different values.
+// Our loops sleep between polls where the old ones spun, so the flicker a monitor
+// caught in the middle of a busy loop has to be made on purpose. A round is what the
+// program writes between two of its waits (a poll, or a music string that blocks). A
+// cell that took the same two or more values in each of the last two rounds shows them
+// one a refresh until a round writes it differently; any other cell shows the model.
+// A loop rewriting a cell with changing values thus flickers for as long as it runs,
+// while a cell cleared and redrawn once, a change once a pass, or two screens drawn
+// back to back (keys typed ahead write different values) show nothing in between.
 inline constexpr double DISPLAY_RATE = 70;
 inline constexpr int FLICKER_VALUES = 16;       // values a flickering cell cycles through, at most
 

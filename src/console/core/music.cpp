@@ -1,8 +1,9 @@
 // The music macro language and its timing, shared by every backend.
 //
-// A call first waits for the notes of earlier calls to finish, queues its own back to
-// back from that moment, and returns once its last note has started and has no more
-// than MUSIC_RETURN_EARLY left. A string with no notes or rests only changes the state.
+// playMusic lets the notes already queued play out, then queues its own one after the
+// other and comes back when the last of them is sounding with MUSIC_RETURN_EARLY or
+// less to go. A string of settings alone (tempo, octave, length ...) changes the state
+// and returns at once.
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
 

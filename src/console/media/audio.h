@@ -11,14 +11,14 @@
 
 namespace zandrovia {
 
-// Backend open: opens the default audio device (SDL_INIT_AUDIO only, so it sits beside
-// a window's video). now is the backend's clock, the time base of Note::start. False
-// (and silence) when there is no device or no SDL2; calling it again while open is true.
+// Opens the default audio device (SDL_INIT_AUDIO only, so it sits beside a window's
+// video). now is the backend's clock, the time base of Note::start. False (and
+// silence) when there is no device or no SDL2; true again when it is open already.
 bool openAudio(double (*now)());
-// Backend sound: sounds the note from note.start (at once if that has passed) until its
-// scheduled end, about 12 ms behind the clock plus the device's own latency; nothing when closed.
+// Sounds the note from note.start (at once if that has passed) until its scheduled end,
+// about 12 ms behind the clock plus the device's own latency; nothing when closed.
 void audioSound(const Note& note);
-// Backend close: stops the sound and releases the device; harmless when not open.
+// Stops the sound and releases the device; harmless when not open.
 void closeAudio();
 
 }  // namespace zandrovia

@@ -45,8 +45,9 @@ struct ScreenPlace {
 ScreenPlace fitScreen(int width, int height);
 
 // Scales the picture to place.width by area: a dot that covers an output pixel keeps
-// its colour, and only pixels on a dot's edge mix two colours. With place.scale > 0 the lines stay as they are and the window
-// repeats each one scale times; shrunk, the lines are brought to place.height the same way.
+// its colour, and only pixels on a dot's edge mix two colours. With place.scale > 0 the
+// lines stay as they are and the window repeats each one scale times; shrunk, the
+// lines are brought to place.height the same way.
 void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out);
 
 // The same for picture lines first..end-1 alone, into an out that fitPicture filled for

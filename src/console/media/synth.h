@@ -51,16 +51,16 @@ struct Synth {
     Synth();
 };
 
-// Audio device and writeWav: adds a note. A start already rendered becomes the next
-// sample (the end stays where it was due); a note may come before queued ones.
+// Adds a note, in samples. A start already rendered becomes the next sample (the end
+// stays where it was due); a note may come before queued ones.
 void queueSynthNote(Synth& synth, int64_t start, int64_t length, double frequency);
-// Audio device and writeWav: the next count samples, every one within -1..1.
+// Renders the next count samples, every one within -1..1.
 void renderSynth(Synth& synth, float* out, std::size_t count);
 // Whether the notes and their tails have all been rendered: from here on only silence.
 bool synthSilent(const Synth& synth);
 
-// closeConsole: writes every note, at its start time (0 = the backend's time 0), to a
-// mono 16-bit 44.1 kHz WAV file; false and error set when the file cannot be written.
+// Writes every note, at its start time (0 = the backend's time 0), to a mono 16-bit
+// 44.1 kHz WAV file; false and error set when the file cannot be written.
 bool writeWav(const std::string& path, const std::vector<Note>& notes, std::string& error);
 
 }  // namespace zandrovia

@@ -8,6 +8,7 @@
 // 4:3 width by area (fitPicture), so that cells stay sharp and the window shows exactly
 // what windowPicture computes.
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
 
 #include <cstdio>
 
@@ -204,11 +205,27 @@ void toggleFullScreen() {
     outputStale = true;
 }
 
+// Presses and releases go to the core's key repeat, on the window's clock.
+void applyKeyChanges(const std::vector<KeyChange>& changes) {
+    for (const KeyChange& change : changes) switch (change.what) {
+            case KeyChange::PRESS: pressKey(change.key, windowNow()); break;
+            case KeyChange::RELEASE: releaseKey(change.key, windowNow()); break;
+            case KeyChange::TYPE: pushKey(change.key); break;
+            case KeyChange::SAVE_PICTURE: savePicture(); break;
+            case KeyChange::TOGGLE_FULL_SCREEN: toggleFullScreen(); break;
+        }
+}
+
 void handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: closeConsole(0);
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeConsole(0);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // The releases of keys held now would go to another window.
+                forgetHeldKeys(keys);
+                releaseAllKeys(windowNow());
+            }
             outputStale = true;
             break;
         case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device
@@ -219,16 +236,9 @@ void handleEvent(const SDL_Event& event) {
             shownValid = false;
             outputStale = true;
             break;
-        case SDL_KEYDOWN: {
-            KeyPress press = keyDown(keys, event.key.keysym.sym, event.key.keysym.mod);
-            if (press.action == KeyAction::KEY) pushKey(press.key);
-            else if (press.action == KeyAction::SAVE_PICTURE && !event.key.repeat) savePicture();
-            else if (press.action == KeyAction::TOGGLE_FULL_SCREEN && !event.key.repeat) toggleFullScreen();
-            break;
-        }
-        case SDL_TEXTINPUT:
-            for (const std::string& key : textKeys(keys, event.text.text)) pushKey(key);
-            break;
+        case SDL_KEYDOWN: applyKeyChanges(keyDownChanges(keys, event.key)); break;
+        case SDL_KEYUP: applyKeyChanges(keyUpChanges(keys, event.key)); break;
+        case SDL_TEXTINPUT: applyKeyChanges(textChanges(keys, event.text.text)); break;
         default: break;
     }
 }
@@ -268,28 +278,30 @@ void windowWait(double until) {
 // The final screen --------------------------------------------------------------
 
 // Stays until a key or the closed window; PrintScreen and Alt+Enter still do their part,
-// and a modifier pressed alone or a key held from before ends nothing.
+// and a modifier pressed alone, the release of a key or the repeats of a key held from
+// before end nothing.
 void windowKeepFinalScreen() {
     for (;;) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, int(BLINK_STEP * 1000))) {
+            std::vector<KeyChange> changes;
             if (event.type == SDL_QUIT) return;
             if (event.type == SDL_WINDOWEVENT) {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
                 outputStale = true;
             } else if (event.type == SDL_KEYDOWN) {
-                KeyPress press = keyDown(keys, event.key.keysym.sym, event.key.keysym.mod);
-                if (press.action == KeyAction::SAVE_PICTURE) {
-                    if (!event.key.repeat) savePicture();
-                } else if (press.action == KeyAction::TOGGLE_FULL_SCREEN) {
-                    if (!event.key.repeat) toggleFullScreen();
-                } else if (press.action == KeyAction::KEY && !event.key.repeat) {
-                    return;
-                }
+                changes = keyDownChanges(keys, event.key);
+            } else if (event.type == SDL_KEYUP) {
+                changes = keyUpChanges(keys, event.key);
             } else if (event.type == SDL_TEXTINPUT) {
-                return;  // a key that makes a character
+                changes = textChanges(keys, event.text.text);
             } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
                 handleEvent(event);
+            }
+            for (const KeyChange& change : changes) {
+                if (change.what == KeyChange::PRESS || change.what == KeyChange::TYPE) return;
+                if (change.what == KeyChange::SAVE_PICTURE) savePicture();
+                if (change.what == KeyChange::TOGGLE_FULL_SCREEN) toggleFullScreen();
             }
         }
         windowPresent(shown);

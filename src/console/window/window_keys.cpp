@@ -1,9 +1,11 @@
-// SDL key and text events to key texts.
+// SDL key and text events to key texts, and to held keys.
 #ifdef ZANDROVIA_HAVE_SDL2
 
 #include "console/window/window_keys.h"
 
 #include "console/core/core.h"
+
+#include <algorithm>
 
 namespace zandrovia {
 
@@ -29,6 +31,28 @@ constexpr Extended KEYPAD[] = {
 };
 
 KeyPress key(std::string text) { return {KeyAction::KEY, std::move(text)}; }
+
+// Lets go of the physical key; its text is released unless another held key gave it too
+// (the arrow and the keypad's arrow with Num Lock off).
+void letGo(WindowKeys& keys, SDL_Scancode scancode, std::vector<KeyChange>& out) {
+    auto held = std::find_if(keys.held.begin(), keys.held.end(),
+                             [&](const HeldWindowKey& k) { return k.scancode == scancode; });
+    if (held == keys.held.end()) return;
+    std::string text = std::move(held->key);
+    keys.held.erase(held);
+    if (std::none_of(keys.held.begin(), keys.held.end(), [&](const HeldWindowKey& k) { return k.key == text; }))
+        out.push_back({KeyChange::RELEASE, std::move(text)});
+}
+
+void hold(WindowKeys& keys, SDL_Scancode scancode, const std::string& text, std::vector<KeyChange>& out) {
+    letGo(keys, scancode, out);  // a press of a key held already (no release came in between)
+    keys.held.push_back({scancode, text});
+    out.push_back({KeyChange::PRESS, text});
+}
+
+bool isHeld(const WindowKeys& keys, SDL_Scancode scancode) {
+    return std::any_of(keys.held.begin(), keys.held.end(), [&](const HeldWindowKey& k) { return k.scancode == scancode; });
+}
 
 }  // namespace
 
@@ -80,6 +104,52 @@ std::vector<std::string> textKeys(WindowKeys& keys, const char* utf8Text) {
         out.push_back(code);
     }
     return out;
+}
+
+std::vector<KeyChange> keyDownChanges(WindowKeys& keys, const SDL_KeyboardEvent& event) {
+    const KeyPress press = keyDown(keys, event.keysym.sym, event.keysym.mod);
+    keys.textOf = event.keysym.scancode;
+    keys.textOfRepeat = event.repeat != 0;
+    std::vector<KeyChange> out;
+    if (event.repeat) return out;  // the core repeats the key itself
+    switch (press.action) {
+        case KeyAction::KEY: hold(keys, event.keysym.scancode, press.key, out); break;
+        case KeyAction::SAVE_PICTURE: out.push_back({KeyChange::SAVE_PICTURE, ""}); break;
+        case KeyAction::TOGGLE_FULL_SCREEN: out.push_back({KeyChange::TOGGLE_FULL_SCREEN, ""}); break;
+        case KeyAction::NONE: break;
+    }
+    return out;
+}
+
+// A single character right after its key went down is that key's press; the text of a
+// repeat is dropped like the repeat, and anything else (a composition of several
+// characters, text with no key down before it) goes in once.
+std::vector<KeyChange> textChanges(WindowKeys& keys, const char* utf8Text) {
+    const std::vector<std::string> texts = textKeys(keys, utf8Text);
+    const SDL_Scancode scancode = keys.textOf;
+    const bool repeat = keys.textOfRepeat;
+    keys.textOf = SDL_SCANCODE_UNKNOWN;
+    std::vector<KeyChange> out;
+    if (scancode != SDL_SCANCODE_UNKNOWN && repeat) return out;
+    if (scancode != SDL_SCANCODE_UNKNOWN && texts.size() == 1 && !isHeld(keys, scancode)) {
+        hold(keys, scancode, texts[0], out);
+        return out;
+    }
+    for (const std::string& text : texts) out.push_back({KeyChange::TYPE, text});
+    return out;
+}
+
+std::vector<KeyChange> keyUpChanges(WindowKeys& keys, const SDL_KeyboardEvent& event) {
+    if (keys.textOf == event.keysym.scancode) keys.textOf = SDL_SCANCODE_UNKNOWN;
+    std::vector<KeyChange> out;
+    letGo(keys, event.keysym.scancode, out);
+    return out;
+}
+
+void forgetHeldKeys(WindowKeys& keys) {
+    keys.held.clear();
+    keys.textOf = SDL_SCANCODE_UNKNOWN;
+    keys.textOfRepeat = false;
 }
 
 }  // namespace zandrovia

@@ -110,6 +110,133 @@ TEST(WindowKeys, TheTextCopyOfAnAltOrCtrlLetterIsDroppedOnce) {
     EXPECT_EQ(textKeys(keys, "d"), std::vector<std::string>{"d"});
 }
 
+
+// One event of a sequence the window is given.
+struct Step {
+    enum Kind { DOWN, REPEAT, UP, TEXT, FOCUS_LOST } kind;
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    SDL_Keycode sym = SDLK_UNKNOWN;
+    uint16_t mod = KMOD_NONE;
+    const char* text = "";
+};
+Step down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::DOWN, scancode, sym, mod}; }
+Step again(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::REPEAT, scancode, sym, mod}; }
+Step up(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::UP, scancode, sym, mod}; }
+Step text(const char* utf8) { return {Step::TEXT, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, utf8}; }
+Step focusLost() { return {Step::FOCUS_LOST}; }
+
+KeyChange press(std::string key) { return {KeyChange::PRESS, std::move(key)}; }
+KeyChange release(std::string key) { return {KeyChange::RELEASE, std::move(key)}; }
+KeyChange type(std::string key) { return {KeyChange::TYPE, std::move(key)}; }
+
+std::vector<KeyChange> run(const std::vector<Step>& steps) {
+    WindowKeys keys;
+    std::vector<KeyChange> out;
+    for (const Step& step : steps) {
+        SDL_KeyboardEvent event{};
+        event.keysym.scancode = step.scancode;
+        event.keysym.sym = step.sym;
+        event.keysym.mod = step.mod;
+        event.repeat = step.kind == Step::REPEAT;
+        std::vector<KeyChange> changes;
+        switch (step.kind) {
+            case Step::DOWN:
+            case Step::REPEAT: changes = keyDownChanges(keys, event); break;
+            case Step::UP: changes = keyUpChanges(keys, event); break;
+            case Step::TEXT: changes = textChanges(keys, step.text); break;
+            case Step::FOCUS_LOST: forgetHeldKeys(keys); break;
+        }
+        out.insert(out.end(), changes.begin(), changes.end());
+    }
+    return out;
+}
+
+std::string describe(const std::vector<KeyChange>& changes) {
+    static const char* const names[] = {"press", "release", "type", "picture", "full screen"};
+    std::string out;
+    for (const KeyChange& c : changes) {
+        out += out.empty() ? "" : ", ";
+        out += names[c.what];
+        if (!c.key.empty()) out += ' ';
+        for (unsigned char ch : c.key) out += ch > 32 && ch < 127 ? std::string(1, char(ch)) : "\\" + std::to_string(ch) + ";";
+    }
+    return out;
+}
+
+TEST(WindowKeys, KeyEventsBecomeThePressesAndReleasesOfHeldKeys) {
+    constexpr auto R = SDL_SCANCODE_RIGHT, L = SDL_SCANCODE_LEFT, X = SDL_SCANCODE_X, W = SDL_SCANCODE_W;
+    constexpr auto KP4 = SDL_SCANCODE_KP_4, KP8 = SDL_SCANCODE_KP_8, SHIFT = SDL_SCANCODE_LSHIFT;
+    const std::string right = extendedKey(77), left = extendedKey(75);
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<KeyChange> changes;
+    } cases[] = {
+        {"an arrow held: SDL's repeats give nothing",
+         {down(R, SDLK_RIGHT), again(R, SDLK_RIGHT), again(R, SDLK_RIGHT), up(R, SDLK_RIGHT)},
+         {press(right), release(right)}},
+        {"a letter held: its text is the press, the texts of its repeats give nothing",
+         {down(X, SDLK_x), text("x"), again(X, SDLK_x), text("x"), again(X, SDLK_x), text("x"), up(X, SDLK_x)},
+         {press("x"), release("x")}},
+        {"two players hold their keys at once",
+         {down(R, SDLK_RIGHT), down(X, SDLK_x), text("x"), again(X, SDLK_x), text("x"), up(R, SDLK_RIGHT),
+          up(X, SDLK_x)},
+         {press(right), press("x"), release(right), release("x")}},
+        {"pressed twice",
+         {down(X, SDLK_x), text("x"), up(X, SDLK_x), down(X, SDLK_x), text("x"), up(X, SDLK_x)},
+         {press("x"), release("x"), press("x"), release("x")}},
+        {"Shift let go first: the release is of the capital",
+         {down(SHIFT, SDLK_LSHIFT, KMOD_LSHIFT), down(W, SDLK_w, KMOD_LSHIFT), text("W"), up(SHIFT, SDLK_LSHIFT),
+          again(W, SDLK_w), text("w"), up(W, SDLK_w)},
+         {press("W"), release("W")}},
+        {"a keypad digit with Num Lock on, Num Lock turned off while it is held",
+         {down(KP8, SDLK_KP_8, KMOD_NUM), text("8"), down(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, KMOD_NUM),
+          up(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR), again(KP8, SDLK_KP_8), up(KP8, SDLK_KP_8)},
+         {press("8"), release("8")}},
+        {"the keypad's arrow with Num Lock off",
+         {down(KP4, SDLK_KP_4), again(KP4, SDLK_KP_4), up(KP4, SDLK_KP_4)},
+         {press(left), release(left)}},
+        {"the arrow and the keypad's arrow: let go when both are",
+         {down(L, SDLK_LEFT), down(KP4, SDLK_KP_4), up(L, SDLK_LEFT), up(KP4, SDLK_KP_4)},
+         {press(left), press(left), release(left)}},
+        {"Alt+letter: the extended key, its text copies dropped",
+         {down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), down(X, SDLK_x, KMOD_LALT), text("x"),
+          again(X, SDLK_x, KMOD_LALT), text("x"), up(SDL_SCANCODE_LALT, SDLK_LALT), up(X, SDLK_x)},
+         {press(extendedKey(45)), release(extendedKey(45))}},
+        {"Ctrl+letter", {down(X, SDLK_x, KMOD_LCTRL), up(X, SDLK_x)}, {press("\x18"), release("\x18")}},
+        {"a dead key and its letter: the composed character is held by the letter",
+         {down(SDL_SCANCODE_APOSTROPHE, SDLK_UNKNOWN), up(SDL_SCANCODE_APOSTROPHE, SDLK_UNKNOWN),
+          down(SDL_SCANCODE_E, SDLK_e), text("é"), up(SDL_SCANCODE_E, SDLK_e)},
+         {press("\x82"), release("\x82")}},
+        {"a composition of two characters goes in once",
+         {down(SDL_SCANCODE_B, SDLK_b), text("^b"), up(SDL_SCANCODE_B, SDLK_b)},
+         {type("^"), type("b")}},
+        {"text with no key down before it (an input method, a paste)",
+         {text("ab"), text("q")},
+         {type("a"), type("b"), type("q")}},
+        {"text that comes after its key was let go",
+         {down(SDL_SCANCODE_Q, SDLK_q), up(SDL_SCANCODE_Q, SDLK_q), text("q")},
+         {type("q")}},
+        {"a character code page 437 lacks holds nothing",
+         {down(SDL_SCANCODE_E, SDLK_e, KMOD_MODE), text("€"), up(SDL_SCANCODE_E, SDLK_e)},
+         {}},
+        {"a modifier alone, and a key held from before the window had the focus",
+         {down(SHIFT, SDLK_LSHIFT, KMOD_LSHIFT), up(SHIFT, SDLK_LSHIFT), again(R, SDLK_RIGHT), again(X, SDLK_x),
+          text("x"), up(R, SDLK_RIGHT), up(X, SDLK_x)},
+         {}},
+        {"the focus lost: nothing held any more, its releases give nothing",
+         {down(R, SDLK_RIGHT), down(X, SDLK_x), text("x"), focusLost(), again(X, SDLK_x), text("x"),
+          up(X, SDLK_x), up(R, SDLK_RIGHT)},
+         {press(right), press("x")}},
+        {"PrintScreen and Alt+Enter once, however long held",
+         {down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN), again(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
+          up(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN), down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
+          again(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), up(SDL_SCANCODE_RETURN, SDLK_RETURN)},
+         {{KeyChange::SAVE_PICTURE, ""}, {KeyChange::TOGGLE_FULL_SCREEN, ""}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(describe(run(c.steps)), describe(c.changes)) << c.name;
+}
+
 }  // namespace
 }  // namespace zandrovia
 
