@@ -25,8 +25,8 @@ struct BrowserKeyEvent {
     int modifiers = 0;      // BROWSER_SHIFT | BROWSER_CTRL | BROWSER_ALT | BROWSER_ALT_GRAPH
 };
 
-// Called by the web backend for every keydown the page passes on, repeats included:
-// the key text for the game, empty when the key gives none (a modifier, a dead key).
+// The key text of a keydown the page passed on (repeats included), empty when the key
+// gives none (a modifier, a dead key).
 std::string browserKeyText(const BrowserKeyEvent& event);
 
 }  // namespace zandrovia
