@@ -72,6 +72,16 @@ TEST(ReplayText, HeaderAndEventsReadBackAsWritten) {
     EXPECT_EQ(read.events[3].status, 1);
     EXPECT_EQ(read.events[3].fingerprint, end.fingerprint);
 
+    end.byProgram = false;
+    end.status = 130;
+    end.calls = 12;
+    ASSERT_TRUE(readRecording(recordingHeader(written) + eventLine(end), "t.rec", read, error)) << error;
+    ASSERT_EQ(read.events.size(), 1u);
+    EXPECT_FALSE(read.events[0].byProgram);
+    EXPECT_EQ(read.events[0].status, 130);
+    EXPECT_EQ(read.events[0].calls, 12u);
+    EXPECT_EQ(read.events[0].fingerprint, end.fingerprint);
+
     written.haveSeed = false;
     written.stageName.clear();
     ASSERT_TRUE(readRecording(recordingHeader(written), "t.rec", read, error)) << error;
