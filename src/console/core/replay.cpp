@@ -283,6 +283,9 @@ bool beginStep(StepKind kind) {
     callsSinceStep = 0;
     if (!playing) return false;
     replayStopCall = 0;
+    if (stopStep != 0 && stopCall != 0 && step == stopStep + 1)
+        diverge(endEvent->line, "the recorded run was stopped " + std::to_string(stopCall) +
+                                    " console calls after the step before, and this one came to a step first");
     if (stopStep != 0 && step == stopStep) {
         if (stopCall == 0) stopReplayHere();
         replayStopCall = stopCall;

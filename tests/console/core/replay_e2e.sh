@@ -115,6 +115,8 @@ sed "${down}s/Down/Up/" good.rec > bad.rec               # Exit instead of Optio
 expect_divergence "another key" "the replay went another way: the program ended at step"
 sed '/ end exit /s/[0-9a-f]\{16\}$/0123456789abcdef/' good.rec > bad.rec
 expect_divergence "another final state" "the replay ended in another state: fingerprint $recorded, recorded 0123456789abcdef"
+sed '$s/ end stop 0 0 / end stop 0 999999 /' held.rec > bad.rec    # stopped between two steps: too late
+expect_divergence "a stop after the last call" "was stopped 999999 console calls after the step before"
 sed "${second_clock}s/clock [0-9]*\$/key a/" good.rec > bad.rec
 expect_divergence "a key at a clock reading's step" "where the recording has another event"
 
