@@ -1,10 +1,11 @@
-// The game's state as replays see it: every record of the world field by field (so
-// that padding never counts) and the key bindings.
+// The game's state as replays see it: every record of the shared state field by field
+// (so that padding never counts), the key bindings and the computers' random sequence.
 #include "shell/fingerprint.h"
 
 #include "console/console.h"
+#include "game/computer.h"
 #include "keys/bindings.h"
-#include "match/world.h"
+#include "match/state.h"
 
 namespace zandrovia {
 
@@ -20,9 +21,17 @@ uint64_t foldBullet(uint64_t hash, const Bullet& b) {
 }  // namespace
 
 uint64_t gameFingerprint(uint64_t hash) {
-    for (int16_t value : {language, orbOption, fullEOption, stageCount, selectedStage, playerCount, itemSpawnTimer,
-                          itemNoticeTimer, blinkPhase, effectsOn, matchOverCountdown, winner})
+    for (int16_t value : {language, orbOption, fullEOption, defaultComputerLevel, stageCount, selectedStage,
+                          playerCount, itemSpawnTimer, itemNoticeTimer, blinkPhase, effectsOn, matchOverCountdown,
+                          winner, winnerTextColour, pollIndex, stepRow, stepColumn})
         hash = fold(hash, value);
+    hash = fingerprintBytes(hash, computerLevel, sizeof computerLevel);
+    const uint64_t computers = computerRandomState();
+    hash = fingerprintBytes(hash, &computers, sizeof computers);
+    for (const std::string* text : {&keyPressed, &stageLine}) {
+        hash = fingerprintBytes(hash, text->data(), text->size());
+        hash = fold(hash, int16_t(text->size() & 0x7fff));
+    }
     hash = fingerprintBytes(hash, board, sizeof board);
     for (int p = 1; p <= MAX_PLAYERS; ++p) {
         const Player& player = players[p];
@@ -42,8 +51,10 @@ uint64_t gameFingerprint(uint64_t hash) {
 }
 
 std::string playSettings() {
-    return "language " + std::to_string(language) + " orb " + std::to_string(orbOption) + " full-e " +
-           std::to_string(fullEOption);
+    std::string text = "language " + std::to_string(language) + " orb " + std::to_string(orbOption) + " full-e " +
+                       std::to_string(fullEOption) + " computer ";
+    for (int p = 1; p <= MAX_PLAYERS; ++p) text += std::to_string(computerLevel[p]) + (p < MAX_PLAYERS ? "," : "");
+    return text + " level " + std::to_string(defaultComputerLevel);
 }
 
 }  // namespace zandrovia

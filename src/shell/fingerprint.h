@@ -7,7 +7,7 @@
 
 namespace zandrovia {
 
-uint64_t gameFingerprint(uint64_t hash);    // folds the world and the key bindings into hash
-std::string playSettings();                 // "language 1 orb 1 full-e 1"
+uint64_t gameFingerprint(uint64_t hash);    // folds the shared state and the computers' random sequence into hash
+std::string playSettings();                 // "language 1 orb 1 full-e 1 computer 0,3,0,0 level 2"
 
 }  // namespace zandrovia

@@ -16,6 +16,7 @@ export ZANDROVIA=$(cd "$(dirname "${ZANDROVIA:?}")" && pwd)/$(basename "$ZANDROV
 
 # A run's recording lives in the folder of the stage file it is played with (arena/),
 # or here when it is played with the bundled stages; the suite plays it back the same way.
+args_of() { case $1 in computers_*) echo "--computer 2:hard" ;; esac; }
 place_of() { case $1 in arena_*) echo "$HERE/arena" ;; *) echo "$HERE" ;; esac; }
 folder_of() { local place; place=$(place_of "$1"); [ -f "$place/KORVAX.MAP" ] && echo "$place" || echo "$SOURCE_DIR/data"; }
 
@@ -127,6 +128,32 @@ arena_four_won() {  # players 2 and 3 walk into mines, player 1 over bombs: play
     press Up Enter
 }
 
+computers_options() {  # computer 2 from the command line, 3 made one on the Options screen
+    keys 1
+    to_menu
+    press Down Enter
+    wait_for 'KEYBOARD  CONFIGURATION'
+    sleep 0.3
+    press Right Right c l l          # player 3: a computer, its level cycled twice
+    sleep 0.3
+    press Escape
+    to_menu
+    press Enter
+    wait_for 'STAGE SELECT'
+    press Enter
+    sleep 0.3
+    press Right Right Enter          # 4 players: two of them computers
+    wait_for 'P r e s s' 10
+    sleep 0.3
+    press Space
+    wait_for '☺' 15
+    sleep 1
+    times 5 Right u
+    times 5 Down m
+    sleep 12
+    keys C-c
+}
+
 # Window runs ---------------------------------------------------------------------
 
 # In the window under Xvfb: the keys go to the window by xdotool.
@@ -182,7 +209,7 @@ record() {  # record NAME: plays it, then keeps its headless end as NAME.expecte
     else
         tmux -L "$SOCKET" kill-server >/dev/null 2>&1; sleep 0.5
         start_pane 100 30
-        type_line "cd '$folder'; COLORTERM=truecolor '$ZANDROVIA' --record '$rec.rec'; echo \"exit=\$?\""
+        type_line "cd '$folder'; COLORTERM=truecolor '$ZANDROVIA' --record '$rec.rec' $(args_of "$name"); echo \"exit=\$?\""
         wait_for '1 = English'
         "$name"
         wait_for '^exit=' 120
@@ -193,5 +220,5 @@ record() {  # record NAME: plays it, then keeps its headless end as NAME.expecte
 }
 
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(menus spanish_three four_minefield arena_four_won arena_two_window)
+[ ${#names[@]} -gt 0 ] || names=(menus spanish_three four_minefield computers_options arena_four_won arena_two_window)
 for name in "${names[@]}"; do record "$name"; done

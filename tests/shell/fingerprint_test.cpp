@@ -1,36 +1,24 @@
 // The game's part of the fingerprint moves with every record it covers; the settings
 // text names the run settings of play.
+#include "game/computer.h"
 #include "keys/bindings.h"
-#include "match/world.h"
+#include "match/state.h"
 #include "shell/fingerprint.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace zandrovia {
 namespace {
 
-// What the tests below change, put back as it was.
-struct SavedWorld {
-    int16_t run[5] = {language, orbOption, fullEOption, selectedStage, itemSpawnTimer};
-    int16_t savedWinner = winner;
-    Player savedPlayers[MAX_PLAYERS + 1];
-    Orb savedOrb = orb;
-    int16_t corner = board[70][100];
-    SavedWorld() { std::memcpy(savedPlayers, players, sizeof players); }
-    ~SavedWorld() {
-        language = run[0], orbOption = run[1], fullEOption = run[2], selectedStage = run[3], itemSpawnTimer = run[4];
-        winner = savedWinner;
-        std::memcpy(players, savedPlayers, sizeof players);
-        orb = savedOrb;
-        board[70][100] = corner;
-        setDefaultBindings();
-    }
+// Each test starts from the state at program start and leaves it so.
+struct FreshState {
+    FreshState() { resetRunState(); }
+    ~FreshState() { resetRunState(); }
 };
 
 TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
-    SavedWorld saved;
+    FreshState fresh;
     setDefaultBindings();
     const struct {
         const char* what;
@@ -46,6 +34,9 @@ TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
         {"the item timer", [] { --itemSpawnTimer; }},
         {"the winner", [] { winner = int16_t(winner == 3 ? 1 : 3); }},
         {"a key binding", [] { keyBinding[3][ACTION_FIRE] = "Q"; }},
+        {"a computer's level", [] { computerLevel[2] = int16_t(computerLevel[2] == LEVEL_HARD ? LEVEL_EASY : LEVEL_HARD); }},
+        {"the computers' random sequence", [] { seedComputers(computerRandomState() & 0xffff); }},
+        {"the key of the poll", [] { keyPressed += "X"; }},
     };
     uint64_t before = gameFingerprint(1);
     for (const auto& change : CHANGES) {
@@ -58,11 +49,12 @@ TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
 }
 
 TEST(GameFingerprint, SettingsOfPlay) {
-    SavedWorld saved;
+    FreshState fresh;
     language = 2;
     orbOption = 0;
     fullEOption = 1;
-    EXPECT_EQ(playSettings(), "language 2 orb 0 full-e 1");
+    computerLevel[3] = LEVEL_HARD;
+    EXPECT_EQ(playSettings(), "language 2 orb 0 full-e 1 computer 0,0,3,0 level 2");
 }
 
 }  // namespace

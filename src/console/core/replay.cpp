@@ -137,6 +137,9 @@ void openReplays() {
 
     if (!options.replay.empty()) {
         if (options.haveSeed) refuse("--seed cannot be given with --replay: the recording holds its seed");
+        for (int p = 1; p <= 4; ++p)
+            if (options.computer[p] != 0)
+                refuse("--computer cannot be given with --replay: the recording says who plays");
         std::string text, error;
         if (!readFile(options.replay, text)) refuse("cannot read the recording '" + echo(options.replay) + "'");
         if (!readRecording(text, options.replay, playback, error)) refuse(error);
@@ -157,6 +160,8 @@ void openReplays() {
         keyRepeat.classic = playback.classicKeys;
         keyRepeat.delay = playback.repeatDelay;
         keyRepeat.rate = playback.repeatRate;
+        for (int p = 1; p <= 4; ++p) options.computer[p] = playback.computer[p];
+        options.level = playback.level;
         for (const ReplayEvent& event : playback.events)
             if (event.kind == ReplayKind::End) endEvent = &event;
         if (!endEvent) stopStep = playback.events.empty() ? 1 : playback.events.back().step + 1;
@@ -176,6 +181,8 @@ void openReplays() {
         recordHeader.classicKeys = keyRepeat.classic;
         recordHeader.repeatDelay = keyRepeat.delay;
         recordHeader.repeatRate = keyRepeat.rate;
+        for (int p = 1; p <= 4; ++p) recordHeader.computer[p] = options.computer[p];
+        recordHeader.level = options.level;
     }
 }
 

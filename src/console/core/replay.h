@@ -54,6 +54,8 @@ struct Recording {
     bool classicKeys = false;   // --keys classic: only the last key pressed repeats
     double repeatDelay = 0.5;   // --repeat: seconds to the first repeat of a held key
     double repeatRate = 10.9;   // ... and repeats a second after it
+    int computer[5] = {};       // --computer: [player 1..4] the computer's level, 0 the keyboard
+    int level = 2;              // --level: of a player the Options screen makes a computer
     std::vector<ReplayEvent> events;
 };
 

@@ -8,6 +8,8 @@
 //   stage KORVAX.MAP 1f0c6a2b9d3e4f50   (or: stage none)
 //   keys together                       held keys (--keys, --repeat)
 //   repeat 500,10.9
+//   computer 0,3,0,1                    the level of each player's computer, 0 none (--computer)
+//   level 2                             of a player made a computer later (--level)
 //   events
 //   1 0.000412 clock 786432             step, now(), what came in
 //   412 0.881203 set language 0 orb 1 full-e 1
@@ -17,6 +19,7 @@
 
 #include "console/core/messages.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +97,11 @@ std::vector<std::string> words(const std::string& line) {
 std::string quoted(const std::string& line) { return "'" + echo(line) + "'"; }
 
 // Every header line once, in this order.
-enum HeaderField { FIELD_PROGRAM, FIELD_SEED, FIELD_CLOCK, FIELD_STAGE, FIELD_KEYS, FIELD_REPEAT, FIELDS };
-const char* const FIELD_NAMES[FIELDS] = {"program", "seed", "clock", "stage", "keys", "repeat"};
+enum HeaderField {
+    FIELD_PROGRAM, FIELD_SEED, FIELD_CLOCK, FIELD_STAGE, FIELD_KEYS, FIELD_REPEAT, FIELD_COMPUTER, FIELD_LEVEL, FIELDS
+};
+const char* const FIELD_NAMES[FIELDS] = {"program", "seed", "clock", "stage", "keys", "repeat", "computer", "level"};
+constexpr uint64_t LAST_LEVEL = 4;  // 1 easy, 2 normal, 3 hard, 4 random keys
 
 // The order of events within one step: the settings a poll finds, then its key; a
 // clock reading alone; the end last.
@@ -165,6 +171,9 @@ std::string recordingHeader(const Recording& recording) {
     std::snprintf(repeat, sizeof repeat, "%.17g,%.17g", recording.repeatDelay * 1000, recording.repeatRate);
     out += std::string("keys ") + (recording.classicKeys ? "classic" : "together") + "\n";
     out += std::string("repeat ") + repeat + "\n";
+    out += "computer ";
+    for (int p = 1; p <= 4; ++p) out += std::to_string(recording.computer[p]) + (p < 4 ? "," : "\n");
+    out += "level " + std::to_string(recording.level) + "\n";
     out += "events\n";
     return out;
 }
@@ -261,6 +270,23 @@ bool readRecording(const std::string& text, const std::string& file, Recording& 
                 if (good) out.repeatRate = std::strtod(w[1].c_str() + comma + 1, &rest);
                 good = good && *rest == '\0' && out.repeatDelay >= 0 && out.repeatDelay <= 10 &&
                        out.repeatRate >= 0.5 && out.repeatRate <= 100;
+            } else if (field == FIELD_COMPUTER) {
+                std::vector<std::string> levels;
+                for (std::size_t from = 0; w.size() == 2 && from <= w[1].size();) {
+                    std::size_t comma = std::min(w[1].find(',', from), w[1].size());
+                    levels.push_back(w[1].substr(from, comma - from));
+                    from = comma + 1;
+                }
+                good = levels.size() == 4;
+                for (int p = 1; good && p <= 4; ++p) {
+                    uint64_t level = 0;
+                    good = wholeNumber(levels[p - 1], LAST_LEVEL, level);
+                    out.computer[p] = int(level);
+                }
+            } else if (field == FIELD_LEVEL) {
+                uint64_t level = 0;
+                good = w.size() == 2 && wholeNumber(w[1], LAST_LEVEL - 1, level) && level >= 1;
+                out.level = int(level);
             } else if (field == FIELD_STAGE) {
                 bool none = w.size() == 2 && w[1] == "none";
                 good = none || (w.size() == 3 && hexFingerprint(w[2], out.stageFingerprint));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Recordings through the real binary: a headless run recorded and played back to the
-# same end; a table of bad recordings, each refused with one line naming the line,
+# same end, with held keys and with computer players; a table of bad recordings, each refused with one line naming the line,
 # status 2 and nothing played; recordings edited so that the run goes another way,
 # caught with status 1; options that cannot go together.
 set -u
@@ -21,7 +21,7 @@ printf 'key 1\nwait Start\nrun 0.1\nkey Down\nrun 0.1\nkey Enter\nwait ORB\nrun 
 "$bin" --headless --script options.script --record good.rec >/dev/null 2>err.txt || fail "recording: $(cat err.txt)"
 recorded=$(sed -n 's/^[0-9]* [0-9.]* end exit 0 \([0-9a-f]\{16\}\)$/\1/p' good.rec)
 [ -n "$recorded" ] || fail "the recording has no end line of a program that ended itself: $(tail -n 1 good.rec)"
-grep -q ' set language 1 orb 0 full-e 1$' good.rec || fail "the Orb option's change is not in the recording"
+grep -q ' set language 1 orb 0 full-e 1 computer 0,0,0,0 level 2$' good.rec || fail "the Orb option's change is not in the recording"
 
 # Played back to the end: the program ends itself at the recorded step in the recorded state.
 "$bin" --headless --replay good.rec --to-end >out.txt 2>err.txt
@@ -42,6 +42,19 @@ grep -qx 'keys classic' held.rec && grep -qx 'repeat 300,20' held.rec || fail "t
 # On virtual time a replay keeps the run's timeline: every note at its moment.
 cmp -s held.wav replayed.wav || fail "the replay's sound differs from the run's: $(cmp held.wav replayed.wav)"
 
+# Computer players: two computers play a match on their own; the recording says who
+# plays, and its replay (given no --computer) is the same match.
+printf 'key 1\nwait Start\nrun 0.1\nkey Enter\nwait STAGE SELECT\nrun 0.1\nkey Enter\nwait HOW MANY\nrun 0.1\nkey Enter\nwait Press any key\nrun 0.1\nkey Space\nwait GO !!\nrun 40\nscreen\n' > computers.script
+"$bin" --headless --script computers.script --record computers.rec --computer 1:hard,2:easy >computers.txt 2>err.txt ||
+    fail "computers: $(cat err.txt)"
+grep -qx 'computer 3,1,0,0' computers.rec || fail "the computers are not in the header: $(sed -n 8p computers.rec)"
+"$bin" --headless --replay computers.rec --to-end >out.txt 2>err.txt || fail "computers replayed: $(cat err.txt)"
+[ "$(head -n 26 out.txt)" = "$(tail -n 26 computers.txt)" ] || fail "the computers' match ends on another screen when replayed"
+[ "$(head -n 26 out.txt)" != "$(head -n 26 held.txt)" ] || fail "the computers did not play"
+sed 's/^computer 3,1,0,0$/computer 3,2,0,0/' computers.rec > bad.rec
+"$bin" --headless --replay bad.rec --to-end >out.txt 2>err.txt
+[ $? -eq 1 ] && grep -q 'went another way\|another state' err.txt || fail "another computer level replayed the same: $(cat err.txt)"
+
 # Bad recordings: NAME | how it is made from good.rec | the words the message must hold.
 line_of() { grep -n -m 1 -- "$1" good.rec | cut -d: -f1; }
 down=$(line_of ' key Down$')
@@ -57,10 +70,12 @@ cases=(
     "empty|printf ''|bad.rec:1: empty"
     "cut line|head -c -4|bad.rec:$last: the line is cut short"
     "header cut|head -n 3|bad.rec:4: the recording ends in its header"
-    "no stage line|sed '/^stage /d'|bad.rec:7: the header has no 'stage' line"
-    "unknown header|sed '2a computer 2'|bad.rec:3: not a line of the header"
+    "no stage line|sed '/^stage /d'|bad.rec:9: the header has no 'stage' line"
+    "unknown header|sed '2a players 2'|bad.rec:3: not a line of the header"
     "bad repeat|sed 's/^repeat .*/repeat 500/'|bad.rec:7: a bad 'repeat' line"
     "second seed|sed '3p'|bad.rec:4: a second 'seed' line"
+    "three computers|sed 's/^computer .*/computer 0,3,0/'|bad.rec:8: a bad 'computer' line"
+    "level too high|sed 's/^level .*/level 4/'|bad.rec:9: a bad 'level' line"
     "binary in events|sed '${down}s/Down/Do\\x01wn/'|bad.rec:$down: not a line of a recording"
     "unknown key|sed '${down}s/Down/Sideways/'|bad.rec:$down: no key is called 'Sideways'"
     "step back|sed '${down}s/^[0-9]*/3/'|bad.rec:$down: step 3 comes after step"
@@ -102,6 +117,7 @@ expect_refusal stages "recorded without a stage file, but this folder has KORVAX
 expect_refusal stages "--record and --replay exclude each other" --headless --replay good.rec --record again.rec
 expect_refusal stages "--to-end needs --headless" --replay good.rec --to-end
 expect_refusal stages "--seed cannot be given with --replay" --headless --replay good.rec --seed 3
+expect_refusal stages "--computer cannot be given with --replay" --headless --replay good.rec --computer 2
 expect_refusal stages "cannot read the recording" --headless --replay missing.rec
 expect_refusal stages "cannot write the recording" --headless --script options.script --record "$work/no/such/folder.rec"
 

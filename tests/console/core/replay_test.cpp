@@ -34,6 +34,12 @@ TEST(ReplayText, HeaderAndEventsReadBackAsWritten) {
     written.clockStart = 86399.5;
     written.stageName = "korvax.map";
     written.stageFingerprint = 0xfedcba9876543210ULL;
+    written.classicKeys = true;
+    written.repeatDelay = 0.25;
+    written.repeatRate = 30;
+    written.computer[2] = 3;
+    written.computer[4] = 4;
+    written.level = 1;
     auto event = [](ReplayKind kind, uint64_t step, double time) {
         ReplayEvent e{};
         e.kind = kind;
@@ -61,11 +67,16 @@ TEST(ReplayText, HeaderAndEventsReadBackAsWritten) {
     EXPECT_EQ(read.seed, 0.1);
     EXPECT_EQ(read.stageName, "korvax.map");
     EXPECT_EQ(read.stageFingerprint, written.stageFingerprint);
+    EXPECT_TRUE(read.classicKeys);
+    EXPECT_DOUBLE_EQ(read.repeatDelay, 0.25);
+    EXPECT_DOUBLE_EQ(read.repeatRate, 30);
+    for (int p = 1; p <= 4; ++p) EXPECT_EQ(read.computer[p], written.computer[p]) << p;
+    EXPECT_EQ(read.level, 1);
     ASSERT_EQ(read.events.size(), 4u);
     EXPECT_EQ(read.events[0].ticks, 1573041);
     EXPECT_EQ(read.events[1].settings, settings.settings);
     EXPECT_EQ(read.events[2].key, key.key);
-    EXPECT_EQ(read.events[2].line, 11);
+    EXPECT_EQ(read.events[2].line, 13);
     EXPECT_EQ(read.events[3].step, end.step);
     EXPECT_DOUBLE_EQ(read.events[3].time, end.time);
     EXPECT_TRUE(read.events[3].byProgram);
