@@ -177,11 +177,11 @@ inline constexpr double NO_WAIT = -1;           // a wait's until that only take
 
 void refreshDisplay();                          // a wait or a poll: presents if the display clock says so
 void displayCheck();                            // consoleCall with a display
-// Any other console call: presents once a frame is overdue. Inline, as the screen calls
-// come by the thousand a pass and a backend that shows nothing must not pay for them.
 extern uint64_t callsSinceStep;                 // console calls since the last step (replays)
 extern uint64_t replayStopCall;                 // the call of this gap where a replay stops; 0: none
 [[noreturn]] void stopReplayHere();
+// Any other console call: presents once a frame is overdue. Inline, as the screen calls
+// come by the thousand a pass and a backend that shows nothing must not pay for them.
 inline void consoleCall() {
     if (++callsSinceStep == replayStopCall) stopReplayHere();
     if (backend->present) displayCheck();
