@@ -90,6 +90,18 @@ inline constexpr int ERROR_ILLEGAL_CALL = 5;    // an argument out of range
 inline constexpr int ERROR_PAST_END = 62;       // input past end of file
 [[noreturn]] void errorStop(int number, const std::string& where);
 
+// Replays ---------------------------------------------------------------------
+// What the console cannot see of the game, handed over by main before openConsole so
+// that runs can be recorded, checked and played back (--record, --replay).
+struct GameDescription {
+    uint64_t (*fingerprint)(uint64_t hash);  // folds the whole game state into hash
+    std::string (*settings)();               // the settings that change play, as one line of text
+    std::string (*stageFile)();              // the stage file of this folder, "" when there is none
+};
+void describeGame(const GameDescription& game);
+uint64_t fingerprintBytes(uint64_t hash, const void* bytes, std::size_t size);  // 64-bit FNV-1a
+inline constexpr uint64_t FINGERPRINT_START = 0xCBF29CE484222325ULL;
+
 // Code page 437 ---------------------------------------------------------------
 std::string cp437(std::string_view utf8);    // UTF-8 to code page 437 bytes ('?' where it has no glyph)
 std::string utf8(std::string_view cp437Text);// code page 437 bytes to UTF-8 glyphs (code 0 as a blank)

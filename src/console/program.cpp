@@ -7,6 +7,7 @@
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
+#include "console/core/replay.h"
 
 #include <getopt.h>
 
@@ -105,7 +106,7 @@ const OptionRow OPTIONS[] = {
     {"mute", nullptr, "no sound", [](const char*) { options.mute = true; }},
     {"wav", "FILE", "also write the speaker's output to FILE (mono, 16-bit, 44.1 kHz)",
      [](const char* value) { options.wav = fileOption("--wav", value); }},
-    {"headless", nullptr, "run without a display, on virtual time; needs --script",
+    {"headless", nullptr, "run without a display, on virtual time; needs --script or --replay",
      [](const char*) { options.headless = true; }},
     {"script", "FILE", "the headless script: key, down, up, wait, run, screen, colours, png, time",
      [](const char* value) { options.script = fileOption("--script", value); }},
@@ -135,6 +136,12 @@ const OptionRow OPTIONS[] = {
     {"level", "LEVEL", "of the computers LIST gives no level (default normal); C and L\n"
                        "on the Options screen choose computers too",
      [](const char* value) { options.level = levelNamed("--level", value, HARD); }},
+    {"record", "FILE", "write the run to FILE as it happens, to be played back",
+     [](const char* value) { options.record = fileOption("--record", value); }},
+    {"replay", "FILE", "play a recorded run back, at its own pace; Esc ends it",
+     [](const char* value) { options.replay = fileOption("--replay", value); }},
+    {"to-end", nullptr, "with --headless --replay: print the final screen and fingerprint",
+     [](const char*) { options.toEnd = true; }},
     {"help", nullptr, "this text", [](const char*) { printUsage(); }},
 };
 
@@ -240,13 +247,16 @@ void openConsole(int argc, char** argv) {
     for (int& level : options.computer)
         if (level == LIST_DEFAULT) level = options.level;
     if (options.headless && options.window) usageError("--headless and --window exclude each other");
-    if (options.headless && options.script.empty()) usageError("--headless needs --script FILE");
+    if (options.headless && options.script.empty() && options.replay.empty())
+        usageError("--headless needs --script FILE or --replay FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
     checkWavFile();
     backend = chooseBackend();
     resetScreenModel();
     resetMusic();
+    openReplays();
     if (!backend->open()) std::exit(2);
+    startReplays();
 }
 
 int computerOption(int p) { return options.computer[p]; }

@@ -546,6 +546,8 @@ void seedComputers(double seed) {
     randomState = mix(bits ^ 0x6A09E667F3BCC909ULL);
 }
 
+uint64_t computerRandomState() { return randomState; }
+
 void resetComputers() {
     for (Brain& brain : brains) {
         brain.cooldown = 0;

@@ -29,6 +29,8 @@ bool isComputer(int p);             // computerLevel[p] is not LEVEL_KEYBOARD
 // Starts the computers' own random sequence; the same seed gives the same choices.
 void seedComputers(double seed);
 
+uint64_t computerRandomState();     // where their random sequence stands (fingerprints of replays)
+
 // Every computer forgets what it planned and saw in the match before; a new match
 // begins with this.
 void resetComputers();

@@ -6,6 +6,7 @@
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"
+#include "shell/fingerprint.h"
 #include "shell/logo_intro.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
     using namespace zandrovia;
+    describeGame({gameFingerprint, playSettings, findStageFile});
     openConsole(argc, argv);
     startUp();
     playLogoIntro();

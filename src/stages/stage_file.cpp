@@ -189,9 +189,8 @@ int spellingRank(const std::string& name) {
     return 2;
 }
 
-// The stage file in the current directory, spelt in any case; empty when there is no
-// regular file of that name with a length above 0, and then a note says what was
-// passed over. Only looks: creates nothing.
+}  // namespace
+
 std::string findStageFile() {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -222,8 +221,6 @@ std::string findStageFile() {
         for (const std::string& why : passedOver) consoleNote(why);
     return best;
 }
-
-}  // namespace
 
 void openStageFile() {
     closeStageFile();

@@ -80,6 +80,11 @@ int stageTile(char character, int fullE);
 // Fills the play area of the Board from a 7000-character stage, row by row.
 void decodeStage(std::string_view stage, int fullE);
 
+// The stage file in the current directory, spelt in any case; "" when there is no
+// regular file of that name with a length above 0, and then a note says what was
+// passed over. Only looks: creates nothing.
+std::string findStageFile();
+
 // Finds KORVAX.MAP in the working folder (any case), reads stageCount from its first
 // line and sets selectedStage to 1, keeping the file open for loadStage. Without the
 // file, or with an empty one, the message is shown and the program ends with status 1.

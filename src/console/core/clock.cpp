@@ -1,5 +1,6 @@
 // The clock of seconds since midnight, in ticks of the PC timer, and the random generator.
 #include "console/core/core.h"
+#include "console/core/replay.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,7 +26,7 @@ double clockSeconds() {
     consoleCall();
     double seconds = std::fmod(backend->timeOfDay(), SECONDS_PER_DAY);
     if (seconds < 0) seconds += SECONDS_PER_DAY;
-    double ticks = std::floor(seconds * TICKS_PER_SECOND);
+    double ticks = passClockTicks(std::floor(seconds * TICKS_PER_SECOND));
     double quantised = ticks / TICKS_PER_SECOND;
     return quantised >= SECONDS_PER_DAY ? 0 : quantised;
 }
@@ -41,6 +42,8 @@ void seedRandom(double value) {
 }
 
 double randomSeed() { return startingSeed; }
+
+uint64_t randomGeneratorState() { return randomState; }
 
 double random() {
     consoleCall();

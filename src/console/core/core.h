@@ -177,9 +177,13 @@ inline constexpr double NO_WAIT = -1;           // a wait's until that only take
 
 void refreshDisplay();                          // a wait or a poll: presents if the display clock says so
 void displayCheck();                            // consoleCall with a display
+extern uint64_t callsSinceStep;                 // console calls since the last step (replays)
+extern uint64_t replayStopCall;                 // the call of this gap where a replay stops; 0: none
+[[noreturn]] void stopReplayHere();
 // Any other console call: presents once a frame is overdue. Inline, as the screen calls
 // come by the thousand a pass and a backend that shows nothing must not pay for them.
 inline void consoleCall() {
+    if (++callsSinceStep == replayStopCall) stopReplayHere();
     if (backend->present) displayCheck();
 }
 void presentFinalScreen();                      // the program ends: the model itself, at once
@@ -201,6 +205,9 @@ struct Options {
     double clock = 43200;           // --clock SECONDS: headless time of day at start
     int computer[5] = {};           // --computer LIST: [player] its level, as computerOption gives it
     int level = 2;                  // --level: normal unless given
+    std::string record;             // --record FILE
+    std::string replay;             // --replay FILE
+    bool toEnd = false;             // --to-end: headless, the final screen and fingerprint of the replay
 };
 
 extern Options options;

@@ -1,6 +1,9 @@
 // The keyboard buffer: key texts in the order pressed, taken one per pollKey.
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
+#include "console/core/replay.h"
+
+#include <algorithm>
 
 namespace zandrovia {
 
@@ -46,19 +49,39 @@ int letterScanCode(char letter) {
     return 0;
 }
 
+bool pollFindsNothing() {
+    if (emptyPolls < 2) ++emptyPolls;  // counted up to 2 only, so that no number of polls overflows it
+    return emptyPolls > 1;
+}
+
+bool takeEscape() {
+    bool escape = std::find(keyBuffer.begin(), keyBuffer.end(), std::string(1, KEY_ESC)) != keyBuffer.end();
+    keyBuffer.clear();
+    return escape;
+}
+
+namespace {
+
 // A poll ends a round of writes. A screen that polls in a loop with nothing else to
 // do waits for input briefly from its second empty poll on, so that it does not spin.
-std::string pollKey() {
+std::string livePoll() {
     endRound();
     refreshDisplay();
     takeInput();
     if (!keyBuffer.empty()) return takeKey();
-    if (emptyPolls < 2) ++emptyPolls;  // counted up to 2 only, so that no number of polls overflows it
-    if (emptyPolls > 1) {
+    if (pollFindsNothing()) {
         idleWait();
         if (!keyBuffer.empty()) return takeKey();
     }
     return std::string();
+}
+
+}  // namespace
+
+// A replay gives its keys instead; a recording takes every poll's result down.
+std::string pollKey() {
+    if (beginStep(StepKind::Poll)) return replayedKey();
+    return passKey(livePoll());
 }
 
 // Only the loop knows that it throws keys away: the last poll of a flush looks to the

@@ -5,6 +5,7 @@
 // less to go. A string of settings alone (tempo, octave, length ...) changes the state
 // and returns at once.
 #include "console/core/core.h"
+#include "console/core/replay.h"
 #include "console/core/key_repeat.h"
 
 #include <cctype>
@@ -140,6 +141,7 @@ void playMusic(std::string_view text) {
     if (musicLog) musicLog->emplace_back(text);
     noteBusy();
     if (events.empty()) return;
+    beginStep(StepKind::Music);
     refreshDisplay();
     double now = backend->now();
     if (now < musicEnd) waitUntil(musicEnd);

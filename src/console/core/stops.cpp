@@ -1,6 +1,7 @@
 // Every way out of the program: the end the game asks for, and error stops.
 #include "console/core/core.h"
 #include "console/core/messages.h"
+#include "console/core/replay.h"
 #include "console/media/synth.h"
 
 #include <cstdio>
@@ -62,10 +63,12 @@ namespace {
     if (closing) std::_Exit(status);  // a stop while stopping: leave at once
     closing = true;
     ClosingGuard guard;
+    status = replayClosing(status, endedByItself);
     presentFinalScreen();
     if (endedByItself && backend->keepFinalScreen && !screenIsBlank()) backend->keepFinalScreen();
     status = writeWavIfAsked(backend->close(status));
     printNotes();
+    replayClosed();
     std::fflush(stdout);
     std::exit(status);
 }
@@ -85,10 +88,12 @@ void errorStop(int number, const std::string& where) {
     if (closing) std::_Exit(EXIT_ERROR_STOP);
     closing = true;
     ClosingGuard guard;
+    replayClosing(EXIT_ERROR_STOP, true);
     int status = backend->close(EXIT_ERROR_STOP);
     printNotes();
     std::fprintf(stderr, "zandrovia: error %d (%s) in %s\n", number, errorName(number), where.c_str());
     writeWavIfAsked(status);
+    replayClosed();
     std::fflush(stdout);
     std::exit(status == 0 ? EXIT_ERROR_STOP : status);
 }

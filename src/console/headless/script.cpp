@@ -24,6 +24,7 @@
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
+#include "console/core/replay.h"
 #include "console/headless/virtual_clock.h"
 #include "console/media/picture.h"
 
@@ -275,11 +276,11 @@ void runScript() {
         commandStarted = false;
         commandChecked = false;
     }
-    if (!programEnded) closeConsole(0);
+    if (!programEnded && !replayHoldsRun()) closeConsole(0);
 }
 
 bool headlessOpen() {
-    loadScript();
+    if (!options.script.empty()) loadScript();
     startVirtualClock(options.clock);
     virtualClock.chance = [](Chance) { runScript(); };
     return true;

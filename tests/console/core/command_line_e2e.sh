@@ -81,7 +81,7 @@ EOF
     { echo "FAIL: arguments that are not options: $(cat err.txt)"; failures=$((failures + 1)); }
 
 "$bin" --help >help.txt 2>&1
-for option in --headless --script --seed --clock --wav --window --mute --keys --repeat --computer --level --help; do
+for option in --headless --script --seed --clock --wav --window --mute --keys --repeat --computer --level --record --replay --to-end --help; do
     grep -q -- "$option" help.txt || { echo "FAIL: --help does not list $option"; failures=$((failures + 1)); }
 done
 

@@ -1,0 +1,407 @@
+// Recording a run as it happens and playing a recording back, on any backend.
+//
+// Sections: the game's part, state of the run, fingerprints, opening, recording,
+// playing back, closing.
+//
+// Recording writes every event the moment it comes in and flushes it, so a run that
+// ends any way leaves a recording that is whole up to that moment. Playing back gives
+// pollKey and clockSeconds their recorded results at their steps, paced by the
+// recorded times: a real backend waits until each event's moment, the headless one
+// jumps to it. A run that stopped from outside (a signal, a closed window, the end of
+// a script) is stopped at the same step; one that ended itself must end itself there.
+#include "console/core/replay.h"
+
+#include "console/core/key_repeat.h"
+#include "console/core/messages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#ifndef ZANDROVIA_VERSION
+#define ZANDROVIA_VERSION "unknown"
+#endif
+
+namespace zandrovia {
+
+namespace {
+
+// The game's part ----------------------------------------------------------------
+GameDescription game{};
+
+std::string gameSettings() { return game.settings ? game.settings() : std::string(); }
+
+bool readFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return !in.bad();
+}
+
+// The stage file of this folder as the game finds it: its name and fingerprint.
+struct StageFacts {
+    std::string name;   // "" when there is none
+    uint64_t fingerprint = 0;
+    bool readable = true;
+};
+
+StageFacts currentStage() {
+    StageFacts facts;
+    if (!game.stageFile) return facts;
+    facts.name = game.stageFile();
+    if (facts.name.empty()) return facts;
+    std::string bytes;
+    facts.readable = readFile(facts.name, bytes);
+    facts.fingerprint = fingerprintBytes(FINGERPRINT_START, bytes.data(), bytes.size());
+    return facts;
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+    printMessage(message);
+    std::exit(2);
+}
+
+// State of the run ------------------------------------------------------------------
+uint64_t step = 0;              // steps begun
+
+std::FILE* recordFile = nullptr;
+bool recordFailed = false;
+Recording recordHeader;
+std::string recordedSettings;
+bool settingsRecorded = false;
+double recordedTicks = -1;
+
+bool playing = false;
+Recording playback;
+std::size_t nextEvent = 0;
+const ReplayEvent* endEvent = nullptr;
+uint64_t stopStep = 0;          // the step at which the recorded run was stopped from outside
+uint64_t stopCall = 0;          // ... in the step itself (0), or in this console call after it
+double replayTicks = 0;
+std::string replaySettings;
+bool replaySettingsKnown = false;
+bool reachedEnd = false;        // the replay got to where the recording ends
+bool diverged = false;
+std::string closingMessage;     // printed once the backend has given the display back
+uint64_t finalFingerprint = 0;
+
+}  // namespace
+
+// Fingerprints --------------------------------------------------------------------
+
+void describeGame(const GameDescription& description) { game = description; }
+
+uint64_t fingerprintBytes(uint64_t hash, const void* bytes, std::size_t size) {
+    const unsigned char* at = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= at[i];
+        hash *= 0x100000001B3ULL;
+    }
+    return hash;
+}
+
+namespace {
+
+uint64_t fold(uint64_t hash, int64_t value) { return fingerprintBytes(hash, &value, sizeof value); }
+
+}  // namespace
+
+uint64_t stateFingerprint() {
+    uint64_t hash = FINGERPRINT_START;
+    for (const auto& row : screen.cells)
+        for (const ScreenCell& cell : row) hash = fold(fold(hash, cell.code), cell.attr);
+    for (int value : {screen.width, screen.cursorRow, screen.cursorColumn, screen.foreColour, screen.backColour})
+        hash = fold(hash, value);
+    hash = fingerprintBytes(hash, screen.palette, sizeof screen.palette);
+    hash = fold(hash, int64_t(randomGeneratorState()));
+    for (int value : {musicState.tempo, musicState.length, musicState.octave, int(musicState.background)})
+        hash = fold(hash, value);
+    hash = fingerprintBytes(hash, &musicState.articulation, sizeof musicState.articulation);
+    return game.fingerprint ? game.fingerprint(hash) : hash;
+}
+
+// Opening -------------------------------------------------------------------------
+
+void openReplays() {
+    if (!options.record.empty() && !options.replay.empty())
+        refuse("--record and --replay exclude each other (see zandrovia --help)");
+    if (options.toEnd && (options.replay.empty() || !options.headless))
+        refuse("--to-end needs --headless and --replay FILE (see zandrovia --help)");
+
+    if (!options.replay.empty()) {
+        if (options.haveSeed) refuse("--seed cannot be given with --replay: the recording holds its seed");
+        for (int p = 1; p <= 4; ++p)
+            if (options.computer[p] != 0)
+                refuse("--computer cannot be given with --replay: the recording says who plays");
+        std::string text, error;
+        if (!readFile(options.replay, text)) refuse("cannot read the recording '" + echo(options.replay) + "'");
+        if (!readRecording(text, options.replay, playback, error)) refuse(error);
+        StageFacts stage = currentStage();
+        const std::string replay = echo(options.replay), name = echo(playback.stageName), here = echo(stage.name);
+        if (name.empty() && !here.empty())
+            refuse(replay + ": recorded without a stage file, but this folder has " + here +
+                   "; play it back in a folder without one");
+        if (!name.empty() && here.empty())
+            refuse(replay + ": recorded with the stage file " + name + " (fingerprint " +
+                   fingerprintText(playback.stageFingerprint) + "), which this folder does not have");
+        if (!name.empty() && (!stage.readable || stage.fingerprint != playback.stageFingerprint))
+            refuse(replay + ": recorded with another stage file: " + name + " had fingerprint " +
+                   fingerprintText(playback.stageFingerprint) + ", this folder's " + here + " has " +
+                   fingerprintText(stage.fingerprint));
+        options.haveSeed = playback.haveSeed;
+        options.seed = playback.seed;
+        keyRepeat.classic = playback.classicKeys;
+        keyRepeat.delay = playback.repeatDelay;
+        keyRepeat.rate = playback.repeatRate;
+        for (int p = 1; p <= 4; ++p) options.computer[p] = playback.computer[p];
+        options.level = playback.level;
+        for (const ReplayEvent& event : playback.events)
+            if (event.kind == ReplayKind::End) endEvent = &event;
+        if (!endEvent) stopStep = playback.events.empty() ? 1 : playback.events.back().step + 1;
+        else if (!endEvent->byProgram) stopStep = endEvent->step, stopCall = endEvent->calls;
+        playing = true;
+    }
+
+    if (!options.record.empty()) {
+        recordFile = std::fopen(options.record.c_str(), "wb");
+        if (!recordFile) refuse("cannot write the recording '" + echo(options.record) + "': " + std::strerror(errno));
+        StageFacts stage = currentStage();
+        recordHeader.program = ZANDROVIA_VERSION;
+        recordHeader.haveSeed = options.haveSeed;
+        recordHeader.seed = options.seed;
+        recordHeader.stageName = stage.name;
+        recordHeader.stageFingerprint = stage.fingerprint;
+        recordHeader.classicKeys = keyRepeat.classic;
+        recordHeader.repeatDelay = keyRepeat.delay;
+        recordHeader.repeatRate = keyRepeat.rate;
+        for (int p = 1; p <= 4; ++p) recordHeader.computer[p] = options.computer[p];
+        recordHeader.level = options.level;
+    }
+}
+
+// Recording -----------------------------------------------------------------------
+
+namespace {
+
+void writeRecordLine(const std::string& line) {
+    if (!recordFile || recordFailed) return;
+    if (std::fwrite(line.data(), 1, line.size(), recordFile) != line.size() || std::fflush(recordFile) != 0)
+        recordFailed = true;
+}
+
+ReplayEvent eventNow(ReplayKind kind) {
+    ReplayEvent event{};
+    event.kind = kind;
+    event.step = step;
+    event.time = std::max(0.0, backend->now());
+    return event;
+}
+
+}  // namespace
+
+void startReplays() {
+    if (!recordFile) return;
+    recordHeader.clockStart = std::fmod(std::max(0.0, backend->timeOfDay()), 86400.0);
+    writeRecordLine(recordingHeader(recordHeader));
+}
+
+std::string passKey(std::string key) {
+    if (!recordFile) return key;
+    std::string settings = gameSettings();
+    if (!settings.empty() && (!settingsRecorded || settings != recordedSettings)) {
+        ReplayEvent event = eventNow(ReplayKind::Settings);
+        event.settings = settings;
+        writeRecordLine(eventLine(event));
+        recordedSettings = settings;
+        settingsRecorded = true;
+    }
+    if (!key.empty()) {
+        ReplayEvent event = eventNow(ReplayKind::Key);
+        event.key = key;
+        if (!recordedKeyName(key).empty()) writeRecordLine(eventLine(event));
+    }
+    return key;
+}
+
+// Playing back --------------------------------------------------------------------
+
+namespace {
+
+const char* stepName(StepKind kind) {
+    switch (kind) {
+        case StepKind::Poll: return "polls the keyboard";
+        case StepKind::Clock: return "reads the clock";
+        case StepKind::Music: return "plays music";
+    }
+    return "";
+}
+
+const ReplayEvent* eventHere() {
+    if (nextEvent < playback.events.size() && playback.events[nextEvent].step == step) return &playback.events[nextEvent];
+    return nullptr;
+}
+
+[[noreturn]] void diverge(int line, const std::string& what) {
+    diverged = true;
+    closingMessage = echo(options.replay) + ":" + std::to_string(line) +
+                     ": the replay went another way at step " + std::to_string(step) + ": " + what;
+    closeConsole(1);
+}
+
+// Keys pressed during a replay are thrown away; Esc ends it.
+void checkEscape() {
+    if (takeEscape()) closeConsole(0);
+}
+
+// A real backend waits until the recorded moment, a little at a time so that Esc is
+// seen; the headless one jumps there. Times are written to the microsecond, so a run
+// within half of one of its time is on time.
+void pace(double t) {
+    t -= 0.0000005;
+    while (backend->now() < t) {
+        waitUntil(std::min(t, backend->now() + 0.05));
+        checkEscape();
+    }
+}
+
+double nextEventTime() {
+    return nextEvent < playback.events.size() ? playback.events[nextEvent].time : INFINITY;
+}
+
+}  // namespace
+
+uint64_t callsSinceStep = 0;
+uint64_t replayStopCall = 0;
+
+void stopReplayHere() {
+    reachedEnd = true;
+    closeConsole(0);
+}
+
+bool beginStep(StepKind kind) {
+    ++step;
+    callsSinceStep = 0;
+    if (!playing) return false;
+    replayStopCall = 0;
+    if (stopStep != 0 && stopCall != 0 && step == stopStep + 1)
+        diverge(endEvent->line, "the recorded run was stopped " + std::to_string(stopCall) +
+                                    " console calls after the step before, and this one came to a step first");
+    if (stopStep != 0 && step == stopStep) {
+        if (stopCall == 0) stopReplayHere();
+        replayStopCall = stopCall;
+    }
+    if (endEvent && endEvent->byProgram && step > endEvent->step)
+        diverge(endEvent->line, std::string("the program ") + stepName(kind) + " where the recorded run had ended");
+    if (const ReplayEvent* event = eventHere()) {
+        bool fits = event->kind == ReplayKind::End ||
+                    (kind == StepKind::Poll && (event->kind == ReplayKind::Key || event->kind == ReplayKind::Settings)) ||
+                    (kind == StepKind::Clock && event->kind == ReplayKind::Clock);
+        if (!fits) diverge(event->line, std::string("the program ") + stepName(kind) + " where the recording has another event");
+    }
+    return true;
+}
+
+std::string replayedKey() {
+    endRound();
+    refreshDisplay();
+    takeInput();
+    checkEscape();
+    const ReplayEvent* event = eventHere();
+    std::string settings = gameSettings();
+    if (event && event->kind == ReplayKind::Settings) {
+        replaySettings = event->settings;
+        replaySettingsKnown = true;
+        ++nextEvent;
+        event = eventHere();
+    }
+    if (replaySettingsKnown && !settings.empty() && settings != replaySettings)
+        diverge(event ? event->line : playback.events[nextEvent - 1].line, "the settings are '" + settings + "', the recording has '" + replaySettings + "'");
+    if (event && event->kind == ReplayKind::Key) {
+        pace(event->time);
+        ++nextEvent;
+        noteBusy();
+        return event->key;
+    }
+    // Idle as in play, where that keeps the pace: a real backend behind the recorded time
+    // catches up instead; on virtual time, idling as the run did keeps its timeline whole.
+    if (pollFindsNothing() && (backend->pollStep > 0 || backend->now() < nextEventTime())) {
+        idleWait();
+        checkEscape();
+    }
+    return std::string();
+}
+
+double passClockTicks(double ticks) {
+    if (beginStep(StepKind::Clock)) {
+        if (const ReplayEvent* event = eventHere(); event && event->kind == ReplayKind::Clock) {
+            pace(event->time);
+            replayTicks = double(event->ticks);
+            ++nextEvent;
+        }
+        return replayTicks;
+    }
+    if (recordFile && ticks != recordedTicks) {
+        ReplayEvent event = eventNow(ReplayKind::Clock);
+        event.ticks = int64_t(ticks);
+        writeRecordLine(eventLine(event));
+        recordedTicks = ticks;
+    }
+    return ticks;
+}
+
+bool replayHoldsRun() { return playing && (options.toEnd || options.script.empty()); }
+
+// Closing -------------------------------------------------------------------------
+
+int replayClosing(int status, bool byProgram) {
+    finalFingerprint = stateFingerprint();
+    if (recordFile) {
+        ReplayEvent event = eventNow(ReplayKind::End);
+        event.byProgram = byProgram;
+        event.calls = callsSinceStep;
+        event.status = status;
+        event.haveFingerprint = true;
+        event.fingerprint = finalFingerprint;
+        writeRecordLine(eventLine(event));
+        if (std::fclose(recordFile) != 0) recordFailed = true;
+        recordFile = nullptr;
+        if (recordFailed) {
+            closingMessage = "the recording '" + echo(options.record) + "' could not be written whole";
+            if (status == 0) status = 1;
+        }
+    }
+    if (!playing || diverged) return status;
+    if (byProgram && (!endEvent || !endEvent->byProgram || endEvent->step != step)) {
+        closingMessage = echo(options.replay) + ": the replay went another way: the program ended at step " +
+                         std::to_string(step) + (endEvent && endEvent->byProgram
+                                                     ? ", the recorded run at step " + std::to_string(endEvent->step)
+                                                     : std::string(", before the recording's end"));
+        return status == 0 ? 1 : status;
+    }
+    if ((byProgram || reachedEnd) && endEvent && endEvent->haveFingerprint && endEvent->fingerprint != finalFingerprint) {
+        closingMessage = echo(options.replay) + ":" + std::to_string(endEvent->line) +
+                         ": the replay ended in another state: fingerprint " + fingerprintText(finalFingerprint) +
+                         ", recorded " + fingerprintText(endEvent->fingerprint);
+        return status == 0 ? 1 : status;
+    }
+    return status;
+}
+
+void replayClosed() {
+    if (!closingMessage.empty()) printMessage(closingMessage);
+    if (!options.toEnd) return;
+    std::string out;
+    for (int row = 1; row <= SCREEN_ROWS; ++row) out += screenRowText(row) + "\n";
+    out += "--\nfingerprint " + fingerprintText(finalFingerprint) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace zandrovia

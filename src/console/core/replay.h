@@ -1,0 +1,93 @@
+// replay.h: recording a run and playing it back exactly.
+//
+// A run is fixed by what comes in through the console: every clock reading, every
+// poll of the keyboard, the seed and the options of play. Each pollKey, clockSeconds
+// and playMusic with notes is a step, counted from 1; a recording is a header and the
+// steps at which something came in. Playing it back hands the program the same keys
+// at the same steps and the same clock readings, so every screen and every music
+// string comes out as it did. The format is described in docs/replays.md.
+//
+//   readRecording(text, "run.rec", recording, error);   // false: error names the line
+//   openReplays();                                      // openConsole: --record / --replay
+//
+// The core's hooks: pollKey, clockSeconds and playMusic call beginStep; closeConsole
+// calls replayClosing before the backend closes and replayClosed after.
+#pragma once
+
+#include "console/core/core.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zandrovia {
+
+// The recording -----------------------------------------------------------------
+inline constexpr int REPLAY_FORMAT = 1;
+inline constexpr const char* REPLAY_MAGIC = "zandrovia-replay";
+
+enum class ReplayKind { Key, Clock, Settings, End };
+enum class StepKind { Poll, Clock, Music };
+
+struct ReplayEvent {
+    ReplayKind kind;
+    uint64_t step = 0;          // the step it belongs to, 1..
+    double time = 0;            // the backend's now() when it came, for the pace
+    int line = 0;               // line of the file
+    std::string key;            // Key: the key text pollKey returned
+    int64_t ticks = 0;          // Clock: the new reading, in ticks of the PC timer
+    std::string settings;       // Settings: the game's settings text from this poll on
+    bool byProgram = false;     // End: the program ended itself (not a signal, a window closed, a script's end)
+    int status = 0;             // End: the exit status
+    uint64_t calls = 0;         // End, stopped: in the step itself (0), or in this console call after it
+    bool haveFingerprint = false;
+    uint64_t fingerprint = 0;   // End: the state at the end
+};
+
+struct Recording {
+    std::string program;        // the version that recorded it
+    bool haveSeed = false;      // --seed given; otherwise the program seeds from the clock
+    double seed = 0;
+    double clockStart = 0;      // time of day when the run began
+    std::string stageName;      // "" when the folder had no stage file
+    uint64_t stageFingerprint = 0;
+    bool classicKeys = false;   // --keys classic: only the last key pressed repeats
+    double repeatDelay = 0.5;   // --repeat: seconds to the first repeat of a held key
+    double repeatRate = 10.9;   // ... and repeats a second after it
+    int computer[5] = {};       // --computer: [player 1..4] the computer's level, 0 the keyboard
+    int level = 2;              // --level: of a player the Options screen makes a computer
+    std::vector<ReplayEvent> events;
+};
+
+// Reads and checks a whole recording; false with "FILE:LINE: what is wrong" in error.
+bool readRecording(const std::string& text, const std::string& file, Recording& out, std::string& error);
+
+// Lines of a recording, each ending in a line end.
+std::string recordingHeader(const Recording& recording);
+std::string eventLine(const ReplayEvent& event);
+
+std::string recordedKeyName(const std::string& keyText);    // "Enter", "a", "code:1", "scan:16"
+std::string keyFromRecordedName(const std::string& name);   // "" when the name means no key
+std::string fingerprintText(uint64_t fingerprint);          // 16 hex digits
+
+// The run ------------------------------------------------------------------------
+// Checks --record, --replay and --to-end and gets them ready before the backend opens:
+// a bad or mismatched recording is refused here with one line and status 2.
+void openReplays();
+void startReplays();                          // once the backend is open: the header of --record
+
+bool beginStep(StepKind kind);                // counts a step; true when a replay gives its input
+std::string replayedKey();                    // pollKey while a replay runs
+std::string passKey(std::string key);         // every live poll's result, recorded when asked
+double passClockTicks(double ticks);          // every clock reading: recorded, or replaced by a replay
+bool takeEscape();                            // empties the keyboard buffer; true when Esc was in it
+bool pollFindsNothing();                      // counts an empty poll: true from the second in a row
+bool replayHoldsRun();                        // headless: a replay, not the script, ends the run
+
+int replayClosing(int status, bool byProgram);// the end line of a recording, the end check of a replay
+void replayClosed();                          // after the backend closed: messages, --to-end's print
+
+uint64_t stateFingerprint();                  // the game's state with the screen, random and music state
+uint64_t randomGeneratorState();              // the random generator, for the fingerprint
+
+}  // namespace zandrovia

@@ -1,0 +1,136 @@
+// The text of a recording: every key text survives its name, a header and events of
+// every kind read back as written; and the console's part of the fingerprint moves
+// with every part of the state it covers.
+#include "console/core/replay.h"
+#include "support/test_console.h"
+
+#include <gtest/gtest.h>
+
+namespace zandrovia {
+namespace {
+
+TEST(ReplayText, EveryKeyTextSurvivesItsName) {
+    std::vector<std::string> texts;
+    for (int code = 1; code < 256; ++code) texts.push_back(std::string(1, char(code)));
+    for (int scan = 1; scan < 256; ++scan) texts.push_back(extendedKey(scan));
+    for (const std::string& text : texts) {
+        std::string name = recordedKeyName(text);
+        ASSERT_FALSE(name.empty()) << int((unsigned char)text.back());
+        EXPECT_EQ(name.find(' '), std::string::npos) << name;
+        EXPECT_EQ(keyFromRecordedName(name), text) << name;
+    }
+    EXPECT_EQ(recordedKeyName("\r"), "Enter");
+    EXPECT_EQ(recordedKeyName(extendedKey(SCAN_F11)), "F11");
+    EXPECT_EQ(recordedKeyName(" "), "Space");
+    EXPECT_EQ(keyFromRecordedName("code:0"), "");
+    EXPECT_EQ(keyFromRecordedName("scan:256"), "");
+}
+
+TEST(ReplayText, HeaderAndEventsReadBackAsWritten) {
+    Recording written;
+    written.program = "1.1";
+    written.haveSeed = true;
+    written.seed = 0.1;
+    written.clockStart = 86399.5;
+    written.stageName = "korvax.map";
+    written.stageFingerprint = 0xfedcba9876543210ULL;
+    written.classicKeys = true;
+    written.repeatDelay = 0.25;
+    written.repeatRate = 30;
+    written.computer[2] = 3;
+    written.computer[4] = 4;
+    written.level = 1;
+    auto event = [](ReplayKind kind, uint64_t step, double time) {
+        ReplayEvent e{};
+        e.kind = kind;
+        e.step = step;
+        e.time = time;
+        return e;
+    };
+    ReplayEvent clock = event(ReplayKind::Clock, 1, 0), settings = event(ReplayKind::Settings, 2, 0.25),
+                key = event(ReplayKind::Key, 2, 0.25), end = event(ReplayKind::End, 90000000000, 4000.125);
+    clock.ticks = 1573041;
+    settings.settings = "language 2 orb 0 full-e 1";
+    key.key = extendedKey(SCAN_LEFT);
+    end.byProgram = true;
+    end.status = 1;
+    end.haveFingerprint = true;
+    end.fingerprint = 0x0123456789abcdefULL;
+    std::string text = recordingHeader(written);
+    for (const ReplayEvent& e : {clock, settings, key, end}) text += eventLine(e);
+
+    Recording read;
+    std::string error;
+    ASSERT_TRUE(readRecording(text, "t.rec", read, error)) << error << "\n" << text;
+    EXPECT_EQ(read.program, "1.1");
+    EXPECT_TRUE(read.haveSeed);
+    EXPECT_EQ(read.seed, 0.1);
+    EXPECT_EQ(read.stageName, "korvax.map");
+    EXPECT_EQ(read.stageFingerprint, written.stageFingerprint);
+    EXPECT_TRUE(read.classicKeys);
+    EXPECT_DOUBLE_EQ(read.repeatDelay, 0.25);
+    EXPECT_DOUBLE_EQ(read.repeatRate, 30);
+    for (int p = 1; p <= 4; ++p) EXPECT_EQ(read.computer[p], written.computer[p]) << p;
+    EXPECT_EQ(read.level, 1);
+    ASSERT_EQ(read.events.size(), 4u);
+    EXPECT_EQ(read.events[0].ticks, 1573041);
+    EXPECT_EQ(read.events[1].settings, settings.settings);
+    EXPECT_EQ(read.events[2].key, key.key);
+    EXPECT_EQ(read.events[2].line, 13);
+    EXPECT_EQ(read.events[3].step, end.step);
+    EXPECT_DOUBLE_EQ(read.events[3].time, end.time);
+    EXPECT_TRUE(read.events[3].byProgram);
+    EXPECT_EQ(read.events[3].status, 1);
+    EXPECT_EQ(read.events[3].fingerprint, end.fingerprint);
+
+    end.byProgram = false;
+    end.status = 130;
+    end.calls = 12;
+    ASSERT_TRUE(readRecording(recordingHeader(written) + eventLine(end), "t.rec", read, error)) << error;
+    ASSERT_EQ(read.events.size(), 1u);
+    EXPECT_FALSE(read.events[0].byProgram);
+    EXPECT_EQ(read.events[0].status, 130);
+    EXPECT_EQ(read.events[0].calls, 12u);
+    EXPECT_EQ(read.events[0].fingerprint, end.fingerprint);
+
+    written.haveSeed = false;
+    written.stageName.clear();
+    ASSERT_TRUE(readRecording(recordingHeader(written), "t.rec", read, error)) << error;
+    EXPECT_FALSE(read.haveSeed);
+    EXPECT_EQ(read.stageName, "");
+    EXPECT_TRUE(read.events.empty());
+}
+
+TEST(ReplayFingerprint, MovesWithTheScreenTheRandomGeneratorAndTheMusic) {
+    TestConsole console;
+    describeGame({});
+    seedRandom(1);
+    uint64_t start = stateFingerprint();
+    EXPECT_EQ(stateFingerprint(), start);
+    const struct {
+        const char* what;
+        void (*change)();
+    } CHANGES[] = {
+        {"a cell", [] { writeText("x"); }},
+        {"the cursor", [] { locate(3, 3); }},
+        {"a colour", [] { setColour(9); }},
+        {"a palette register", [] { setPalette(5, 40); }},
+        {"the width", [] { setWidth(40); }},
+        {"a random draw", [] { random(); }},
+        {"the tempo", [] { playMusic("t200"); }},
+        {"the articulation", [] { playMusic("ms"); }},
+    };
+    uint64_t before = start;
+    for (const auto& change : CHANGES) {
+        change.change();
+        uint64_t after = stateFingerprint();
+        EXPECT_NE(after, before) << change.what;
+        before = after;
+    }
+    describeGame({[](uint64_t hash) { return hash ^ 1; }, nullptr, nullptr});
+    EXPECT_EQ(stateFingerprint(), before ^ 1) << "the game's part is folded in last";
+    describeGame({});
+}
+
+}  // namespace
+}  // namespace zandrovia
