@@ -7,6 +7,7 @@
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
+#include "console/net/net.h"
 
 #include <getopt.h>
 
@@ -90,6 +91,11 @@ void computerListOption(const std::string& list) {
 
 [[noreturn]] void printUsage();
 
+void netOption(const char* name, const char* value) {
+    std::string error = setNetOption(name, value);
+    if (!error.empty()) usageError(error);
+}
+
 struct OptionRow {
     const char* name;                   // without the leading --
     const char* value;                  // the value's name in --help; nullptr: the option takes none
@@ -135,6 +141,27 @@ const OptionRow OPTIONS[] = {
     {"level", "LEVEL", "of the computers LIST gives no level (default normal); C and L\n"
                        "on the Options screen choose computers too",
      [](const char* value) { options.level = levelNamed("--level", value, HARD); }},
+    {"serve", "[HOST:]PORT", "serve rooms online on HOST (default 127.0.0.1; 0.0.0.0: every address)\n"
+                             "and PORT (0: any free one); see docs/online.md",
+     [](const char* value) { netOption("serve", value); }},
+    {"cert", "FILE", "with --serve: TLS (wss://) with this certificate chain (PEM)",
+     [](const char* value) { netOption("cert", value); }},
+    {"key", "FILE", "with --cert: its private key (PEM)", [](const char* value) { netOption("key", value); }},
+    {"web", "DIR", "with --serve: the web build to serve (default: build/web beside the binary)",
+     [](const char* value) { netOption("web", value); }},
+    {"max-rooms", "N", "with --serve: rooms at most (default 32)", [](const char* value) { netOption("max-rooms", value); }},
+    {"max-clients", "N", "with --serve: connections at most (default 256)",
+     [](const char* value) { netOption("max-clients", value); }},
+    {"timeout", "SECONDS", "with --serve: a silent connection is closed after this (default 20)",
+     [](const char* value) { netOption("timeout", value); }},
+    {"linger", "SECONDS", "with --serve: an empty room ends after this (default 120)",
+     [](const char* value) { netOption("linger", value); }},
+    {"join", "URL", "play the room ws://HOST:PORT/CODE here (/new: a new room); with\n"
+                    "--window in a window, with --headless --script FILE from a script",
+     [](const char* value) { netOption("join", value); }},
+    {"watch", nullptr, "with --join: watch, whatever seats are free", [](const char*) { netOption("watch", nullptr); }},
+    {"insecure", nullptr, "with --join wss://: accept any certificate", [](const char*) { netOption("insecure", nullptr); }},
+    {"room", "FD", "(the server's own) run one room on the socket FD", [](const char* value) { netOption("room", value); }},
     {"help", nullptr, "this text", [](const char*) { printUsage(); }},
 };
 
@@ -242,8 +269,10 @@ void openConsole(int argc, char** argv) {
     if (options.headless && options.window) usageError("--headless and --window exclude each other");
     if (options.headless && options.script.empty()) usageError("--headless needs --script FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
+    if (std::string error = checkNetOptions(); !error.empty()) usageError(error);
     checkWavFile();
-    backend = chooseBackend();
+    runServeOrJoin();
+    backend = netOptions.roomFd >= 0 ? &roomBackend : chooseBackend();
     resetScreenModel();
     resetMusic();
     if (!backend->open()) std::exit(2);

@@ -7,6 +7,7 @@
 #include "keys/bindings.h"
 #include "match/setup.h"
 #include "shell/logo_intro.h"
+#include "shell/seat_keys.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
 #include "stages/stage_file.h"
@@ -15,6 +16,7 @@
 int main(int argc, char** argv) {
     using namespace zandrovia;
     openConsole(argc, argv);
+    setSeatKeys(seatKey);  // an online room: each player reaches only their own keys
     startUp();
     playLogoIntro();
     setDefaultBindings();
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
         chooseStageAndPlayers();
         setUpMatch();
         showMatchIntro();
+        matchRunning = true;
         runMainLoop();  // returns with the screen cleared at 80 columns, won or quit
+        matchRunning = false;
     }
 }

@@ -201,6 +201,7 @@ struct Options {
     double clock = 43200;           // --clock SECONDS: headless time of day at start
     int computer[5] = {};           // --computer LIST: [player] its level, as computerOption gives it
     int level = 2;                  // --level: normal unless given
+    std::string title = "Zandrovia";// the window's title
 };
 
 extern Options options;

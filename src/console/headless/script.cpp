@@ -24,6 +24,7 @@
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
+#include "console/headless/script.h"
 #include "console/headless/virtual_clock.h"
 #include "console/media/picture.h"
 
@@ -297,5 +298,7 @@ int headlessClose(int status) {
 }  // namespace
 
 const Backend headlessBackend = virtualClockBackendAs("headless", "--headless", headlessOpen, headlessClose);
+
+std::string scriptKeyText(const std::string& name) { return keyFromName(name); }
 
 }  // namespace zandrovia
