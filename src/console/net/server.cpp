@@ -60,8 +60,8 @@ constexpr double KEYS_PER_SECOND = 60;          // sustained, per connection
 constexpr double KEY_BURST = 60;                // keys a connection may send at once
 constexpr std::size_t QUEUE_BYTES_MAX = 1 << 20;// unsent bytes a connection may fall behind by
 constexpr double QUEUE_AGE_MAX = 5;             // ... or seconds its oldest unsent message waits
-constexpr auto HTTP_TIMEOUT = std::chrono::seconds(10);
-constexpr auto HELLO_TIMEOUT = std::chrono::seconds(5);
+constexpr double HTTP_TIMEOUT = 10;            // seconds for the request, at most --timeout
+constexpr double HELLO_TIMEOUT = 5;             // seconds for the hello, at most --timeout
 constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(3);
 constexpr std::size_t HTTP_HEADER_MAX = 8192;
 constexpr auto CLOSE_UPDATE = websocket::close_code(4001);  // the client must update
@@ -104,6 +104,11 @@ std::string newRoomCode() {
         }
     }
     return code;
+}
+
+// A limit of the protocol, never longer than --timeout.
+std::chrono::milliseconds seconds(double limit) {
+    return std::chrono::milliseconds(long(std::min(limit, netOptions.timeout) * 1000));
 }
 
 // What a room needs of a connection.
@@ -374,7 +379,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     ~Connection() override { --connections; }
 
     void start() {
-        beast::get_lowest_layer(ws).expires_after(HTTP_TIMEOUT);
+        beast::get_lowest_layer(ws).expires_after(seconds(HTTP_TIMEOUT));
         auto self = this->shared_from_this();
         if constexpr (TLS) {
             ws.next_layer().async_handshake(ssl::stream_base::server, [this, self](beast::error_code ec) {
@@ -450,9 +455,9 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         ws.async_accept(request, [this, self](beast::error_code ec) {
             if (ec) return;
             upgraded = true;
-            timer.expires_after(HELLO_TIMEOUT);
+            timer.expires_after(seconds(HELLO_TIMEOUT));
             timer.async_wait([this, self](beast::error_code ec) {
-                if (!ec && !welcomed) finish(websocket::close_code::policy_error, "no hello within 5 seconds");
+                if (!ec && !welcomed) finish(websocket::close_code::policy_error, "no hello in time");
             });
             readMessage();
         });
