@@ -2,20 +2,18 @@
 # a private folder, stopped with every room and client on the way out.
 [ -x "${ZANDROVIA:-}" ] || { echo "ZANDROVIA does not name the binary"; exit 77; }
 
-WORK="$(mktemp -d)"
+# Sourced after tmux_helpers.sh, it shares its folder and its clean-up.
+[ -n "${WORK:-}" ] || WORK="$(mktemp -d)"
 CHILDREN=()
-cleanup() {
+net_cleanup() {
     for pid in "${CHILDREN[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${CHILDREN[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$WORK"
+    if declare -F cleanup >/dev/null; then cleanup; else rm -rf "$WORK"; fi
 }
-trap cleanup EXIT
+trap net_cleanup EXIT
 
-fail() {
-    echo "FAIL: $*"
-    for f in "$WORK"/*.err "$WORK"/*.out; do [ -s "$f" ] && { echo "--- $(basename "$f"):"; tail -n 40 "$f"; }; done
-    exit 1
-}
+logs() { for f in "$WORK"/*.err "$WORK"/*.out; do [ -s "$f" ] && { echo "--- $(basename "$f"):"; tail -n 40 "$f"; }; done; }
+declare -F fail >/dev/null || fail() { echo "FAIL: $*"; logs; exit 1; }
 
 # start_server DIR [OPTIONS...]: serves on 127.0.0.1 with a port the system picks, with
 # the rooms' stage file in DIR; sets SERVER (ws://127.0.0.1:PORT) and SERVER_PID.
