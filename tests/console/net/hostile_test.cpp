@@ -335,6 +335,7 @@ TEST(HostileClients, EachIsClosedWhileTheRoomPlaysOn) {
         httpGet(server.port, target, status);
         EXPECT_EQ(status, 404) << target;
     }
+    EXPECT_EQ(server.log().find("Sanitizer"), std::string::npos) << server.log();
 }
 
 }  // namespace

@@ -89,3 +89,4 @@ finish watcher 0
 
 [ "$(grep -c 'joined room .* as player 2' "$WORK/server.err")" -eq 2 ] || fail "the second client did not get seat 2 back"
 cmp -s "$WORK/p1.out" "$WORK/watcher.out" || fail "the watcher's title is not player 1's: $(diff "$WORK/p1.out" "$WORK/watcher.out")"
+stop_server

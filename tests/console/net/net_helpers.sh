@@ -30,6 +30,16 @@ start_server() {
     fail "the server did not start"
 }
 
+# stop_server: SIGTERM, as an operator would; the server must end with status 0, and no
+# sanitizer may have spoken in the server or its rooms (they share its stderr).
+stop_server() {
+    local status=0
+    kill "$SERVER_PID"
+    wait "$SERVER_PID" || status=$?
+    [ "$status" -eq 0 ] || fail "the server ended with status $status"
+    ! grep -q "Sanitizer" "$WORK"/*.err || fail "a sanitizer reported"
+}
+
 # client NAME URL SCRIPT-TEXT: a headless client in the background; NAME.out and NAME.err
 # in $WORK; its pid in the variable NAME_PID.
 client() {

@@ -20,7 +20,7 @@ expect_row 9 "          1 = English"      # the 80 x 25 screen centred: column 1
 keys 1
 wait_for "Gotta blast 'em all" 40
 
-kill "$SERVER_PID"
+stop_server
 wait_for '^exit=1$' 10
 modes_restored
 grep -q "left the room: the server is stopping" "$WORK/client.err" || fail "no clear message: $(cat "$WORK/client.err")"

@@ -29,3 +29,4 @@ wait_line "$WORK/server.err" 'as watcher'
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
 xdotool key 1
 finish watcher 0
+stop_server
