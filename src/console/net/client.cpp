@@ -9,6 +9,7 @@
 #include "console/net/net.h"
 #include "console/net/protocol.h"
 #include "console/net/url.h"
+#include "console/core/messages.h"
 #include "console/headless/script.h"
 
 #include <utility>  // before Asio: its 1.74 headers miss it for std::exchange
@@ -112,8 +113,9 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
             if (ec) {
                 std::string said = response.body();
                 while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+                // The server's words reach the terminal only as printable text.
                 return fail("the server " + address.hostHeader() + " refused: " +
-                            (said.empty() || said.size() > 200 ? ec.message() : said));
+                            (said.empty() ? ec.message() : echo(said, 120)));
             }
             open = true;
             send(encodeHello());
@@ -126,7 +128,7 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
         ws.async_read(buffer, [this, self](beast::error_code ec, std::size_t) {
             if (ec) {
                 closeCode = ws.reason().code;
-                std::string reason(ws.reason().reason.data(), ws.reason().reason.size());
+                std::string reason = echo(std::string_view(ws.reason().reason.data(), ws.reason().reason.size()), 123);
                 if (ec == websocket::error::closed) return fail(reason.empty() ? "the server closed the connection" : reason);
                 return fail("the connection was lost: " + ec.message());
             }
@@ -429,7 +431,7 @@ bool onScreen(const std::string& text) {
 void runClient() {
     std::string error;
     if (!parseJoinUrl(netOptions.join, address, error)) {
-        std::fprintf(stderr, "zandrovia: --join %s: %s\n", netOptions.join.c_str(), error.c_str());
+        printMessage("--join " + echo(netOptions.join) + ": " + error);
         std::exit(2);
     }
     if (netOptions.watch) address.watch = true;

@@ -8,6 +8,7 @@
 // A connection: [TLS handshake] -> HTTP request -> either a file of the web build or
 // the WebSocket upgrade -> HELLO (version) -> a seat in the room -> keys up, screens down.
 // Whatever goes wrong with one connection closes that connection only, with a reason.
+#include "console/core/messages.h"
 #include "console/net/net.h"
 #include "console/net/protocol.h"
 #include "console/net/url.h"
@@ -647,7 +648,7 @@ void runServer() {
     Endpoint where;
     std::string error;
     if (!parseServeAddress(netOptions.serve, where, error)) {
-        std::fprintf(stderr, "zandrovia: --serve %s: %s\n", netOptions.serve.c_str(), error.c_str());
+        printMessage("--serve " + echo(netOptions.serve) + ": " + error);
         std::exit(2);
     }
     asio::io_context context(1);

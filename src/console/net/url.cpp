@@ -1,6 +1,7 @@
 // Parsing of the server's listening address and of the clients' room addresses.
 #include "console/net/url.h"
 
+#include "console/core/messages.h"
 #include "console/net/protocol.h"
 
 #include <cctype>
@@ -38,8 +39,8 @@ bool splitHostPort(const std::string& text, Endpoint& out, bool zeroAllowed, std
     if (host.empty()) return error = "no host", false;
     for (char c : host)
         if (!(std::isalnum((unsigned char)c) || c == '.' || c == '-' || c == ':' || c == '_'))
-            return error = "'" + host + "' is not a host name or address", false;
-    if (!port.empty() && !parsePort(port, out.port, zeroAllowed)) return error = "'" + port + "' is not a port", false;
+            return error = "'" + echo(host) + "' is not a host name or address", false;
+    if (!port.empty() && !parsePort(port, out.port, zeroAllowed)) return error = "'" + echo(port) + "' is not a port", false;
     out.host = host;
     return true;
 }
@@ -78,7 +79,7 @@ bool parseJoinUrl(const std::string& text, JoinAddress& out, std::string& error)
         path.resize(mark);
     }
     if (path != "new" && !validRoomCode(path))
-        return error = "'" + path + "' is not a room: use /new or the code the host passed on", false;
+        return error = "'" + echo(path) + "' is not a room: use /new or the code the host passed on", false;
     out.room = path;
     return true;
 }
