@@ -113,6 +113,21 @@ long memoryKb(pid_t pid, const char* file, const char* field) {
     return -1;
 }
 
+// Seconds of CPU a process has used (user and system).
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
 // A client ----------------------------------------------------------------------
 
 struct BenchClient : std::enable_shared_from_this<BenchClient> {
@@ -382,18 +397,30 @@ void RoomsOfFour(benchmark::State& state) {
             return;
         }
         std::this_thread::sleep_for(1s);
+        auto pids = server.rooms();
+        auto cpu = [&] {
+            double rooms = 0;
+            for (pid_t pid : pids) rooms += cpuSeconds(pid);
+            return std::pair{rooms, cpuSeconds(server.pid)};
+        };
+        auto cpuBefore = cpu();
+        auto started = Clock::now();
         measuring = true;
         std::this_thread::sleep_for(10s);
         measuring = false;
+        auto cpuAfter = cpu();
+        double seconds = ms(Clock::now() - started) / 1000;
         double worst = 0, median = 0;
+        int late = 0;  // rooms whose 99th percentile is above 2 ms
         std::vector<double> all;
         for (auto& e : errors) {
-            worst = std::max(worst, percentile(e, 0.99));
+            double p99 = percentile(e, 0.99);
+            worst = std::max(worst, p99);
+            late += p99 > 2.0;
             all.insert(all.end(), e.begin(), e.end());
         }
         median = percentile(all, 0.5);
         long rss = 0, pss = 0;
-        auto pids = server.rooms();
         for (pid_t pid : pids) {
             rss += memoryKb(pid, "status", "VmRSS:");
             pss += memoryKb(pid, "smaps_rollup", "Pss:");
@@ -401,6 +428,9 @@ void RoomsOfFour(benchmark::State& state) {
         state.counters["rooms"] = count;
         state.counters["worst_room_p99_ms"] = worst;
         state.counters["median_ms"] = median;
+        state.counters["rooms_over_2ms"] = late;
+        state.counters["room_cpu_percent"] = 100 * (cpuAfter.first - cpuBefore.first) / seconds / double(count);
+        state.counters["server_cpu_percent"] = 100 * (cpuAfter.second - cpuBefore.second) / seconds;
         state.counters["room_rss_kb"] = pids.empty() ? 0 : double(rss) / double(pids.size());
         state.counters["room_pss_kb"] = pids.empty() ? 0 : double(pss) / double(pids.size());
         state.counters["server_rss_kb"] = double(memoryKb(server.pid, "status", "VmRSS:"));
@@ -410,7 +440,7 @@ void RoomsOfFour(benchmark::State& state) {
 
 BENCHMARK(KeyToScreenLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BytesPerPass)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(RoomsOfFour)->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Arg(128)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RoomsOfFour)->Arg(1)->Arg(16)->Arg(64)->Arg(128)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zandrovia

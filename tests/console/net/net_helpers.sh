@@ -23,7 +23,7 @@ start_server() {
     SERVER_PID=$!
     CHILDREN+=("$SERVER_PID")
     for _ in $(seq 100); do
-        SERVER=$(sed -n 's/.*serving rooms on \(ws:\/\/127\.0\.0\.1:[0-9]*\);.*/\1/p' "$WORK/server.err")
+        SERVER=$(sed -n 's/.*serving rooms on \(wss*:\/\/127\.0\.0\.1:[0-9]*\);.*/\1/p' "$WORK/server.err")
         [ -n "$SERVER" ] && return 0
         sleep 0.05
     done
