@@ -20,6 +20,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,8 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -438,8 +441,136 @@ void RoomsOfFour(benchmark::State& state) {
     }
 }
 
+// Rooms on their own, without the server: each a room process on a socket pair of this
+// bench, driven as the server would drive it, its screens timed as they come out.
+// This is the pacing of the games themselves; RoomsOfFour adds the relay and the clients.
+struct DirectRoom {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string input;
+    ScreenModel mirror{};
+    int step = 0;
+    bool inMatch = false, cue = false;
+    std::deque<std::pair<Clock::time_point, std::string>> keys;  // due, key text
+    Clock::time_point last{};
+    std::vector<double> errors;
+
+    bool shows(const std::string& text) const {
+        for (int r = 0; r < SCREEN_ROWS; ++r) {
+            std::string row;
+            for (int c = 0; c < mirror.width; ++c) row += char(mirror.cells[r][c].code);
+            if (row.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+void RoomPacing(benchmark::State& state) {
+    const int count = int(state.range(0));
+    static const struct { const char* text; std::vector<std::string> keys; } STEPS[] = {
+        {"1 = English", {"1"}}, {"Gotta blast 'em all", {"\r"}}, {"STAGE SELECT", {"\r"}},
+        {"HOW MANY PLAYERS", {"+", "+", "\r"}}, {"Press any key", {" "}}, {"X=2  Y=2", {}},
+    };
+    for (auto _ : state) {
+        std::vector<DirectRoom> rooms(count);
+        for (auto& room : rooms) {
+            int pair[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return state.SkipWithError("no socket pair");
+            room.pid = ::fork();
+            if (room.pid == 0) {
+                ::dup2(pair[1], 3);
+                if (::chdir(ZANDROVIA_SOURCE_DIR "/data") != 0) ::_exit(127);
+                ::execl(ZANDROVIA_BINARY, "zandrovia", "--room", "3", nullptr);
+                ::_exit(127);
+            }
+            ::close(pair[1]);
+            room.fd = pair[0];
+            std::memset(room.mirror.palette, 0, sizeof room.mirror.palette);
+        }
+        auto start = Clock::now();
+        bool measuring = false;
+        Clock::time_point measureFrom{}, measureTo{};
+        std::vector<pollfd> fds(count);
+        for (;;) {
+            auto now = Clock::now();
+            if (now - start > 240s) break;
+            bool all = true;
+            for (auto& room : rooms) all = all && room.inMatch;
+            if (all && !measuring && measureFrom == Clock::time_point{}) {
+                measureFrom = now + 1s;
+                measureTo = measureFrom + 10s;
+            }
+            measuring = measureFrom != Clock::time_point{} && now >= measureFrom && now < measureTo;
+            if (measureTo != Clock::time_point{} && now >= measureTo) break;
+            for (auto& room : rooms)
+                while (!room.keys.empty() && room.keys.front().first <= now) {
+                    std::string bytes = frame(encodeSeatKey(1, room.keys.front().second));
+                    if (::write(room.fd, bytes.data(), bytes.size()) < 0) break;
+                    room.keys.pop_front();
+                }
+            for (int i = 0; i < count; ++i) fds[i] = {rooms[i].fd, POLLIN, 0};
+            ::poll(fds.data(), fds.size(), 5);
+            now = Clock::now();
+            for (int i = 0; i < count; ++i) {
+                if (!(fds[i].revents & POLLIN)) continue;
+                DirectRoom& room = rooms[i];
+                char bytes[65536];
+                ssize_t n = ::read(room.fd, bytes, sizeof bytes);
+                if (n <= 0) continue;
+                room.input.append(bytes, std::size_t(n));
+                while (room.input.size() >= 4) {
+                    uint32_t length;
+                    std::memcpy(&length, room.input.data(), 4);
+                    if (room.input.size() < 4 + length) break;
+                    std::string message = room.input.substr(4, length);
+                    room.input.erase(0, 4 + length);
+                    uint8_t type = message.empty() ? 0 : uint8_t(message[0]);
+                    if (type == MSG_NOTES) room.cue = true;
+                    if (type != MSG_SCREEN) continue;
+                    std::string error;
+                    applyScreen(message, room.mirror, error);
+                    if (measuring && room.last != Clock::time_point{} && !room.cue) {
+                        double interval = ms(now - room.last);
+                        double passes = std::max(1.0, std::round(interval / PASS_MS));
+                        room.errors.push_back(std::fabs(interval - passes * PASS_MS));
+                    }
+                    room.cue = false;
+                    room.last = now;
+                    if (room.step < 6 && room.shows(STEPS[room.step].text)) {
+                        auto due = now;
+                        for (const auto& key : STEPS[room.step].keys) room.keys.push_back({due += 400ms, key});
+                        if (++room.step == 6) room.inMatch = true;
+                    }
+                }
+            }
+        }
+        double worst = 0;
+        int late = 0, measured = 0;
+        std::vector<double> all;
+        for (auto& room : rooms) {
+            if (room.errors.empty()) continue;
+            ++measured;
+            double p99 = percentile(room.errors, 0.99);
+            worst = std::max(worst, p99);
+            late += p99 > 2.0;
+            all.insert(all.end(), room.errors.begin(), room.errors.end());
+        }
+        for (auto& room : rooms) {
+            ::kill(room.pid, SIGTERM);
+            ::waitpid(room.pid, nullptr, 0);
+            ::close(room.fd);
+        }
+        if (measured < count) return state.SkipWithError("not every room reached its match");
+        state.counters["rooms"] = count;
+        state.counters["worst_room_p99_ms"] = worst;
+        state.counters["median_ms"] = percentile(all, 0.5);
+        state.counters["rooms_over_2ms"] = late;
+    }
+}
+
 BENCHMARK(KeyToScreenLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BytesPerPass)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RoomPacing)->Arg(1)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(RoomsOfFour)->Arg(1)->Arg(16)->Arg(64)->Arg(128)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
