@@ -296,7 +296,7 @@ void terminalTitle(bool set) {
     terminalTitle(true);
     for (;;) {
         if (!takeMessages(true)) {
-            backend->present();
+            presentFinalScreen();
             if (roomEnded) leaveScreen(roomStatus, "the game has ended");
             leaveScreen(1, "left the room: " + lostWhy + "\nzandrovia: to come back to your seat: zandrovia --join " +
                                address.roomUrl(welcome.roomCode));

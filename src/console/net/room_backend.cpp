@@ -1,7 +1,8 @@
-// The room backend (--room FD): one run of the game for a server. The screen goes up
-// the socket as changes on a display clock, notes as events, and the keys of the seats
-// come down it into the one keyboard buffer, each turned by the shell's seat-key map
-// into what a shared keyboard would have given.
+// The room backend (--room FD): one run of the game for a server. The display model goes
+// up the socket as changes at every refresh of the core's display clock (flicker
+// included, as a local display would show it), notes as events, and the keys of the
+// seats come down it into the one keyboard buffer, each turned by the shell's seat-key
+// rule into what a shared keyboard would have given.
 //
 // Sections: state, sending, receiving, the backend.
 #include "console/net/net.h"
@@ -24,8 +25,6 @@ namespace zandrovia {
 namespace {
 
 // State -----------------------------------------------------------------------
-constexpr double FRAME = 1.0 / 70;          // the display clock: at most one screen update per frame
-constexpr double IDLE_WAIT = 0.002;         // a polling screen waits this long for keys
 constexpr std::size_t FRAME_MAX = 64;       // the server sends only seat keys
 
 std::string (*seatKeyMap)(int seat, const std::string& key) = nullptr;
@@ -35,9 +34,9 @@ bool serverGone = false;
 ScreenModel sent;                           // what the server was last sent
 bool sentAny = false;
 uint64_t sentVersion = 0;
-double lastSent = -1;
 std::vector<NetNote> pendingNotes;
 std::string input;                          // bytes of frames not yet complete
+int keysTaken = 0;
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point origin;
@@ -71,19 +70,15 @@ void flushNotes() {
     pendingNotes.clear();
 }
 
-// force: the last screen of the run goes out whatever the display clock says.
-void sendScreen(bool force) {
+void sendScreen(const ScreenModel& display) {
     flushNotes();
-    if (sentAny && screen.version == sentVersion) return;
-    double now = roomNow();
-    if (sentAny && !force && now - lastSent < FRAME) return;
-    std::string update = encodeScreen(sent, screen, !sentAny);
-    sentVersion = screen.version;
+    if (sentAny && display.version == sentVersion) return;
+    std::string update = encodeScreen(sent, display, !sentAny);
+    sentVersion = display.version;
     if (update.empty()) return;
     sendMessage(update);
-    sent = screen;
+    sent = display;
     sentAny = true;
-    lastSent = now;
 }
 
 // Receiving -------------------------------------------------------------------
@@ -107,12 +102,17 @@ void takeFrames() {
         }
         input.erase(0, 4 + length);
         std::string mapped = seatKeyMap ? seatKeyMap(key.seat, key.key) : key.seat == 1 ? key.key : std::string();
-        if (!mapped.empty()) pushKey(mapped);
+        if (!mapped.empty()) {
+            pushKey(mapped);
+            ++keysTaken;
+        }
     }
 }
 
-void readKeys() {
-    if (serverGone) return;
+// Takes whatever the server has sent; true when a key went into the buffer.
+bool readKeys() {
+    keysTaken = 0;
+    if (serverGone) return false;
     char bytes[4096];
     for (;;) {
         ssize_t n = ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
@@ -129,6 +129,7 @@ void readKeys() {
         }
     }
     takeFrames();
+    return keysTaken > 0;
 }
 
 // Waits up to seconds for keys from the server.
@@ -144,7 +145,7 @@ void checkServer() {
     static bool ending = false;
     if (serverGone && !ending) {
         ending = true;
-        endProgram(0);
+        closeConsole(0);
     }
 }
 
@@ -163,41 +164,21 @@ bool roomOpen() {
     return true;
 }
 
-void roomPresent() {
-    sendScreen(false);
+void roomPresent(const ScreenModel& display) {
+    sendScreen(display);
     checkServer();
 }
 
-void roomPump() {
+void roomWait(double until) {
+    flushNotes();
+    bool gotKeys = readKeys();
+    checkServer();
+    if (gotKeys) return;
+    double left = until - roomNow();
+    if (left <= 0) return;
+    waitForKeys(left);
     readKeys();
     checkServer();
-}
-
-void roomIdle() {
-    double wait = IDLE_WAIT;
-    if (screen.version != sentVersion) {  // a change waits for its frame: wake for it
-        double due = lastSent + FRAME - roomNow();
-        if (due < wait) wait = due;
-    }
-    waitForKeys(wait);
-    readKeys();
-    checkServer();
-}
-
-void roomWaitUntil(double t) {
-    for (;;) {
-        sendScreen(false);
-        readKeys();
-        checkServer();
-        double now = roomNow();
-        double left = t - now;
-        if (left <= 0) break;
-        if (screen.version != sentVersion) {
-            double due = lastSent + FRAME - now;
-            if (due < left) left = due < 0.0005 ? 0.0005 : due;
-        }
-        waitForKeys(left);
-    }
 }
 
 void roomSound(const Note& note) {
@@ -218,7 +199,7 @@ double roomTimeOfDay() {
 }
 
 int roomClose(int status) {
-    sendScreen(true);
+    flushNotes();  // the final screen is out: the core presented it
     sendMessage(encodeEnd(status));
     ::close(fd);
     fd = -1;
@@ -229,7 +210,7 @@ int roomClose(int status) {
 
 void setSeatKeys(std::string (*map)(int seat, const std::string& key)) { seatKeyMap = map; }
 
-const Backend roomBackend = {"room", roomOpen, roomPresent, roomPump, roomIdle, roomNow,
-                             roomWaitUntil, roomSound, roomTimeOfDay, roomClose, "--room"};
+const Backend roomBackend = {"room", roomOpen, roomPresent, roomWait, roomNow, roomSound, roomTimeOfDay, roomClose,
+                             "--room"};
 
 }  // namespace zandrovia
