@@ -549,13 +549,13 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             queuedBytes -= queue.front()->size();
             queue.pop_front();
             frontSince = Clock::now();
-            if (closing) return sendClose();
-            if (!queue.empty()) writeNext();
+            if (!queue.empty()) writeNext();  // what was queued goes out first: the last screen, the end
+            else if (closing) sendClose();
         });
     }
 
-    // Closes with a reason once the message being written is out; a peer that does not
-    // let it out in time is cut off.
+    // Closes with a reason once what is queued is out; a peer that does not take it in
+    // time is cut off.
     void finish(websocket::close_code code, const std::string& reason) override {
         if (closing) return;
         closing = true;
@@ -563,10 +563,6 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         closeReason = reason.substr(0, 120);
         if (code != websocket::close_code::normal) log("%s: closed: %s", address.c_str(), closeReason.c_str());
         leaveRoom();
-        while (queue.size() > (writing ? 1 : 0)) {
-            queuedBytes -= queue.back()->size();
-            queue.pop_back();
-        }
         auto self = this->shared_from_this();
         timer.cancel();
         timer.expires_after(CLOSE_TIMEOUT);
