@@ -520,8 +520,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         }
         welcomed = true;
         timer.cancel();
-        log("%s joined room %s as %s %d", address.c_str(), shortCode(room->code).c_str(),
-            seat ? "player" : "watcher", seat);
+        log("%s joined room %s as %s", address.c_str(), shortCode(room->code).c_str(),
+            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher");
         send(std::make_shared<const std::string>(encodeWelcome(seat, room->code)));
         if (room->haveScreen) send(std::make_shared<const std::string>(encodeScreen(room->model, room->model, true)));
     }

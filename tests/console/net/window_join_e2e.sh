@@ -25,7 +25,7 @@ ROOM=$(room_of window)
 [ "$(xdotool getwindowname "$wid")" = "Zandrovia $ROOM (player 1)" ] || fail "the title is '$(xdotool getwindowname "$wid")'"
 
 client watcher "$ROOM?watch" "$(printf '%s\n' 'wait 1 = English' "wait Gotta blast 'em all")"
-wait_line "$WORK/server.err" 'as watcher'
+wait_line "$WORK/server.err" 'as a watcher'
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
 xdotool key 1
 finish watcher 0
