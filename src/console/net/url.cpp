@@ -10,6 +10,14 @@ namespace zandrovia {
 
 namespace {
 
+// A piece of the command line, quoted and made printable for a message.
+std::string quoted(const std::string& text) {
+    std::string out(1, '\'');
+    out += echo(text);
+    out += '\'';
+    return out;
+}
+
 bool parsePort(const std::string& text, int& port, bool zeroAllowed) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     port = std::stoi(text);
@@ -39,8 +47,8 @@ bool splitHostPort(const std::string& text, Endpoint& out, bool zeroAllowed, std
     if (host.empty()) return error = "no host", false;
     for (char c : host)
         if (!(std::isalnum((unsigned char)c) || c == '.' || c == '-' || c == ':' || c == '_'))
-            return error = "'" + echo(host) + "' is not a host name or address", false;
-    if (!port.empty() && !parsePort(port, out.port, zeroAllowed)) return error = "'" + echo(port) + "' is not a port", false;
+            return error = quoted(host) + " is not a host name or address", false;
+    if (!port.empty() && !parsePort(port, out.port, zeroAllowed)) return error = quoted(port) + " is not a port", false;
     out.host = host;
     return true;
 }
@@ -79,7 +87,7 @@ bool parseJoinUrl(const std::string& text, JoinAddress& out, std::string& error)
         path.resize(mark);
     }
     if (path != "new" && !validRoomCode(path))
-        return error = "'" + echo(path) + "' is not a room: use /new or the code the host passed on", false;
+        return error = quoted(path) + " is not a room: use /new or the code the host passed on", false;
     out.room = path;
     return true;
 }
