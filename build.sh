@@ -9,8 +9,8 @@ cd "$(dirname "$0")"
 top=$(pwd)
 
 # What playing needs, and what the tests, benchmarks and fuzzer need besides.
-PLAY_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev unifont)
-TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base chromium)
+PLAY_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev unifont libboost-dev libssl-dev)
+TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base chromium openssl)
 WEB_PACKAGES=(g++ cmake make unifont emscripten)
 BENCH_PACKAGES=(libbenchmark-dev)
 FUZZ_PACKAGES=(clang)

@@ -64,6 +64,11 @@ std::string repeatChar(int count, std::string_view text); // count copies of tex
 std::string spaces(int count);               // count blanks
 double numberValue(std::string_view text);   // the number at the start of text, 0 if none
 
+// Online rooms ----------------------------------------------------------------
+// The shell's rule for the keys of a room's seats 1..4: what a key pressed at a seat's
+// own keyboard becomes on the one keyboard, "" to drop it. Unset, only seat 1 plays.
+void setSeatKeys(std::string (*seatKey)(int seat, const std::string& key));
+
 // Program start and end -------------------------------------------------------
 // Reads the command line and opens the backend it asks for. Prints help or a one-line
 // error and exits (0 or 2) where the command line asks for it.

@@ -8,6 +8,7 @@
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
 #include "console/core/replay.h"
+#include "console/net/net.h"
 
 #include <getopt.h>
 
@@ -91,6 +92,11 @@ void computerListOption(const std::string& list) {
 
 [[noreturn]] void printUsage();
 
+void netOption(const char* name, const char* value) {
+    std::string error = setNetOption(name, value);
+    if (!error.empty()) usageError(error);
+}
+
 struct OptionRow {
     const char* name;                   // without the leading --
     const char* value;                  // the value's name in --help; nullptr: the option takes none
@@ -142,6 +148,27 @@ const OptionRow OPTIONS[] = {
      [](const char* value) { options.replay = fileOption("--replay", value); }},
     {"to-end", nullptr, "with --headless --replay: print the final screen and fingerprint",
      [](const char*) { options.toEnd = true; }},
+    {"serve", "[HOST:]PORT", "serve rooms online on HOST (default 127.0.0.1; 0.0.0.0: every address)\n"
+                             "and PORT (0: any free one); see docs/online.md",
+     [](const char* value) { netOption("serve", value); }},
+    {"cert", "FILE", "with --serve: TLS (wss://) with this certificate chain (PEM)",
+     [](const char* value) { netOption("cert", value); }},
+    {"key", "FILE", "with --cert: its private key (PEM)", [](const char* value) { netOption("key", value); }},
+    {"web", "DIR", "with --serve: the web build to serve (default: build/web beside the binary)",
+     [](const char* value) { netOption("web", value); }},
+    {"max-rooms", "N", "with --serve: rooms at most (default 32)", [](const char* value) { netOption("max-rooms", value); }},
+    {"max-clients", "N", "with --serve: connections at most (default 256)",
+     [](const char* value) { netOption("max-clients", value); }},
+    {"timeout", "SECONDS", "with --serve: a silent connection is closed after this (default 20)",
+     [](const char* value) { netOption("timeout", value); }},
+    {"linger", "SECONDS", "with --serve: an empty room ends after this (default 120)",
+     [](const char* value) { netOption("linger", value); }},
+    {"join", "URL", "play the room ws://HOST:PORT/CODE here (/new: a new room); with\n"
+                    "--window in a window, with --headless --script FILE from a script",
+     [](const char* value) { netOption("join", value); }},
+    {"watch", nullptr, "with --join: watch, whatever seats are free", [](const char*) { netOption("watch", nullptr); }},
+    {"insecure", nullptr, "with --join wss://: accept any certificate", [](const char*) { netOption("insecure", nullptr); }},
+    {"room", "FD", "(the server's own) run one room on the socket FD", [](const char* value) { netOption("room", value); }},
     {"help", nullptr, "this text", [](const char*) { printUsage(); }},
 };
 
@@ -250,8 +277,10 @@ void openConsole(int argc, char** argv) {
     if (options.headless && options.script.empty() && options.replay.empty())
         usageError("--headless needs --script FILE or --replay FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
+    if (std::string error = checkNetOptions(); !error.empty()) usageError(error);
     checkWavFile();
-    backend = chooseBackend();
+    runServeOrJoin();
+    backend = netOptions.roomFd >= 0 ? &roomBackend : chooseBackend();
     resetScreenModel();
     resetMusic();
     openReplays();

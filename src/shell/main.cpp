@@ -8,6 +8,7 @@
 #include "match/setup.h"
 #include "shell/fingerprint.h"
 #include "shell/logo_intro.h"
+#include "shell/seat_keys.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
 #include "stages/stage_file.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     using namespace zandrovia;
     describeGame({gameFingerprint, playSettings, findStageFile});
     openConsole(argc, argv);
+    setSeatKeys(seatKey);  // an online room: each player reaches only their own keys
     startUp();
     playLogoIntro();
     setDefaultBindings();
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
         chooseStageAndPlayers();
         setUpMatch();
         showMatchIntro();
+        matchRunning = true;
         runMainLoop();  // returns with the screen cleared at 80 columns, won or quit
+        matchRunning = false;
     }
 }

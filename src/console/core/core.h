@@ -208,6 +208,7 @@ struct Options {
     std::string record;             // --record FILE
     std::string replay;             // --replay FILE
     bool toEnd = false;             // --to-end: headless, the final screen and fingerprint of the replay
+    std::string title = "Zandrovia";// the window's title
 };
 
 extern Options options;

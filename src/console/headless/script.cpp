@@ -25,6 +25,7 @@
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
 #include "console/core/replay.h"
+#include "console/headless/script.h"
 #include "console/headless/virtual_clock.h"
 #include "console/media/picture.h"
 
@@ -298,5 +299,7 @@ int headlessClose(int status) {
 }  // namespace
 
 const Backend headlessBackend = virtualClockBackendAs("headless", "--headless", headlessOpen, headlessClose);
+
+std::string scriptKeyText(const std::string& name) { return keyFromName(name); }
 
 }  // namespace zandrovia

@@ -1,0 +1,579 @@
+// Online play on loopback with the real server and rooms: key-to-screen latency, bytes
+// a client receives per pass idle and walking, how many rooms of four clients keep their
+// pass pacing, and the memory of a room.
+//
+// Every room is driven like the tests drive it: player 1 takes the menus to a match of
+// four players on stage 1 of the bundled stages; players 2..4 join before it starts.
+// The figures are counters of one iteration each (times in milliseconds).
+#include "console/net/protocol.h"
+
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zandrovia {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr double PASS_MS = 60.0 / 255 * 4 / 64 * 1000;  // the rest of one pass, 14.7 ms
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+// The server -------------------------------------------------------------------
+
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+    std::string log = std::filesystem::temp_directory_path() / ("zandrovia_net_bench_" + std::to_string(::getpid()));
+
+    Server() {
+        pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(ZANDROVIA_SOURCE_DIR "/data") != 0) ::_exit(127);
+            if (!std::freopen(log.c_str(), "w", stderr)) ::_exit(127);
+            ::execl(ZANDROVIA_BINARY, "zandrovia", "--serve", "127.0.0.1:0", "--max-rooms", "1000", "--max-clients",
+                    "5000", nullptr);
+            ::_exit(127);
+        }
+        std::regex serving("serving rooms on ws://127\\.0\\.0\\.1:([0-9]+)");
+        for (int i = 0; i < 400 && port == 0; ++i) {
+            std::this_thread::sleep_for(10ms);
+            std::ifstream in(log);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string s = text.str();
+            std::smatch m;
+            if (std::regex_search(s, m, serving)) port = std::stoi(m[1]);
+        }
+    }
+    ~Server() {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        std::remove(log.c_str());
+    }
+    // The room processes: the server's children.
+    std::vector<pid_t> rooms() const {
+        std::vector<pid_t> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            std::size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state;
+            int ppid;
+            rest >> state >> ppid;
+            if (ppid == pid) found.push_back(std::stoi(name));
+        }
+        return found;
+    }
+};
+
+// kB of a process's status or smaps_rollup field (VmRSS, Pss).
+long memoryKb(pid_t pid, const char* file, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field) + 1));
+    return -1;
+}
+
+// Seconds of CPU a process has used (user and system).
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+// A client ----------------------------------------------------------------------
+
+struct BenchClient : std::enable_shared_from_this<BenchClient> {
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer buffer;
+    std::deque<std::string> outbox;
+    ScreenModel mirror{};
+    std::function<void(BenchClient&, uint8_t type, std::size_t bytes)> onMessage;
+    std::string room;
+    bool open = false;
+
+    explicit BenchClient(asio::io_context& io) : ws(io) { std::memset(mirror.palette, 0, sizeof mirror.palette); }
+
+    void connect(int port, const std::string& target) {
+        auto self = shared_from_this();
+        beast::get_lowest_layer(ws).async_connect(
+            tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)), [this, self, port, target](beast::error_code ec) {
+                if (ec) return;
+                ws.binary(true);
+                ws.async_handshake("127.0.0.1:" + std::to_string(port), target, [this, self](beast::error_code ec) {
+                    if (ec) return;
+                    open = true;
+                    send(encodeHello());
+                    read();
+                });
+            });
+    }
+    void read() {
+        auto self = shared_from_this();
+        ws.async_read(buffer, [this, self](beast::error_code ec, std::size_t n) {
+            if (ec) { open = false; return; }
+            std::string m = beast::buffers_to_string(buffer.data());
+            buffer.consume(buffer.size());
+            uint8_t type = m.empty() ? 0 : uint8_t(m[0]);
+            std::string error;
+            if (type == MSG_SCREEN) applyScreen(m, mirror, error);
+            if (type == MSG_WELCOME) {
+                Welcome w;
+                if (decodeWelcome(m, w, error)) room = w.roomCode;
+            }
+            // On the wire: the payload and a frame header of 2 bytes (4 from 126 bytes on).
+            if (onMessage) onMessage(*this, type, n + (n < 126 ? 2 : 4));
+            read();
+        });
+    }
+    void send(std::string message) {
+        outbox.push_back(std::move(message));
+        if (outbox.size() == 1) write();
+    }
+    void write() {
+        auto self = shared_from_this();
+        ws.async_write(asio::buffer(outbox.front()), [this, self](beast::error_code ec, std::size_t) {
+            if (ec) return;
+            outbox.pop_front();
+            if (!outbox.empty()) write();
+        });
+    }
+    bool shows(const std::string& text) const {
+        for (int r = 0; r < SCREEN_ROWS; ++r) {
+            std::string row;
+            for (int c = 0; c < mirror.width; ++c) row += char(mirror.cells[r][c].code);
+            if (row.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // The first coordinates on the screen: player 1's, at the top of the panel.
+    std::string panel() const {
+        for (int r = 0; r < SCREEN_ROWS; ++r) {
+            std::string row;
+            for (int c = 0; c < mirror.width; ++c) row += char(mirror.cells[r][c].code);
+            if (std::size_t at = row.find("X="); at != std::string::npos) return row.substr(at, 10);
+        }
+        return "";
+    }
+};
+
+// A room of four clients on its own thread: player 1 drives the menus to a match.
+struct Room {
+    asio::io_context io;
+    std::shared_ptr<BenchClient> players[4];
+    asio::steady_timer timer{io};
+    std::atomic<bool> inMatch{false};
+    int step = 0;
+    std::thread thread;
+    std::mutex lock;
+    std::function<void(int player, uint8_t type, std::size_t bytes, Clock::time_point)> watch;
+
+    void start(int port) {
+        for (auto& p : players) p = std::make_shared<BenchClient>(io);
+        players[0]->onMessage = [this, port](BenchClient& c, uint8_t type, std::size_t bytes) {
+            if (type == MSG_WELCOME)
+                for (int i = 1; i < 4; ++i) {
+                    players[i]->onMessage = [this, i](BenchClient&, uint8_t type, std::size_t bytes) {
+                        if (watch) watch(i, type, bytes, Clock::now());
+                    };
+                    players[i]->connect(port, "/" + c.room);
+                }
+            if (watch) watch(0, type, bytes, Clock::now());
+            if (type == MSG_SCREEN) drive(c);
+        };
+        players[0]->connect(port, "/new");
+        thread = std::thread([this] {
+            auto guard = asio::make_work_guard(io);
+            io.run();
+        });
+    }
+    void stop() {
+        io.stop();
+        if (thread.joinable()) thread.join();
+    }
+    // The menus, a key at a time, each after its screen has settled.
+    void drive(BenchClient& p1) {
+        static const struct { const char* text; std::vector<std::string> keys; } STEPS[] = {
+            {"1 = English", {"1"}},
+            {"Gotta blast 'em all", {"\r"}},       // Start
+            {"STAGE SELECT", {"\r"}},              // stage 1
+            {"HOW MANY PLAYERS", {"+", "+", "\r"}},// four
+            {"Press any key", {" "}},
+            {"X=2  Y=2", {}},
+        };
+        if (step >= 6 || !p1.shows(STEPS[step].text)) return;
+        sendLater(STEPS[step].keys, 0);
+        if (++step == 6) inMatch = true;
+    }
+    void sendLater(std::vector<std::string> keys, std::size_t at) {
+        if (at >= keys.size()) return;
+        timer.expires_after(400ms);
+        timer.async_wait([this, keys, at](beast::error_code ec) {
+            if (ec) return;
+            players[0]->send(encodeKey(keys[at]));
+            sendLater(keys, at + 1);
+        });
+    }
+    void key(int player, const std::string& k) {
+        asio::post(io, [this, player, k] { players[player]->send(encodeKey(k)); });
+    }
+};
+
+bool waitForMatches(std::vector<std::unique_ptr<Room>>& rooms, std::chrono::seconds limit) {
+    auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        bool all = true;
+        for (auto& r : rooms) all = all && r->inMatch;
+        if (all) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// The benchmarks ------------------------------------------------------------------
+
+void KeyToScreenLatency(benchmark::State& state) {
+    for (auto _ : state) {
+        Server server;
+        std::vector<std::unique_ptr<Room>> rooms;
+        rooms.push_back(std::make_unique<Room>());
+        Room& room = *rooms[0];
+        std::atomic<long> sentAt{0};
+        std::vector<double> latencies, withoutCues;
+        std::string panel;
+        bool cue = false;  // a sound cue since the key: the game stood still while it played
+        room.watch = [&](int player, uint8_t type, std::size_t, Clock::time_point t) {
+            if (player != 0 || !room.inMatch) return;
+            if (type == MSG_NOTES) cue = true;
+            if (type != MSG_SCREEN) return;
+            std::string now = room.players[0]->panel();  // player 1's X=.. Y=..
+            long sent = sentAt.exchange(0);
+            if (sent && now != panel) {
+                latencies.push_back(ms(t.time_since_epoch()) - sent / 1e3);
+                if (!cue) withoutCues.push_back(latencies.back());
+            } else if (sent) {
+                sentAt = sent;
+            }
+            panel = now;
+        };
+        room.start(server.port);
+        if (!waitForMatches(rooms, 90s)) {
+            state.SkipWithError("the match did not start");
+            room.stop();
+            return;
+        }
+        std::this_thread::sleep_for(1s);
+        const std::string right = extendedKey(SCAN_RIGHT), left = extendedKey(SCAN_LEFT);
+        for (int i = 0; i < 300; ++i) {
+            asio::post(room.io, [&, i] {
+                sentAt = long(ms(Clock::now().time_since_epoch()) * 1e3);
+                cue = false;
+                room.players[0]->send(encodeKey(i % 2 ? left : right));
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(60 + (i * 7) % 40));  // off the beat of the passes
+        }
+        room.stop();
+        state.counters["samples"] = double(latencies.size());
+        state.counters["median_ms"] = percentile(latencies, 0.5);
+        state.counters["p99_ms"] = percentile(latencies, 0.99);
+        state.counters["no_cue_samples"] = double(withoutCues.size());
+        state.counters["no_cue_median_ms"] = percentile(withoutCues, 0.5);
+        state.counters["no_cue_p99_ms"] = percentile(withoutCues, 0.99);
+        state.counters["pass_ms"] = PASS_MS;
+    }
+}
+
+void BytesPerPass(benchmark::State& state) {
+    for (auto _ : state) {
+        Server server;
+        std::vector<std::unique_ptr<Room>> rooms;
+        rooms.push_back(std::make_unique<Room>());
+        Room& room = *rooms[0];
+        std::atomic<long> bytes{0};
+        room.watch = [&](int player, uint8_t, std::size_t n, Clock::time_point) {
+            if (player == 3 && room.inMatch) bytes += long(n);  // player 4, who only watches its screen
+        };
+        room.start(server.port);
+        if (!waitForMatches(rooms, 90s)) {
+            state.SkipWithError("the match did not start");
+            room.stop();
+            return;
+        }
+        std::this_thread::sleep_for(1s);
+        auto measure = [&](bool walking) {
+            bytes = 0;
+            auto start = Clock::now();
+            const std::string right = extendedKey(SCAN_RIGHT), left = extendedKey(SCAN_LEFT);
+            for (int i = 0; i < 150; ++i) {  // 30 keys a second, as a held key repeats
+                if (walking) room.key(0, (i / 20) % 2 ? left : right);
+                std::this_thread::sleep_for(33ms);
+            }
+            return double(bytes) / (ms(Clock::now() - start) / PASS_MS);
+        };
+        state.counters["idle_bytes_per_pass"] = measure(false);
+        state.counters["walking_bytes_per_pass"] = measure(true);
+        room.stop();
+    }
+}
+
+// Rooms at once: the worst room's 99th percentile of how far the screens it sends fall
+// from the beat of its passes (a pass that sounds a cue is left out), and memory.
+void RoomsOfFour(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        Server server;
+        std::vector<std::unique_ptr<Room>> rooms;
+        std::vector<std::vector<double>> errors(count);
+        std::vector<Clock::time_point> last(count);
+        std::vector<bool> cue(count, false);
+        std::atomic<bool> measuring{false};
+        for (int i = 0; i < count; ++i) {
+            rooms.push_back(std::make_unique<Room>());
+            rooms[i]->watch = [&, i](int player, uint8_t type, std::size_t, Clock::time_point t) {
+                if (player != 3 || !measuring) return;
+                if (type == MSG_NOTES) cue[i] = true;
+                if (type != MSG_SCREEN) return;
+                if (last[i] != Clock::time_point{} && !cue[i]) {
+                    double interval = ms(t - last[i]);
+                    double passes = std::max(1.0, std::round(interval / PASS_MS));
+                    errors[i].push_back(std::fabs(interval - passes * PASS_MS));
+                }
+                cue[i] = false;
+                last[i] = t;
+            };
+            rooms[i]->start(server.port);
+            std::this_thread::sleep_for(20ms);
+        }
+        if (!waitForMatches(rooms, 180s)) {
+            state.SkipWithError("not every match started");
+            for (auto& r : rooms) r->stop();
+            return;
+        }
+        std::this_thread::sleep_for(1s);
+        auto pids = server.rooms();
+        auto cpu = [&] {
+            double rooms = 0;
+            for (pid_t pid : pids) rooms += cpuSeconds(pid);
+            return std::pair{rooms, cpuSeconds(server.pid)};
+        };
+        auto cpuBefore = cpu();
+        auto started = Clock::now();
+        measuring = true;
+        std::this_thread::sleep_for(10s);
+        measuring = false;
+        auto cpuAfter = cpu();
+        double seconds = ms(Clock::now() - started) / 1000;
+        double worst = 0, median = 0;
+        int late = 0;  // rooms whose 99th percentile is above 2 ms
+        std::vector<double> all;
+        for (auto& e : errors) {
+            double p99 = percentile(e, 0.99);
+            worst = std::max(worst, p99);
+            late += p99 > 2.0;
+            all.insert(all.end(), e.begin(), e.end());
+        }
+        median = percentile(all, 0.5);
+        long rss = 0, pss = 0;
+        for (pid_t pid : pids) {
+            rss += memoryKb(pid, "status", "VmRSS:");
+            pss += memoryKb(pid, "smaps_rollup", "Pss:");
+        }
+        state.counters["rooms"] = count;
+        state.counters["worst_room_p99_ms"] = worst;
+        state.counters["median_ms"] = median;
+        state.counters["rooms_over_2ms"] = late;
+        state.counters["room_cpu_percent"] = 100 * (cpuAfter.first - cpuBefore.first) / seconds / double(count);
+        state.counters["server_cpu_percent"] = 100 * (cpuAfter.second - cpuBefore.second) / seconds;
+        state.counters["room_rss_kb"] = pids.empty() ? 0 : double(rss) / double(pids.size());
+        state.counters["room_pss_kb"] = pids.empty() ? 0 : double(pss) / double(pids.size());
+        state.counters["server_rss_kb"] = double(memoryKb(server.pid, "status", "VmRSS:"));
+        for (auto& r : rooms) r->stop();
+    }
+}
+
+// Rooms on their own, without the server: each a room process on a socket pair of this
+// bench, driven as the server would drive it, its screens timed as they come out.
+// This is the pacing of the games themselves; RoomsOfFour adds the relay and the clients.
+struct DirectRoom {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string input;
+    ScreenModel mirror{};
+    int step = 0;
+    bool inMatch = false, cue = false;
+    std::deque<std::pair<Clock::time_point, std::string>> keys;  // due, key text
+    Clock::time_point last{};
+    std::vector<double> errors;
+
+    bool shows(const std::string& text) const {
+        for (int r = 0; r < SCREEN_ROWS; ++r) {
+            std::string row;
+            for (int c = 0; c < mirror.width; ++c) row += char(mirror.cells[r][c].code);
+            if (row.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+void RoomPacing(benchmark::State& state) {
+    const int count = int(state.range(0));
+    static const struct { const char* text; std::vector<std::string> keys; } STEPS[] = {
+        {"1 = English", {"1"}}, {"Gotta blast 'em all", {"\r"}}, {"STAGE SELECT", {"\r"}},
+        {"HOW MANY PLAYERS", {"+", "+", "\r"}}, {"Press any key", {" "}}, {"X=2  Y=2", {}},
+    };
+    for (auto _ : state) {
+        std::vector<DirectRoom> rooms(count);
+        for (auto& room : rooms) {
+            int pair[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return state.SkipWithError("no socket pair");
+            room.pid = ::fork();
+            if (room.pid == 0) {
+                ::dup2(pair[1], 3);
+                if (::chdir(ZANDROVIA_SOURCE_DIR "/data") != 0) ::_exit(127);
+                ::execl(ZANDROVIA_BINARY, "zandrovia", "--room", "3", nullptr);
+                ::_exit(127);
+            }
+            ::close(pair[1]);
+            room.fd = pair[0];
+            std::memset(room.mirror.palette, 0, sizeof room.mirror.palette);
+        }
+        auto start = Clock::now();
+        bool measuring = false;
+        Clock::time_point measureFrom{}, measureTo{};
+        std::vector<pollfd> fds(count);
+        for (;;) {
+            auto now = Clock::now();
+            if (now - start > 240s) break;
+            bool all = true;
+            for (auto& room : rooms) all = all && room.inMatch;
+            if (all && !measuring && measureFrom == Clock::time_point{}) {
+                measureFrom = now + 1s;
+                measureTo = measureFrom + 10s;
+            }
+            measuring = measureFrom != Clock::time_point{} && now >= measureFrom && now < measureTo;
+            if (measureTo != Clock::time_point{} && now >= measureTo) break;
+            for (auto& room : rooms)
+                while (!room.keys.empty() && room.keys.front().first <= now) {
+                    std::string bytes = frame(encodeSeatKey(1, room.keys.front().second));
+                    if (::write(room.fd, bytes.data(), bytes.size()) < 0) break;
+                    room.keys.pop_front();
+                }
+            for (int i = 0; i < count; ++i) fds[i] = {rooms[i].fd, POLLIN, 0};
+            ::poll(fds.data(), fds.size(), 5);
+            now = Clock::now();
+            for (int i = 0; i < count; ++i) {
+                if (!(fds[i].revents & POLLIN)) continue;
+                DirectRoom& room = rooms[i];
+                char bytes[65536];
+                ssize_t n = ::read(room.fd, bytes, sizeof bytes);
+                if (n <= 0) continue;
+                room.input.append(bytes, std::size_t(n));
+                while (room.input.size() >= 4) {
+                    uint32_t length;
+                    std::memcpy(&length, room.input.data(), 4);
+                    if (room.input.size() < 4 + length) break;
+                    std::string message = room.input.substr(4, length);
+                    room.input.erase(0, 4 + length);
+                    uint8_t type = message.empty() ? 0 : uint8_t(message[0]);
+                    if (type == MSG_NOTES) room.cue = true;
+                    if (type != MSG_SCREEN) continue;
+                    std::string error;
+                    applyScreen(message, room.mirror, error);
+                    if (measuring && room.last != Clock::time_point{} && !room.cue) {
+                        double interval = ms(now - room.last);
+                        double passes = std::max(1.0, std::round(interval / PASS_MS));
+                        room.errors.push_back(std::fabs(interval - passes * PASS_MS));
+                    }
+                    room.cue = false;
+                    room.last = now;
+                    if (room.step < 6 && room.shows(STEPS[room.step].text)) {
+                        auto due = now;
+                        for (const auto& key : STEPS[room.step].keys) room.keys.push_back({due += 400ms, key});
+                        if (++room.step == 6) room.inMatch = true;
+                    }
+                }
+            }
+        }
+        double worst = 0;
+        int late = 0, measured = 0;
+        std::vector<double> all;
+        for (auto& room : rooms) {
+            if (room.errors.empty()) continue;
+            ++measured;
+            double p99 = percentile(room.errors, 0.99);
+            worst = std::max(worst, p99);
+            late += p99 > 2.0;
+            all.insert(all.end(), room.errors.begin(), room.errors.end());
+        }
+        for (auto& room : rooms) {
+            ::kill(room.pid, SIGTERM);
+            ::waitpid(room.pid, nullptr, 0);
+            ::close(room.fd);
+        }
+        if (measured < count) return state.SkipWithError("not every room reached its match");
+        state.counters["rooms"] = count;
+        state.counters["worst_room_p99_ms"] = worst;
+        state.counters["median_ms"] = percentile(all, 0.5);
+        state.counters["rooms_over_2ms"] = late;
+    }
+}
+
+BENCHMARK(KeyToScreenLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BytesPerPass)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RoomPacing)->Arg(1)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RoomsOfFour)->Arg(1)->Arg(16)->Arg(64)->Arg(128)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zandrovia
+
+BENCHMARK_MAIN();

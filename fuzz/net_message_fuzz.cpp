@@ -1,0 +1,44 @@
+// Fuzzes every decoder of online play with the same bytes: whatever a client, a room
+// or a server sends, a decoder either refuses it with a reason or takes it whole, and a
+// screen it takes survives a round trip through a full update.
+#include "console/net/protocol.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace zandrovia;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view in(reinterpret_cast<const char*>(data), size);
+    std::string error;
+
+    ScreenModel model;
+    resetScreenModel();
+    model = screen;
+    if (applyScreen(in, model, error)) {
+        if (model.width != 40 && model.width != 80) std::abort();
+        ScreenModel copy;
+        std::memset(copy.palette, 0, sizeof copy.palette);
+        if (!applyScreen(encodeScreen(model, model, true), copy, error)) std::abort();
+        if (std::memcmp(copy.cells, model.cells, sizeof model.cells) != 0) std::abort();
+        if (std::memcmp(copy.palette, model.palette, sizeof model.palette) != 0) std::abort();
+        ScreenModel start = screen;
+        ScreenModel partial = screen;
+        std::string update = encodeScreen(start, model, false);
+        if (!update.empty() && !applyScreen(update, partial, error)) std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+
+    ClientMessage message;
+    if (decodeClientMessage(in, message, error) && message.type == MSG_KEY && !validKeyText(message.key)) std::abort();
+    std::vector<NetNote> notes;
+    if (decodeNotes(in, notes, error) && (notes.empty() || notes.size() > NOTES_PER_MESSAGE)) std::abort();
+    Welcome welcome;
+    decodeWelcome(in, welcome, error);
+    int status = 0;
+    decodeEnd(in, status, error);
+    SeatKey key;
+    if (decodeSeatKey(in, key, error) && (key.seat < 1 || key.seat > SEATS)) std::abort();
+    return 0;
+}

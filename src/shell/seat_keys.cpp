@@ -1,0 +1,23 @@
+// The seats of an online room on the one keyboard of the game.
+#include "shell/seat_keys.h"
+
+#include "console/console.h"
+#include "keys/bindings.h"
+
+namespace zandrovia {
+
+bool matchRunning = false;
+
+std::string seatKey(int seat, const std::string& key) {
+    if (seat < 1 || seat > 4) return "";
+    if (!matchRunning) return seat == 1 ? key : "";
+    std::string upper = upperCase(key);
+    for (int action = 1; action <= ACTIONS; ++action)
+        if (upper == keyBinding[1][action] || upper == keyBinding[seat][action]) return keyBinding[seat][action];
+    for (int p = 1; p <= 4; ++p)
+        for (int action = 1; action <= ACTIONS; ++action)
+            if (upper == keyBinding[p][action]) return "";
+    return seat == 1 ? key : "";
+}
+
+}  // namespace zandrovia

@@ -1,0 +1,19 @@
+// seat_keys.h: how the keys of a room's players reach the one keyboard of the game.
+//
+//   setSeatKeys(seatKey);    // at start-up; the room backend calls it for every key
+#pragma once
+
+#include <string>
+
+namespace zandrovia {
+
+extern bool matchRunning;   // set by the program flow while a match's passes run
+
+// A key pressed at seat 1..4's own keyboard, as the shared keyboard would give it ("" to
+// drop it). In a match each seat steers its own player, with its player's keys or with
+// player 1's (the arrows and Enter by default); another player's keys do nothing, and
+// only seat 1 reaches the rest (Esc and the exit prompt). Outside a match seat 1 alone
+// drives the menus.
+std::string seatKey(int seat, const std::string& key);
+
+}  // namespace zandrovia
