@@ -33,7 +33,7 @@ TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
         {"the Orb", [] { ++orb.delay; }},
         {"the item timer", [] { --itemSpawnTimer; }},
         {"the winner", [] { winner = int16_t(winner == 3 ? 1 : 3); }},
-        {"a key binding", [] { keyBinding[3][ACTION_FIRE] = "Q"; }},
+        {"a key binding", [] { keyBinding[3][ACTION_FIRE] = std::string(1, 'Q'); }},
         {"a computer's level", [] { computerLevel[2] = int16_t(computerLevel[2] == LEVEL_HARD ? LEVEL_EASY : LEVEL_HARD); }},
         {"the computers' random sequence", [] { seedComputers(computerRandomState() & 0xffff); }},
         {"the key of the poll", [] { keyPressed += "X"; }},

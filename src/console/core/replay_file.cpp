@@ -94,7 +94,12 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 // A line of the file as a message may quote it.
-std::string quoted(const std::string& line) { return "'" + echo(line) + "'"; }
+std::string quoted(const std::string& line) {
+    std::string out = "'";
+    out += echo(line);
+    out += '\'';
+    return out;
+}
 
 // Every header line once, in this order.
 enum HeaderField {
@@ -181,18 +186,27 @@ std::string recordingHeader(const Recording& recording) {
 std::string eventLine(const ReplayEvent& event) {
     char head[64];
     std::snprintf(head, sizeof head, "%" PRIu64 " %.6f ", event.step, event.time);
+    // Appended piece by piece: GCC 12 takes some concatenations here for overlapping copies.
     std::string out = head;
     switch (event.kind) {
-        case ReplayKind::Key: out += "key " + recordedKeyName(event.key); break;
-        case ReplayKind::Clock: out += "clock " + std::to_string(event.ticks); break;
-        case ReplayKind::Settings: out += "set " + event.settings; break;
+        case ReplayKind::Key: out += "key "; out += recordedKeyName(event.key); break;
+        case ReplayKind::Clock: out += "clock "; out += std::to_string(event.ticks); break;
+        case ReplayKind::Settings: out += "set "; out += event.settings; break;
         case ReplayKind::End:
-            out += std::string("end ") + (event.byProgram ? "exit " : "stop ") + std::to_string(event.status);
-            if (!event.byProgram) out += " " + std::to_string(event.calls);
-            if (event.haveFingerprint) out += " " + fingerprintText(event.fingerprint);
+            out += event.byProgram ? "end exit " : "end stop ";
+            out += std::to_string(event.status);
+            if (!event.byProgram) {
+                out += ' ';
+                out += std::to_string(event.calls);
+            }
+            if (event.haveFingerprint) {
+                out += ' ';
+                out += fingerprintText(event.fingerprint);
+            }
             break;
     }
-    return out + "\n";
+    out += '\n';
+    return out;
 }
 
 bool readRecording(const std::string& text, const std::string& file, Recording& out, std::string& error) {

@@ -65,7 +65,7 @@ if [ "${1:-}" = inside ]; then
     echo "  window run $recorded ms, its replay $took ms"
 
     start --replay "$work/window.rec"
-    sleep 1
+    sleep 2     # a window closed within a second of opening can meet an X error of its own
     xdotool key Escape
     finish 0 3
     [ $took -lt $((recorded - 1000)) ] || fail "Esc did not end the replay: it took $took ms, the run $recorded ms"
