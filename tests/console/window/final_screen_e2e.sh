@@ -3,16 +3,10 @@
 # is no KORVAX.MAP, Start shows "KORVAX.MAP not found." and the window stays, showing
 # exactly the headless picture of that screen, until a key ends the program (status 1).
 set -u
-for tool in Xvfb xvfb-run xdotool xwd; do
-    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/xvfb_helpers.sh"
+needs_tools Xvfb xvfb-run xdotool xwd
 [ -r /usr/share/unifont/unifont.hex ] || { echo "skipped: unifont is not installed"; exit 77; }
 [ -x "${ZANDROVIA_WINDOW_SHOT:-}" ] || { echo "FAIL: ZANDROVIA_WINDOW_SHOT names no window-shot tool"; exit 1; }
-
-fail() { echo "FAIL: $*"; exit 1; }
-export LSAN_OPTIONS="suppressions=$ZANDROVIA_SOURCE_DIR/tests/console/window/sdl_lsan.supp"
-export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 if [ "${1:-}" = inside ]; then
     cd "$2" || exit 1

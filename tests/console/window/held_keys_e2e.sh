@@ -7,15 +7,9 @@
 # A key held when the window loses the focus counts as let go.
 # The screen is read through PrintScreen: picture-text turns the saved picture into text.
 set -u
-for tool in Xvfb xvfb-run xdotool; do
-    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/xvfb_helpers.sh"
+needs_tools Xvfb xvfb-run xdotool
 [ -x "${ZANDROVIA_PICTURE_TEXT:-}" ] || { echo "FAIL: ZANDROVIA_PICTURE_TEXT names no picture-text tool"; exit 1; }
-
-fail() { echo "FAIL: $*"; exit 1; }
-export LSAN_OPTIONS="suppressions=$ZANDROVIA_SOURCE_DIR/tests/console/window/sdl_lsan.supp"
-export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 if [ "${1:-}" = inside ]; then
     cd "$2" || exit 1
