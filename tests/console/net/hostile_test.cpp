@@ -43,6 +43,7 @@ struct Server {
         dir = std::filesystem::temp_directory_path() / ("zandrovia_hostile_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "web" / "sub");
         std::ofstream(dir / "web" / "index.html") << "<p>the page</p>";
+        std::ofstream(dir / "web" / "KORVAX.MAP") << "1";
         std::ofstream(dir / "web" / ".hidden.html") << "hidden";
         std::ofstream(dir / "web" / "sub" / "deep.html") << "deep";
         std::ofstream(dir / "secret.txt") << "secret";
@@ -329,6 +330,8 @@ TEST(HostileClients, EachIsClosedWhileTheRoomPlaysOn) {
     // The web build is served, and nothing else.
     int status = 0;
     EXPECT_EQ(httpGet(server.port, "/", status), "<p>the page</p>");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(httpGet(server.port, "/KORVAX.MAP", status), "1");  // the web build's stages
     EXPECT_EQ(status, 200);
     for (const char* target : {"/../secret.txt", "/%2e%2e/secret.txt", "/.hidden.html", "/sub/deep.html", "/secret.txt",
                                "//etc/passwd", "/index.html/"}) {
