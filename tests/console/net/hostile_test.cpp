@@ -14,10 +14,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <sys/wait.h>
@@ -62,15 +62,11 @@ struct Server {
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        std::regex serving("serving rooms on ws://127\\.0\\.0\\.1:([0-9]+)");
+        const std::string serving = "serving rooms on ws://127.0.0.1:";
         for (int i = 0; i < 200 && port == 0; ++i) {
             std::this_thread::sleep_for(25ms);
-            std::ifstream in(log);
-            std::stringstream text;
-            text << in.rdbuf();
-            std::smatch m;
-            std::string s = text.str();
-            if (std::regex_search(s, m, serving)) port = std::stoi(m[1]);
+            std::string text = log();
+            if (std::size_t at = text.find(serving); at != std::string::npos) port = std::atoi(text.c_str() + at + serving.size());
         }
     }
     ~Server() {
