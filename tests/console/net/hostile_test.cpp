@@ -65,7 +65,7 @@ struct Server {
         const std::string serving = "serving rooms on ws://127.0.0.1:";
         for (int i = 0; i < 200 && port == 0; ++i) {
             std::this_thread::sleep_for(25ms);
-            std::string text = log();
+            std::string text = this->log();
             if (std::size_t at = text.find(serving); at != std::string::npos) port = std::atoi(text.c_str() + at + serving.size());
         }
     }
