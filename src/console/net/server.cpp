@@ -316,10 +316,13 @@ const char* contentType(const std::string& name) {
         {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".wasm", "application/wasm"},
         {".css", "text/css"}, {".png", "image/png"}, {".ico", "image/x-icon"}, {".json", "application/json"},
         {".data", "application/octet-stream"}, {".txt", "text/plain; charset=utf-8"},
+        {".map", "application/octet-stream"},  // the stage file, KORVAX.MAP
     };
-    for (const auto& t : TYPES)
-        if (name.size() > std::strlen(t.ext) && name.compare(name.size() - std::strlen(t.ext), std::string::npos, t.ext) == 0)
+    for (const auto& t : TYPES) {
+        std::size_t length = std::strlen(t.ext);
+        if (name.size() > length && beast::iequals(beast::string_view(name).substr(name.size() - length), t.ext))
             return t.type;
+    }
     return nullptr;
 }
 
