@@ -8,7 +8,9 @@
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
 #include "console/core/replay.h"
-#include "console/net/net.h"
+#ifndef __EMSCRIPTEN__
+#include "console/net/net.h"  // online play: not in the browser build, where the page itself would join
+#endif
 
 #include <getopt.h>
 
@@ -92,10 +94,12 @@ void computerListOption(const std::string& list) {
 
 [[noreturn]] void printUsage();
 
+#ifndef __EMSCRIPTEN__
 void netOption(const char* name, const char* value) {
     std::string error = setNetOption(name, value);
     if (!error.empty()) usageError(error);
 }
+#endif
 
 struct OptionRow {
     const char* name;                   // without the leading --
@@ -148,6 +152,7 @@ const OptionRow OPTIONS[] = {
      [](const char* value) { options.replay = fileOption("--replay", value); }},
     {"to-end", nullptr, "with --headless --replay: print the final screen and fingerprint",
      [](const char*) { options.toEnd = true; }},
+#ifndef __EMSCRIPTEN__
     {"serve", "[HOST:]PORT", "serve rooms online on HOST (default 127.0.0.1; 0.0.0.0: every address)\n"
                              "and PORT (0: any free one); see docs/online.md",
      [](const char* value) { netOption("serve", value); }},
@@ -169,6 +174,7 @@ const OptionRow OPTIONS[] = {
     {"watch", nullptr, "with --join: watch, whatever seats are free", [](const char*) { netOption("watch", nullptr); }},
     {"insecure", nullptr, "with --join wss://: accept any certificate", [](const char*) { netOption("insecure", nullptr); }},
     {"room", "FD", "(the server's own) run one room on the socket FD", [](const char* value) { netOption("room", value); }},
+#endif
     {"help", nullptr, "this text", [](const char*) { printUsage(); }},
 };
 
@@ -277,16 +283,27 @@ void openConsole(int argc, char** argv) {
     if (options.headless && options.script.empty() && options.replay.empty())
         usageError("--headless needs --script FILE or --replay FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
+#ifndef __EMSCRIPTEN__
     if (std::string error = checkNetOptions(); !error.empty()) usageError(error);
+#endif
     checkWavFile();
+#ifndef __EMSCRIPTEN__
     runServeOrJoin();
     backend = netOptions.roomFd >= 0 ? &roomBackend : chooseBackend();
+#else
+    backend = chooseBackend();
+#endif
     resetScreenModel();
     resetMusic();
     openReplays();
     if (!backend->open()) std::exit(2);
     startReplays();
 }
+
+#ifdef __EMSCRIPTEN__
+// The page runs no room: every key is the one keyboard's.
+void setSeatKeys(std::string (*)(int seat, const std::string& key)) {}
+#endif
 
 int computerOption(int p) { return options.computer[p]; }
 
