@@ -247,8 +247,14 @@ TEST(HostileClients, EachIsClosedWhileTheRoomPlaysOn) {
              c.upgrade(server.port, room);
              c.write(encodeHello());
              c.write(std::string(1, char(MSG_KEY)) + std::string(5000, 'x'));
-             return c.closedWith();
-         }, "1009"},
+             // The server answers 1009, but Boost 1.74's teardown closes the socket with the rest
+             // of the frame unread, so the reset can overtake the close frame. Either way the
+             // link ends, and the server's log says why.
+             if (c.closedWith().empty()) return std::string("kept");
+             for (int i = 0; i < 100 && server.log().find("a message too big") == std::string::npos; ++i)
+                 std::this_thread::sleep_for(20ms);
+             return server.log();
+         }, "closed: a message too big"},
         {"a flood of keys", [&](Client& c) {
              c.upgrade(server.port, room);
              c.write(encodeHello());
