@@ -56,6 +56,10 @@ void noteBusy();                                // something other than polling 
 bool discardingKeys();                          // the polls of discardKeys are under way
 
 int letterScanCode(char letter);                // Alt+letter: the scan code of the letter key, 0 if none
+// The keys without a printable character by name: Enter Esc Tab Backspace Space, the
+// arrows, Home End PgUp PgDn Ins Del, F1..F12. Scripts and recordings write keys so.
+std::string namedKeyText(const std::string& name);  // "" when name is none of them
+std::string keyTextName(const std::string& keyText); // "" when the key has no such name
 
 // Music -----------------------------------------------------------------------
 struct MusicState {

@@ -97,4 +97,34 @@ void discardKeys() {
 
 bool discardingKeys() { return discarding; }
 
+namespace {
+struct NamedKey {
+    const char* name;
+    std::string text;
+};
+const NamedKey NAMED_KEYS[] = {
+    {"Enter", "\r"}, {"Esc", "\x1b"}, {"Tab", "\t"}, {"Backspace", "\b"}, {"Space", " "},
+    {"Up", extendedKey(SCAN_UP)}, {"Down", extendedKey(SCAN_DOWN)}, {"Left", extendedKey(SCAN_LEFT)},
+    {"Right", extendedKey(SCAN_RIGHT)}, {"Home", extendedKey(SCAN_HOME)}, {"End", extendedKey(SCAN_END)},
+    {"PgUp", extendedKey(SCAN_PGUP)}, {"PgDn", extendedKey(SCAN_PGDN)}, {"Ins", extendedKey(SCAN_INS)},
+    {"Del", extendedKey(SCAN_DEL)}, {"F1", extendedKey(SCAN_F1)}, {"F2", extendedKey(SCAN_F1 + 1)},
+    {"F3", extendedKey(SCAN_F1 + 2)}, {"F4", extendedKey(SCAN_F1 + 3)}, {"F5", extendedKey(SCAN_F1 + 4)},
+    {"F6", extendedKey(SCAN_F1 + 5)}, {"F7", extendedKey(SCAN_F1 + 6)}, {"F8", extendedKey(SCAN_F1 + 7)},
+    {"F9", extendedKey(SCAN_F1 + 8)}, {"F10", extendedKey(SCAN_F1 + 9)}, {"F11", extendedKey(SCAN_F11)},
+    {"F12", extendedKey(SCAN_F12)},
+};
+}  // namespace
+
+std::string namedKeyText(const std::string& name) {
+    for (const NamedKey& key : NAMED_KEYS)
+        if (name == key.name) return key.text;
+    return std::string();
+}
+
+std::string keyTextName(const std::string& keyText) {
+    for (const NamedKey& key : NAMED_KEYS)
+        if (keyText == key.text) return key.name;
+    return std::string();
+}
+
 }  // namespace zandrovia

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +36,9 @@ namespace {
 GameDescription game{};
 
 std::string gameSettings() { return game.settings ? game.settings() : std::string(); }
+
+// A recording grows by about a megabyte an hour; one past this is not a recording.
+constexpr std::uintmax_t RECORDING_MAX_BYTES = 64u << 20;
 
 bool readFile(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -63,6 +67,19 @@ StageFacts currentStage() {
     return facts;
 }
 
+// The settings a recording carries at its start, each with the option it stands for:
+// a recording takes them from the options, a replay gives them back.
+template <class Copy>
+void eachSetting(Recording& recording, Copy copy) {
+    copy(recording.haveSeed, options.haveSeed);
+    copy(recording.seed, options.seed);
+    copy(recording.classicKeys, keyRepeat.classic);
+    copy(recording.repeatDelay, keyRepeat.delay);
+    copy(recording.repeatRate, keyRepeat.rate);
+    for (int p = 1; p <= 4; ++p) copy(recording.computer[p], options.computer[p]);
+    copy(recording.level, options.level);
+}
+
 [[noreturn]] void refuse(const std::string& message) {
     printMessage(message);
     std::exit(2);
@@ -73,6 +90,8 @@ uint64_t step = 0;              // steps begun
 
 std::FILE* recordFile = nullptr;
 bool recordFailed = false;
+bool recordFull = false;        // the recording reached its limit and stopped there
+std::uintmax_t recordBytes = 0;
 Recording recordHeader;
 std::string recordedSettings;
 bool settingsRecorded = false;
@@ -141,6 +160,9 @@ void openReplays() {
             if (options.computer[p] != 0)
                 refuse("--computer cannot be given with --replay: the recording says who plays");
         std::string text, error;
+        std::error_code sizeError;
+        if (std::filesystem::file_size(options.replay, sizeError) > RECORDING_MAX_BYTES && !sizeError)
+            refuse("the recording '" + echo(options.replay) + "' is larger than 64 MiB");
         if (!readFile(options.replay, text)) refuse("cannot read the recording '" + echo(options.replay) + "'");
         if (!readRecording(text, options.replay, playback, error)) refuse(error);
         StageFacts stage = currentStage();
@@ -155,13 +177,7 @@ void openReplays() {
             refuse(replay + ": recorded with another stage file: " + name + " had fingerprint " +
                    fingerprintText(playback.stageFingerprint) + ", this folder's " + here + " has " +
                    fingerprintText(stage.fingerprint));
-        options.haveSeed = playback.haveSeed;
-        options.seed = playback.seed;
-        keyRepeat.classic = playback.classicKeys;
-        keyRepeat.delay = playback.repeatDelay;
-        keyRepeat.rate = playback.repeatRate;
-        for (int p = 1; p <= 4; ++p) options.computer[p] = playback.computer[p];
-        options.level = playback.level;
+        eachSetting(playback, [](const auto& recorded, auto& live) { live = recorded; });
         for (const ReplayEvent& event : playback.events)
             if (event.kind == ReplayKind::End) endEvent = &event;
         if (!endEvent) stopStep = playback.events.empty() ? 1 : playback.events.back().step + 1;
@@ -174,15 +190,9 @@ void openReplays() {
         if (!recordFile) refuse("cannot write the recording '" + echo(options.record) + "': " + std::strerror(errno));
         StageFacts stage = currentStage();
         recordHeader.program = ZANDROVIA_VERSION;
-        recordHeader.haveSeed = options.haveSeed;
-        recordHeader.seed = options.seed;
         recordHeader.stageName = stage.name;
         recordHeader.stageFingerprint = stage.fingerprint;
-        recordHeader.classicKeys = keyRepeat.classic;
-        recordHeader.repeatDelay = keyRepeat.delay;
-        recordHeader.repeatRate = keyRepeat.rate;
-        for (int p = 1; p <= 4; ++p) recordHeader.computer[p] = options.computer[p];
-        recordHeader.level = options.level;
+        eachSetting(recordHeader, [](auto& recorded, const auto& live) { recorded = live; });
     }
 }
 
@@ -191,7 +201,13 @@ void openReplays() {
 namespace {
 
 void writeRecordLine(const std::string& line) {
-    if (!recordFile || recordFailed) return;
+    if (!recordFile || recordFailed || recordFull) return;
+    // At the limit the recording stops on a whole line, as if the run had been cut there.
+    if (recordBytes + line.size() > RECORDING_MAX_BYTES) {
+        recordFull = true;
+        return;
+    }
+    recordBytes += line.size();
     if (std::fwrite(line.data(), 1, line.size(), recordFile) != line.size() || std::fflush(recordFile) != 0)
         recordFailed = true;
 }
@@ -375,6 +391,8 @@ int replayClosing(int status, bool byProgram) {
         if (recordFailed) {
             closingMessage = "the recording '" + echo(options.record) + "' could not be written whole";
             if (status == 0) status = 1;
+        } else if (recordFull) {
+            closingMessage = "the recording '" + echo(options.record) + "' stopped at 64 MiB; it plays back up to there";
         }
     }
     if (!playing || diverged) return status;

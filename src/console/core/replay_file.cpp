@@ -30,25 +30,6 @@ namespace {
 
 constexpr int64_t LAST_TICK = 1573041;  // the last tick of a day: 86400 s x 18.2065 = 1573041.6
 
-struct KeyNameEntry {
-    const char* name;
-    int code;       // a one-byte key text
-    int scan;       // or an extended key: code 0 + scan code
-};
-
-const KeyNameEntry KEY_NAMES[] = {
-    {"Enter", 13, 0},  {"Esc", 27, 0},     {"Tab", 9, 0},      {"Backspace", 8, 0}, {"Space", 32, 0},
-    {"Up", 0, SCAN_UP}, {"Down", 0, SCAN_DOWN}, {"Left", 0, SCAN_LEFT}, {"Right", 0, SCAN_RIGHT},
-    {"Home", 0, SCAN_HOME}, {"End", 0, SCAN_END}, {"PgUp", 0, SCAN_PGUP}, {"PgDn", 0, SCAN_PGDN},
-    {"Ins", 0, SCAN_INS}, {"Del", 0, SCAN_DEL}, {"F1", 0, 59}, {"F2", 0, 60}, {"F3", 0, 61},
-    {"F4", 0, 62}, {"F5", 0, 63}, {"F6", 0, 64}, {"F7", 0, 65}, {"F8", 0, 66}, {"F9", 0, 67},
-    {"F10", 0, 68}, {"F11", 0, SCAN_F11}, {"F12", 0, SCAN_F12},
-};
-
-std::string keyText(const KeyNameEntry& entry) {
-    return entry.scan ? extendedKey(entry.scan) : std::string(1, char(entry.code));
-}
-
 // A whole number of digits only, at most max.
 bool wholeNumber(const std::string& text, uint64_t max, uint64_t& value) {
     if (text.empty() || text.size() > 19) return false;
@@ -133,8 +114,8 @@ const char* kindName(ReplayKind kind) {
 }  // namespace
 
 std::string recordedKeyName(const std::string& keyText) {
-    for (const KeyNameEntry& entry : KEY_NAMES)
-        if (zandrovia::keyText(entry) == keyText) return entry.name;
+    std::string name = keyTextName(keyText);
+    if (!name.empty()) return name;
     if (keyText.size() == 1) {
         unsigned char c = (unsigned char)keyText[0];
         if (c > 32 && c < 127) return keyText;
@@ -145,8 +126,8 @@ std::string recordedKeyName(const std::string& keyText) {
 }
 
 std::string keyFromRecordedName(const std::string& name) {
-    for (const KeyNameEntry& entry : KEY_NAMES)
-        if (name == entry.name) return keyText(entry);
+    std::string named = namedKeyText(name);
+    if (!named.empty()) return named;
     if (name.size() == 1 && name[0] > 32 && name[0] < 127) return name;
     uint64_t value = 0;
     if (name.rfind("code:", 0) == 0 && wholeNumber(name.substr(5), 255, value) && value > 0)

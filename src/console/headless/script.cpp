@@ -81,16 +81,9 @@ std::string scriptName() { return echo(options.script); }
 }
 
 std::string keyFromName(const std::string& name) {
-    static const struct { const char* name; std::string text; } NAMES[] = {
-        {"Enter", "\r"}, {"Esc", "\x1b"}, {"Tab", "\t"}, {"Backspace", "\b"}, {"Space", " "},
-        {"Up", extendedKey(SCAN_UP)}, {"Down", extendedKey(SCAN_DOWN)}, {"Left", extendedKey(SCAN_LEFT)},
-        {"Right", extendedKey(SCAN_RIGHT)}, {"Home", extendedKey(SCAN_HOME)}, {"End", extendedKey(SCAN_END)},
-        {"PgUp", extendedKey(SCAN_PGUP)}, {"PgDn", extendedKey(SCAN_PGDN)}, {"Ins", extendedKey(SCAN_INS)},
-        {"Del", extendedKey(SCAN_DEL)}, {"F11", extendedKey(SCAN_F11)}, {"F12", extendedKey(SCAN_F12)},
-    };
-    for (const auto& entry : NAMES)
-        if (name == entry.name) return entry.text;
-    // F1..F10, also written F01: two digits at most, so that no number can overflow.
+    std::string named = namedKeyText(name);
+    if (!named.empty()) return named;
+    // F01..F10 as well: two digits at most, so that no number can overflow.
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
         name.find_first_not_of("0123456789", 1) == std::string::npos) {
         int n = std::atoi(name.c_str() + 1);

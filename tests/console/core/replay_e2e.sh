@@ -84,10 +84,13 @@ cases=(
     "unchanged clock|sed '${second_clock}s/[0-9]*\$/$first_ticks/'|bad.rec:$second_clock: the clock reading does not change"
     "event after the end|sed '\$p'|bad.rec:$((last + 1)): an event after the end of the run"
     "clock past midnight|sed '${first_clock}s/clock [0-9]*\$/clock 1573042/'|bad.rec:$first_clock: a bad 'clock' event"
+    "too large|truncate -s 65M|the recording 'bad.rec' is larger than 64 MiB"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name make words <<< "$entry"
-    if [[ $make == head\ -c\ 300* || $make == printf* ]]; then eval "$make" > bad.rec; else eval "$make" < good.rec > bad.rec; fi
+    if [[ $make == head\ -c\ 300* || $make == printf* ]]; then eval "$make" > bad.rec
+    elif [[ $make == truncate* ]]; then cp good.rec bad.rec && eval "$make bad.rec"
+    else eval "$make" < good.rec > bad.rec; fi
     "$bin" --headless --replay bad.rec --to-end >out.txt 2>err.txt </dev/null
     status=$?
     if [ $status -ne 2 ] || [ -s out.txt ] || [ "$(wc -l < err.txt)" -ne 1 ] || ! grep -qF -- "$words" err.txt; then
