@@ -33,7 +33,7 @@ writeFileSync(join(stages, 'native.script'), ['wait 2 = Español', 'key 1', 'wai
   'wait STAGE SELECT', 'key Enter', 'wait HOW MANY PLAYERS', 'key Enter', 'wait Press any key', 'run 0.1', 'key Space',
   'wait GO !!', 'run 0.5', 'key Right', 'key Right', 'key Down', 'run 1', ''].join('\n'));
 execFileSync(zandrovia, ['--headless', '--script', 'native.script', '--record', 'native.rec'], { cwd: stages });
-const nativeRecording = readFileSync(join(stages, 'native.rec'), 'latin1');
+const nativeRecording = readFileSync(join(stages, 'native.rec'));
 const nativeEnd = replayNatively('native.rec').screen;
 
 // The native program's headless replay of a recording to its end: it must exit 0 (the
@@ -87,11 +87,12 @@ async function untilReloaded(page, expression, what, seconds = 60) {
   }
 }
 
-// A file dropped on the page under this name.
-async function drop(page, name, text) {
+// A file of these bytes dropped on the page under this name.
+async function drop(page, name, bytes) {
   await page.evaluate(`(() => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([${JSON.stringify(text)}], ${JSON.stringify(name)}));
+    const raw = atob(${JSON.stringify(Buffer.from(bytes).toString('base64'))});
+    transfer.items.add(new File([Uint8Array.from(raw, c => c.charCodeAt(0))], ${JSON.stringify(name)}));
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   })()`);
 }
@@ -275,7 +276,7 @@ const checks = {
     if (refused[0] !== 2 || !refused[1].includes('recorded with another stage file') || refused[2] !== 0)
       throw new Error(`against another stage file: ${JSON.stringify(refused)}`);
 
-    await drop(page, 'bundled.map', readFileSync(join(webDir, 'KORVAX.MAP'), 'latin1'));
+    await drop(page, 'bundled.map', readFileSync(join(webDir, 'KORVAX.MAP')));
     await page.until('zandrovia.messages.some(m => m.includes("bundled.map") && m.includes("next run"))', 'the stage file kept for the next run');
     await drop(page, 'native.txt', nativeRecording);
     await untilReloaded(page, 'document.body.classList.contains("replay") && zandrovia.text !== null && zandrovia.text.includes("T M")', 'the replay reaching the logo');
@@ -348,6 +349,10 @@ const checks = {
     await page.until('zandrovia.messages.some(m => m.includes("korvax.map") && m.includes("stage file now"))', 'the page taking the dropped file');
     const read = await page.evaluate('new TextDecoder().decode(FS.readFile("KORVAX.MAP"))');
     if (read !== dropped) throw new Error(`the dropped file reads as ${JSON.stringify(read)}`);
+    // The run began with the bundled file, which its recording names.
+    await saveRecording(page);
+    const said = await page.evaluate(statusText);
+    if (!said.includes('stage file was replaced during this run')) throw new Error(`saved after a new stage file: "${said}"`);
 
     const file = join(work, 'picked.map');
     writeFileSync(file, CORRUPT);
