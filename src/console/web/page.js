@@ -487,9 +487,12 @@ var Module = (function () {
   }
 
   // Module.quit: every way the program ends, also one before its screen opened (a
-  // recording refused), which the backend never sees.
+  // recording refused), which the backend never sees. Emscripten calls it too when main
+  // gives the thread back at its first wait (ASYNCIFY), which is no end.
+  let asleep = false;
+
   function programLeft(status) {
-    if (probe.ended !== null) return;
+    if (asleep || probe.ended !== null) return;
     probe.ended = status;
     if (!replaying) return;
     document.body.classList.add('ended');
@@ -505,6 +508,11 @@ var Module = (function () {
     const wake = () => { if (sound.context && sound.context.state === 'suspended') sound.context.resume(); };
     window.addEventListener('pointerdown', wake);
     window.addEventListener('keydown', wake);
+  }
+
+  function sleepNoted(ms, wakeOnKey, wakeUp) {
+    asleep = true;
+    sleep(ms, wakeOnKey, () => { asleep = false; wakeUp(); });
   }
 
   saveButton.addEventListener('click', saveRecording);
@@ -548,7 +556,7 @@ var Module = (function () {
   if (location.protocol === 'file:') say('This page must come from a web server: python3 -m http.server -d build/web');
 
   return {
-    webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep, sound: playNote, passed, closed,
+    webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep: sleepNoted, sound: playNote, passed, closed,
                wantsText: () => probe.text !== null, screenText },
     arguments: runArguments(),
     preRun: [() => {

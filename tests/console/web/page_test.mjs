@@ -243,6 +243,7 @@ const checks = {
     await waitText(page, 'Press any key');
     await page.key('Space');
     await waitText(page, 'GO !!');
+    await new Promise(r => setTimeout(r, 1500));   // the keys of the match, once it runs
     for (const key of ['ArrowRight', 'ArrowRight', 'w', 'ArrowDown']) await page.key(key);
     await new Promise(r => setTimeout(r, 500));
     const { text } = await saveAndReplay(page, 'page-match.rec');
