@@ -6,6 +6,7 @@
 //   sleep      the game's waits, exact to a fraction of a millisecond
 //   sound      the speaker in an audio worklet (speaker_worklet.js, speaker.wasm)
 //   stages     the bundled KORVAX.MAP, or one dropped on the page or picked
+//   recording  every run recorded, saved on request; a recording played back in a fresh page
 //   closed     what the page shows when the program has ended
 'use strict';
 
@@ -312,6 +313,7 @@ var Module = (function () {
   function useStageFile(file) {
     if (!file) return;
     file.arrayBuffer().then(buffer => {
+      if (!stageGiven(file.name, new Uint8Array(buffer))) return;
       const path = WORK_DIR + '/' + STAGE_FILE;
       try { FS.unlink(path); } catch (error) { /* there was none */ }
       FS.writeFile(path, new Uint8Array(buffer));
@@ -323,14 +325,208 @@ var Module = (function () {
   window.addEventListener('dragover', event => { event.preventDefault(); event.dataTransfer.dropEffect = 'copy'; });
   window.addEventListener('drop', event => {
     event.preventDefault();
-    useStageFile(event.dataTransfer.files[0]);
+    takeDroppedFile(event.dataTransfer.files[0]);
   });
+
+  // Recording -----------------------------------------------------------------------
+
+  // Every run of the page records itself (--record) into the file system, a whole line
+  // flushed at every event, so "Save recording" hands out a whole recording up to that
+  // moment, in the middle of a run or after its end. The program's main runs once in a
+  // page, so a recording is played back by a fresh one: the page reloads with the
+  // recording (and the stage file the player gave, if any) handed over in
+  // sessionStorage, and the new page runs --replay on it. That starts the program from
+  // nothing, whatever state the old run was in (in a wait, ended, or refused).
+  const RECORD_DIR = '/recordings';            // outside the game's folder
+  const RECORD_PATH = RECORD_DIR + '/run.rec';
+  const RECORDING_MAGIC = 'zandrovia-replay';  // how every recording begins
+  const HANDOVER_KEY = 'zandrovia.handover';
+  const saveButton = document.getElementById('save');
+  const recordingInput = document.getElementById('recording-file');
+  const playButton = document.getElementById('play');
+
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  function fromBase64(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  // A file handed over: { name, data } with the bytes in base64.
+  function handedFile(value) {
+    if (!value || typeof value.name !== 'string' || typeof value.data !== 'string') return null;
+    return { name: value.name, data: value.data, bytes: fromBase64(value.data) };
+  }
+
+  // What the page before this one handed over, taken once: a reload after it starts as
+  // usual. { replay, stage }, either of them missing.
+  function takeHandover() {
+    try {
+      const text = sessionStorage.getItem(HANDOVER_KEY);
+      if (text === null) return {};
+      sessionStorage.removeItem(HANDOVER_KEY);
+      const value = JSON.parse(text) || {};
+      return { replay: handedFile(value.replay), stage: handedFile(value.stage) };
+    } catch (error) {
+      return {};   // no storage here, or not ours
+    }
+  }
+
+  // Starts the page afresh with these files handed over.
+  function restartWith(value, what) {
+    const plain = {};
+    for (const key of ['replay', 'stage']) if (value[key]) plain[key] = { name: value[key].name, data: value[key].data };
+    try {
+      sessionStorage.setItem(HANDOVER_KEY, JSON.stringify(plain));
+    } catch (error) {
+      say(what + ' cannot be handed to a new run of the page: ' + error.message);
+      return;
+    }
+    location.reload();
+  }
+
+  const handover = takeHandover();
+  const replaying = !!handover.replay;
+  let playerStage = handover.stage;   // the stage file the player gave: { name, data, bytes }
+  let runStartedAt = new Date();
+  let runBegun = false;
+  let stageChangedInRun = false;
+
+  // A file name as the file system takes it, in the recordings' folder.
+  function safeName(name) {
+    const base = name.replace(/^.*[\\/]/, '').replace(/[^A-Za-z0-9._()+ -]/g, '_').slice(0, 100);
+    return /^\.*$/.test(base) ? 'recording.rec' : base;
+  }
+
+  const replayPath = replaying ? RECORD_DIR + '/' + safeName(handover.replay.name) : null;
+
+  function runArguments() { return replaying ? ['--replay', replayPath] : ['--record', RECORD_PATH]; }
+
+  // Before main: the recordings' folder and the recording to play; false when the
+  // player's stage file was handed over and written, so the bundled one is not fetched.
+  function prepareRun() {
+    FS.mkdir(RECORD_DIR);
+    if (replaying) FS.writeFile(replayPath, handover.replay.bytes);
+    runStartedAt = new Date();
+    runBegun = true;
+    if (!playerStage) return true;
+    FS.writeFile(WORK_DIR + '/' + STAGE_FILE, playerStage.bytes);
+    say(playerStage.name + ' is the stage file' + (replaying ? '.' : ' now.'));
+    return false;
+  }
+
+  // A stage file the player picked or dropped; false when the game must not read it now.
+  // During a replay the game keeps the file it was recorded with; the new one is kept
+  // for the next run.
+  function stageGiven(name, bytes) {
+    playerStage = { name, data: toBase64(bytes), bytes };
+    if (replaying) {
+      say(name + ' will be the stage file of the next run; the replay keeps its own.');
+      return false;
+    }
+    if (runBegun && probe.ended === null) stageChangedInRun = true;
+    return true;
+  }
+
+  // zandrovia-YYYYMMDD-HHMMSS.rec, the moment the run began, local time.
+  function recordingName() {
+    const t = runStartedAt, two = n => String(n).padStart(2, '0');
+    return 'zandrovia-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
+           two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + '.rec';
+  }
+
+  function saveRecording() {
+    let bytes = null;
+    try { bytes = FS.readFile(RECORD_PATH); } catch (error) { /* the run has not begun */ }
+    if (!bytes || !bytes.length) { say('Nothing is recorded yet.'); return; }
+    const name = recordingName();
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.hidden = true;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    // The header names the stage file the run began with: from a Start after the file
+    // was replaced the recording cannot say what was played.
+    say('Saved ' + name + ' (' + bytes.length + ' bytes).' + (stageChangedInRun
+        ? ' The stage file was replaced during this run: a recording names one, so it plays back as played only up to the next Start after the change.'
+        : ''));
+  }
+
+  function playRecording(file) {
+    if (!file) return;
+    file.arrayBuffer().then(buffer => {
+      restartWith({ replay: { name: file.name, data: toBase64(new Uint8Array(buffer)) }, stage: playerStage }, file.name);
+    });
+  }
+
+  // A file dropped on the page is a recording when it begins as one, or has a
+  // recording's name (a broken one is then refused by the game with its own message);
+  // anything else is a stage file, which has no mark of its own.
+  function takeDroppedFile(file) {
+    if (!file) return;
+    file.slice(0, RECORDING_MAGIC.length).arrayBuffer().then(head => {
+      const begins = String.fromCharCode.apply(null, new Uint8Array(head)) === RECORDING_MAGIC;
+      if (begins || /\.rec$/i.test(file.name)) playRecording(file);
+      else useStageFile(file);
+    });
+  }
+
+  function replayEnded(status) {
+    say(status === 0 ? 'The replay has ended.' : 'The replay stopped (status ' + status + ').');
+    playButton.hidden = false;
+  }
+
+  // Module.quit: every way the program ends, also one before its screen opened (a
+  // recording refused), which the backend never sees. Emscripten calls it too when main
+  // gives the thread back at its first wait (ASYNCIFY), which is no end.
+  let asleep = false;
+
+  function programLeft(status) {
+    if (asleep || probe.ended !== null) return;
+    probe.ended = status;
+    if (!replaying) return;
+    document.body.classList.add('ended');
+    playButton.hidden = false;
+  }
+
+  // A replay starts without a key or a click on this page: the sound starts now if the
+  // browser lets it, or else at the first one.
+  function startReplayPage() {
+    document.body.classList.add('replay');
+    say('Playing the recording ' + handover.replay.name + ': Esc ends it.');
+    startSound();
+    const wake = () => { if (sound.context && sound.context.state === 'suspended') sound.context.resume(); };
+    window.addEventListener('pointerdown', wake);
+    window.addEventListener('keydown', wake);
+  }
+
+  function sleepNoted(ms, wakeOnKey, wakeUp) {
+    asleep = true;
+    sleep(ms, wakeOnKey, () => { asleep = false; wakeUp(); });
+  }
+
+  saveButton.addEventListener('click', saveRecording);
+  recordingInput.addEventListener('change', () => { playRecording(recordingInput.files[0]); recordingInput.value = ''; });
+  playButton.addEventListener('click', () => restartWith({ stage: playerStage }, 'The stage file'));
+  for (const button of [saveButton, playButton]) button.addEventListener('mouseup', () => button.blur());
+  if (replaying) startReplayPage();
 
   // The page --------------------------------------------------------------------------
 
   function closed(status) {
     probe.ended = status;
     document.body.classList.add('ended');
+    if (replaying) return replayEnded(status);
     say(status === 0 ? 'The game has ended. Reload the page to play again.'
                      : 'The game stopped (status ' + status + '). Reload the page to play again.');
   }
@@ -360,12 +556,13 @@ var Module = (function () {
   if (location.protocol === 'file:') say('This page must come from a web server: python3 -m http.server -d build/web');
 
   return {
-    webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep, sound: playNote, passed, closed,
+    webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep: sleepNoted, sound: playNote, passed, closed,
                wantsText: () => probe.text !== null, screenText },
-    arguments: [],
+    arguments: runArguments(),
     preRun: [() => {
       FS.mkdir(WORK_DIR);
       FS.chdir(WORK_DIR);
+      if (!prepareRun()) return;
       addRunDependency('stages');
       fetch(STAGE_FILE).then(r => r.ok ? r.arrayBuffer() : Promise.reject(r.status)).then(buffer => {
         FS.writeFile(WORK_DIR + '/' + STAGE_FILE, new Uint8Array(buffer));
@@ -374,5 +571,6 @@ var Module = (function () {
     }],
     print: text => console.log(text),
     printErr: text => { console.warn(text); say(text); },
+    quit: (status, toThrow) => { programLeft(status); throw toThrow; },
   };
 })();

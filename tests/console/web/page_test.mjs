@@ -4,15 +4,17 @@
 // held key repeating until it is let go, a whole flow from the menu through Help to Exit
 // with the network cut off, the browser's own keys kept for the game, the speaker making
 // samples after a key (in its worklet, and without worklets on the page's thread), stage
-// files dropped and picked going through the game's loader, and the note on a
-// phone-sized screen.
+// files dropped and picked going through the game's loader, the note on a phone-sized
+// screen; runs of the page saved through its button (mid-match and after Exit) that the
+// native program replays, and recordings played back in the page: a native one to the
+// native final screen, one against another stage file, Esc ending one, a broken one.
 //
 //   node page_test.mjs WEB_DIR ZANDROVIA WINDOW_SHOT WORK_DIR
 //
 // Prints nothing and exits 0 when every check holds; otherwise names each that failed.
 import { Browser, serve } from './chromium.mjs';
-import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const [webDir, zandrovia, windowShot, work] = process.argv.slice(2);
@@ -20,6 +22,82 @@ const [webDir, zandrovia, windowShot, work] = process.argv.slice(2);
 // The first screen as the headless runner's png command draws it.
 writeFileSync(join(work, 'first.script'), 'wait 2 = Español\npng first.png\n');
 execFileSync(zandrovia, ['--headless', '--script', 'first.script'], { cwd: work });
+
+// Recordings: the bundled stage file in a folder of its own, where the native program
+// records and replays; a run recorded there headless (into a match, with music) for the
+// page to play back, and its final screen.
+const stages = join(work, 'stages');
+mkdirSync(stages);
+copyFileSync(join(webDir, 'KORVAX.MAP'), join(stages, 'KORVAX.MAP'));
+writeFileSync(join(stages, 'native.script'), ['wait 2 = Español', 'key 1', 'wait Start', 'run 0.1', 'key Enter',
+  'wait STAGE SELECT', 'key Enter', 'wait HOW MANY PLAYERS', 'key Enter', 'wait Press any key', 'run 0.1', 'key Space',
+  'wait GO !!', 'run 0.5', 'key Right', 'key Right', 'key Down', 'run 1', ''].join('\n'));
+execFileSync(zandrovia, ['--headless', '--script', 'native.script', '--record', 'native.rec'], { cwd: stages });
+const nativeRecording = readFileSync(join(stages, 'native.rec'));
+const nativeEnd = replayNatively('native.rec').screen;
+
+// The native program's headless replay of a recording to its end: it must exit 0 (the
+// recording read whole, no step gone another way, the final fingerprint as recorded).
+function replayNatively(name) {
+  const run = spawnSync(zandrovia, ['--headless', '--replay', name, '--to-end'], { cwd: stages, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`the native replay of ${name} ended with ${run.status}: ${run.stderr.trim()}`);
+  return { screen: run.stdout.slice(0, run.stdout.indexOf('--\n')), fingerprint: run.stdout.match(/fingerprint (\w+)/)[1] };
+}
+
+// Downloads land in DOWNLOADS named by their id; every browser event is kept here.
+const downloads = join(work, 'downloads');
+mkdirSync(downloads);
+const browserEvents = [];
+
+// "Save recording" clicked; the file the browser saved, and the name the page gave it.
+async function saveRecording(page) {
+  const { frameTree } = await page.send('Page.getFrameTree');
+  const from = browserEvents.length;
+  await page.evaluate('document.getElementById("save").click()');
+  const event = (method, test) => browserEvents.slice(from).find(e => e.method === method && test(e.params));
+  for (const end = Date.now() + 20000; ; await new Promise(r => setTimeout(r, 20))) {
+    const begun = event('Browser.downloadWillBegin', p => p.frameId === frameTree.frame.id);
+    if (begun && event('Browser.downloadProgress', p => p.guid === begun.params.guid && p.state === 'completed')) {
+      const name = begun.params.suggestedFilename;
+      if (!/^zandrovia-\d{8}-\d{6}\.rec$/.test(name)) throw new Error(`the recording is offered as "${name}"`);
+      const text = readFileSync(join(downloads, begun.params.guid), 'latin1');
+      return { name, text };
+    }
+    if (Date.now() > end) throw new Error('no download after "Save recording"');
+  }
+}
+
+// Saves the page's recording into the stage folder and has the native program replay it.
+async function saveAndReplay(page, as) {
+  const { text } = await saveRecording(page);
+  writeFileSync(join(stages, as), text, 'latin1');
+  return Object.assign(replayNatively(as), { text });
+}
+
+// Until the expression holds, through the page's reloads (an evaluation may find the
+// page between two documents).
+async function untilReloaded(page, expression, what, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    try {
+      if (await page.evaluate(`window.zandrovia !== undefined && (${expression})`)) return;
+    } catch (error) { /* between documents */ }
+    if (Date.now() > end) throw new Error(`${what}: not within ${seconds} s`);
+    await new Promise(r => setTimeout(r, 50));
+  }
+}
+
+// A file of these bytes dropped on the page under this name.
+async function drop(page, name, bytes) {
+  await page.evaluate(`(() => {
+    const transfer = new DataTransfer();
+    const raw = atob(${JSON.stringify(Buffer.from(bytes).toString('base64'))});
+    transfer.items.add(new File([Uint8Array.from(raw, c => c.charCodeAt(0))], ${JSON.stringify(name)}));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  })()`);
+}
+
+const statusText = 'document.getElementById("status").textContent';
 
 // Until the text stands on the screen of the last frame, and a moment more: the game
 // throws away keys typed while it draws a screen, as it always did.
@@ -65,11 +143,13 @@ async function canvasMatchesPicture(page, name) {
   throw new Error(`${name}: the canvas is not the window's picture: ${[...new Set(verdicts)].join('; ')}`);
 }
 
-async function pickStageFile(page, path) {
+async function pickFile(page, selector, path) {
   const { root } = await page.send('DOM.getDocument');
-  const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#stage-file' });
+  const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector });
   await page.send('DOM.setFileInputFiles', { nodeId, files: [path] });
 }
+
+const pickStageFile = (page, path) => pickFile(page, '#stage-file', path);
 
 // The menu entry the marker stands on.
 const menuEntryText = `(zandrovia.text.split('\\n').find(row => row.includes('►')) || '').replace('►', '').trim()`;
@@ -148,6 +228,79 @@ const checks = {
     if (await page.evaluate('zandrovia.text.trim() !== ""')) throw new Error('Exit did not leave a cleared screen');
     const said = await page.evaluate('document.getElementById("status").textContent');
     if (!said.startsWith('The game has ended.')) throw new Error(`the page says "${said}" after Exit`);
+    // The whole run, Exit included, as the native program replays it.
+    const { text } = await saveAndReplay(page, 'page-exit.rec');
+    if (!/\n\d+ [\d.]+ end exit 0 \w+\n$/.test(text)) throw new Error(`the recording saved after Exit ends "${text.slice(-80)}"`);
+  },
+
+  async 'a run of the page saved mid-match replays natively'(page, url) {
+    await load(page, url);
+    await startFromMenu(page);
+    await waitText(page, 'STAGE SELECT');
+    await page.key('Enter');
+    await waitText(page, 'HOW MANY PLAYERS');
+    await page.key('Enter');
+    await waitText(page, 'Press any key');
+    await page.key('Space');
+    await waitText(page, 'GO !!');
+    await new Promise(r => setTimeout(r, 1500));   // the keys of the match, once it runs
+    for (const key of ['ArrowRight', 'ArrowRight', 'w', 'ArrowDown']) await page.key(key);
+    await new Promise(r => setTimeout(r, 500));
+    const { text } = await saveAndReplay(page, 'page-match.rec');
+    if (!/ key Right\n/.test(text) || / end /.test(text)) throw new Error('the recording saved mid-match is not the run so far');
+    if (await page.evaluate('zandrovia.ended !== null')) throw new Error('saving ended the run');
+  },
+
+  async 'a native recording picked plays back to the native final screen; then the game plays again'(page, url) {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'window.zandroviaWatchText = true;' });
+    await load(page, url);
+    await pickFile(page, '#recording-file', join(stages, 'native.rec'));
+    await untilReloaded(page, 'document.body.classList.contains("replay") && zandrovia.frames > 0', 'the replay starting');
+    await untilReloaded(page, 'zandrovia.ended !== null', 'the end of the replay');
+    const [ended, text, said, notes] = await page.evaluate(`[zandrovia.ended, zandrovia.text, ${statusText}, zandrovia.audio.notes]`);
+    if (ended !== 0 || said !== 'The replay has ended.') throw new Error(`the replay ended with ${ended}: "${said}"`);
+    if (text !== nativeEnd) throw new Error(`the replay's last screen:\n${text}\nthe native one:\n${nativeEnd}`);
+    if (notes === 0) throw new Error('the replay played no music');
+    await page.evaluate('document.getElementById("play").click()');
+    await untilReloaded(page, 'zandrovia.text !== null && zandrovia.text.includes("2 = Español")', 'the game after "Play the game"');
+    if (await page.evaluate('document.body.classList.contains("replay")')) throw new Error('"Play the game" replayed again');
+  },
+
+  async 'a recording dropped: refused against another stage file, played with the right one, ended by Esc'(page, url) {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'window.zandroviaWatchText = true;' });
+    await load(page, url);
+    await drop(page, 'other.map', CORRUPT);
+    await page.until('zandrovia.messages.some(m => m.includes("other.map") && m.includes("stage file now"))', 'the other stage file taken');
+    await drop(page, 'native.txt', nativeRecording);   // a recording by its content, whatever its name
+    await untilReloaded(page, 'zandrovia.ended !== null', 'the refused replay');
+    const refused = await page.evaluate(`[zandrovia.ended, ${statusText}, zandrovia.frames]`);
+    if (refused[0] !== 2 || !refused[1].includes('recorded with another stage file') || refused[2] !== 0)
+      throw new Error(`against another stage file: ${JSON.stringify(refused)}`);
+
+    await drop(page, 'bundled.map', readFileSync(join(webDir, 'KORVAX.MAP')));
+    await page.until('zandrovia.messages.some(m => m.includes("bundled.map") && m.includes("next run"))', 'the stage file kept for the next run');
+    await drop(page, 'native.txt', nativeRecording);
+    await untilReloaded(page, 'document.body.classList.contains("replay") && zandrovia.text !== null && zandrovia.text.includes("T M")', 'the replay reaching the logo');
+    await page.key('Enter');   // thrown away
+    await page.key('Escape');
+    await untilReloaded(page, 'zandrovia.ended !== null', 'the replay ended by Esc', 5);
+    const [ended, text] = await page.evaluate('[zandrovia.ended, zandrovia.text]');
+    if (ended !== 0 || text === nativeEnd) throw new Error(`Esc: status ${ended}, ${text === nativeEnd ? 'at' : 'before'} the recording's end`);
+  },
+
+  async 'a broken recording gives the one-line error, and nothing plays'(page, url) {
+    await load(page, url);
+    const broken = 'zandrovia-replay 1\nprogram 1.1\nseed clock\nbanana\n';
+    writeFileSync(join(stages, 'broken.rec'), broken);
+    const native = spawnSync(zandrovia, ['--headless', '--replay', 'broken.rec', '--to-end'], { cwd: stages, encoding: 'utf8' });
+    await pickFile(page, '#recording-file', join(stages, 'broken.rec'));
+    await untilReloaded(page, 'zandrovia.ended !== null', 'the refused replay');
+    const [ended, said, frames, offered] = await page.evaluate(`[zandrovia.ended, ${statusText}, zandrovia.frames, !document.getElementById("play").hidden]`);
+    const line = native.stderr.trim();
+    if (native.status !== 2 || line.includes('\n') || !line.startsWith('zandrovia: broken.rec:4: '))
+      throw new Error(`natively: ${native.status} "${line}"`);
+    if (ended !== 2 || said !== line.replace('broken.rec', '/recordings/broken.rec') || frames !== 0 || !offered)
+      throw new Error(`the page: status ${ended}, "${said}", ${frames} frames, Play ${offered ? '' : 'not '}offered`);
   },
 
   async 'first screen at device pixel ratio 2'(page, url) {
@@ -197,6 +350,10 @@ const checks = {
     await page.until('zandrovia.messages.some(m => m.includes("korvax.map") && m.includes("stage file now"))', 'the page taking the dropped file');
     const read = await page.evaluate('new TextDecoder().decode(FS.readFile("KORVAX.MAP"))');
     if (read !== dropped) throw new Error(`the dropped file reads as ${JSON.stringify(read)}`);
+    // The run began with the bundled file, which its recording names.
+    await saveRecording(page);
+    const said = await page.evaluate(statusText);
+    if (!said.includes('stage file was replaced during this run')) throw new Error(`saved after a new stage file: "${said}"`);
 
     const file = join(work, 'picked.map');
     writeFileSync(file, CORRUPT);
@@ -233,6 +390,8 @@ const checks = {
 // Each check in a tab of its own, all at once: they mostly wait for the game.
 const server = await serve(webDir);
 const browser = await Browser.start({ width: 1067, height: 900 });
+browser.on(message => { if (message.method && message.method.startsWith('Browser.download')) browserEvents.push(message); });
+await browser.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
 let failures = [];
 try {
   failures = (await Promise.all(Object.entries(checks).map(async ([name, check]) => {
