@@ -326,7 +326,10 @@ std::shared_ptr<Room> startRoom() {
     if (pid < 0) {
         ::close(pair[0]);
         ::close(pair[1]);
-        if (recording >= 0) ::close(recording);
+        if (recording >= 0) {
+            ::close(recording);
+            ::unlinkat(recordDir, (code + ".rec").c_str(), 0);  // no room, no recording
+        }
         return nullptr;
     }
     if (pid == 0) {

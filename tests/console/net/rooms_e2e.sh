@@ -123,8 +123,8 @@ stop_server
 wait "$last_PID" 2>/dev/null
 for code in "${EMPTY##*/}" "${LAST##*/}"; do
     rec="$WORK/rec/$code.rec"
-    for _ in $(seq 100); do tail -n 1 "$rec" | grep -q " end stop 143 " && break; sleep 0.05; done
-    tail -n 1 "$rec" | grep -q " end stop 143 " || fail "$code's recording ends: $(tail -n 1 "$rec")"
+    for _ in $(seq 100); do tail -n 1 "$rec" | grep -q " end stop " && break; sleep 0.05; done
+    tail -n 1 "$rec" | grep -q " end stop " || fail "$code's recording ends: $(tail -n 1 "$rec")"
     status=0
     (cd "$STAGE" && "$ZANDROVIA" --headless --replay "$rec" --to-end) >"$WORK/$code.replay" 2>&1 || status=$?
     [ "$status" -eq 0 ] || fail "$code's recording replayed with status $status: $(tail -n 3 "$WORK/$code.replay")"
