@@ -1,7 +1,7 @@
 #!/bin/bash
 # Rooms that record and rooms with computer players, with the real binary on loopback.
 # A server with --record DIR and --computer 2: player 1 makes a room and plays a match
-# against the computer, leaves it at the exit prompt, gives player 2 back to the keyboard
+# against the computer for a few seconds, leaves it at the exit prompt, gives player 2 back to the keyboard
 # on the Options screen and exits. A joiner before that is seated at player 3 (player 2
 # is the computer's), one after it at player 2. The room's recording plays back headless
 # to the screens player 1 saw, with its fingerprint. Rooms that end from outside (empty
@@ -34,8 +34,11 @@ grep -q "every room records into $WORK/rec" "$WORK/server.err" || fail "the serv
 client p1 "$SERVER/new" "$(cat <<'S'
 wait 1 = English
 key 1
+wait E N T E R T A I N M E N T
+run 0.3
+key Space
 wait Start
-run 2
+run 1
 key Enter
 wait STAGE SELECT
 key Enter
@@ -48,7 +51,7 @@ wait GO !!
 key Right
 key Right
 key Down
-run 0.5
+run 2.5
 key Esc
 wait EXIT? [Y/N]
 run 0.5
@@ -111,11 +114,11 @@ grep -q "^fingerprint [0-9a-f]\{16\}$" "$WORK/replay.out" || fail "no fingerprin
 
 # A room left empty ends after --linger seconds, a room still played when the server
 # stops ends with it: both recordings end whole and play back to their recorded state.
-client empty "$SERVER/new" "$(printf 'wait 1 = English\nkey 2\nwait Gotta blast\nrun 0.3\nscreen')"
+client empty "$SERVER/new" "$(printf 'wait 1 = English\nrun 0.3\nscreen')"
 finish empty 0
 EMPTY=$(room_of empty)
 wait_line "$WORK/server.err" "ended: the room was empty" 20
-client last "$SERVER/new" "$(printf 'wait 1 = English\nkey 1\nwait Start\nrun 60')"
+client last "$SERVER/new" "$(printf 'wait 1 = English\nrun 60')"
 LAST=$(room_of last)
 wait_line "$WORK/last.err" "^$LAST"
 sleep 0.5
