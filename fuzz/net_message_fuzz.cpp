@@ -40,5 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decodeEnd(in, status, error);
     SeatKey key;
     if (decodeSeatKey(in, key, error) && (key.seat < 1 || key.seat > SEATS)) std::abort();
+    unsigned players = 0;
+    if (decodeComputers(in, players, error) && (players & 1 || players >> (SEATS + 1))) std::abort();
     return 0;
 }

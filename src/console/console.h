@@ -68,6 +68,9 @@ double numberValue(std::string_view text);   // the number at the start of text,
 // The shell's rule for the keys of a room's seats 1..4: what a key pressed at a seat's
 // own keyboard becomes on the one keyboard, "" to drop it. Unset, only seat 1 plays.
 void setSeatKeys(std::string (*seatKey)(int seat, const std::string& key));
+// The shell's answer to whether the computer plays seat 1..4's player now; a room tells
+// its server, which seats joiners only where a person plays.
+void setSeatComputers(bool (*isComputer)(int seat));
 
 // Program start and end -------------------------------------------------------
 // Reads the command line and opens the backend it asks for. Prints help or a one-line

@@ -303,6 +303,7 @@ void openConsole(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
 // The page runs no room: every key is the one keyboard's.
 void setSeatKeys(std::string (*)(int seat, const std::string& key)) {}
+void setSeatComputers(bool (*)(int seat)) {}
 #endif
 
 int computerOption(int p) { return options.computer[p]; }

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     describeGame({gameFingerprint, playSettings, findStageFile});
     openConsole(argc, argv);
     setSeatKeys(seatKey);  // an online room: each player reaches only their own keys
+    setSeatComputers(seatIsComputer);
     startUp();
     playLogoIntro();
     setDefaultBindings();

@@ -2,6 +2,7 @@
 #include "shell/seat_keys.h"
 
 #include "console/console.h"
+#include "game/computer.h"
 #include "keys/bindings.h"
 
 namespace zandrovia {
@@ -13,11 +14,14 @@ std::string seatKey(int seat, const std::string& key) {
     if (!matchRunning) return seat == 1 ? key : "";
     std::string upper = upperCase(key);
     for (int action = 1; action <= ACTIONS; ++action)
-        if (upper == keyBinding[1][action] || upper == keyBinding[seat][action]) return keyBinding[seat][action];
+        if (upper == keyBinding[1][action] || upper == keyBinding[seat][action])
+            return isComputer(seat) ? "" : keyBinding[seat][action];  // the computer steers it, not the seat
     for (int p = 1; p <= 4; ++p)
         for (int action = 1; action <= ACTIONS; ++action)
             if (upper == keyBinding[p][action]) return "";
     return seat == 1 ? key : "";
 }
+
+bool seatIsComputer(int seat) { return seat >= 1 && seat <= 4 && isComputer(seat); }
 
 }  // namespace zandrovia

@@ -1,6 +1,7 @@
 // seat_keys.h: how the keys of a room's players reach the one keyboard of the game.
 //
-//   setSeatKeys(seatKey);    // at start-up; the room backend calls it for every key
+//   setSeatKeys(seatKey);               // at start-up; the room backend calls it for every key
+//   setSeatComputers(seatIsComputer);   // ... and this one to tell its server who plays whom
 #pragma once
 
 #include <string>
@@ -13,7 +14,11 @@ extern bool matchRunning;   // set by the program flow while a match's passes ru
 // drop it). In a match each seat steers its own player, with its player's keys or with
 // player 1's (the arrows and Enter by default); another player's keys do nothing, and
 // only seat 1 reaches the rest (Esc and the exit prompt). Outside a match seat 1 alone
-// drives the menus.
+// drives the menus. The keys of a seat whose player the computer plays steer nothing.
 std::string seatKey(int seat, const std::string& key);
+
+// Whether the computer plays player 1..4 now (C on the keyboard configuration screen
+// changes it as the room runs); the server seats joiners only at the others.
+bool seatIsComputer(int seat);
 
 }  // namespace zandrovia

@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "keys/bindings.h"
+#include "match/state.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@ namespace {
 
 struct SeatKeys : ::testing::Test {
     void SetUp() override { setDefaultBindings(); }
-    void TearDown() override { matchRunning = false; }
+    void TearDown() override {
+        matchRunning = false;
+        for (int16_t& level : computerLevel) level = LEVEL_KEYBOARD;
+    }
 };
 
 TEST_F(SeatKeys, InAMatchEachSeatSteersItsOwnPlayer) {
@@ -43,6 +47,24 @@ TEST_F(SeatKeys, FollowChangedBindings) {
     keyBinding[2][ACTION_LEFT] = "J";
     EXPECT_EQ(seatKey(2, extendedKey(SCAN_LEFT)), "J");
     EXPECT_EQ(seatKey(2, "a"), "");
+}
+
+TEST_F(SeatKeys, APlayerTheComputerPlaysTakesNoKeysFromItsSeat) {
+    matchRunning = true;
+    computerLevel[1] = LEVEL_HARD;
+    computerLevel[3] = LEVEL_EASY;
+    const std::string left = extendedKey(SCAN_LEFT);
+    const struct { int seat; std::string key; std::string becomes; } cases[] = {
+        {3, left, ""}, {3, "4", ""}, {3, "\r", ""},      // neither player 1's keys nor its own
+        {1, left, ""}, {1, "\r", ""},                    // seat 1's player too...
+        {1, "\x1b", "\x1b"}, {1, "y", "y"},              // ... but Esc and the exit prompt are still its
+        {2, left, "A"}, {4, "h", "H"},                  // the people's seats as before
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(seatKey(c.seat, c.key), c.becomes) << "seat " << c.seat << " key " << int(c.key.back());
+    for (int seat : {0, 1, 2, 3, 4, 5}) EXPECT_EQ(seatIsComputer(seat), seat == 1 || seat == 3) << "seat " << seat;
+    matchRunning = false;
+    EXPECT_EQ(seatKey(1, extendedKey(SCAN_DOWN)), extendedKey(SCAN_DOWN));  // the menus are seat 1's whoever plays
 }
 
 }  // namespace

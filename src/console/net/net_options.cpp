@@ -55,6 +55,16 @@ std::string checkNetOptions() {
     if (o.join.empty() && (o.watch || o.insecure)) return "--watch and --insecure need --join";
     if (!o.serve.empty() && (options.headless || options.window)) return "--serve runs no game of its own";
     if (o.roomFd >= 0 && (options.headless || options.window)) return "--room is the server's own";
+    if (!o.serve.empty() || !o.join.empty()) {
+        const char* mode = o.serve.empty() ? "--join" : "--serve";
+        if (!options.replay.empty())
+            return std::string("--replay plays a recording on this machine; it cannot be given with ") + mode;
+        if (!o.join.empty() && !options.record.empty())
+            return "--record cannot be given with --join: the game runs in the room, so the server records it "
+                   "(zandrovia --serve PORT --record DIR)";
+        if (!o.serve.empty() && options.computer[1] != 0)
+            return "--computer cannot name player 1 with --serve: player 1 is a person who drives the room's menus";
+    }
     return "";
 }
 

@@ -173,6 +173,8 @@ std::string encodeEnd(int status) { return std::string{char(MSG_END), char(uint8
 
 std::string encodeSeatKey(int seat, std::string_view key) { return std::string{char(MSG_SEAT_KEY), char(seat)} + std::string(key); }
 
+std::string encodeComputers(unsigned players) { return std::string{char(MSG_COMPUTERS), char(uint8_t(players))}; }
+
 bool decodeClientMessage(std::string_view in, ClientMessage& out, std::string& error) {
     if (in.empty()) return fail(error, "an empty message");
     if (in.size() > CLIENT_MESSAGE_MAX) return fail(error, "a message too long");
@@ -208,6 +210,13 @@ bool decodeWelcome(std::string_view in, Welcome& out, std::string& error) {
 bool decodeEnd(std::string_view in, int& status, std::string& error) {
     if (in.size() != 2 || uint8_t(in[0]) != MSG_END) return fail(error, "not an end message");
     status = uint8_t(in[1]);
+    return true;
+}
+
+bool decodeComputers(std::string_view in, unsigned& players, std::string& error) {
+    if (in.size() != 2 || uint8_t(in[0]) != MSG_COMPUTERS) return fail(error, "not a computers message");
+    players = uint8_t(in[1]);
+    if (players & ~0x1Eu) return fail(error, "computers: no such player");  // bits 1..4 only
     return true;
 }
 

@@ -33,6 +33,8 @@ inline constexpr uint8_t MSG_NOTES = 0x83;      // notes to sound: when, how lon
 inline constexpr uint8_t MSG_END = 0x84;        // the room's game has ended, with its status
 // Server to room:
 inline constexpr uint8_t MSG_SEAT_KEY = 0x10;   // seat, key text
+// Room to server only, never passed on:
+inline constexpr uint8_t MSG_COMPUTERS = 0x90;  // which players the computer plays now
 
 // Limits ----------------------------------------------------------------------
 inline constexpr std::size_t CLIENT_MESSAGE_MAX = 64;       // a client sends only hellos and keys
@@ -64,6 +66,7 @@ std::string encodeKey(std::string_view keyText);
 std::string encodeWelcome(int seat, std::string_view roomCode);
 std::string encodeEnd(int status);
 std::string encodeSeatKey(int seat, std::string_view keyText);
+std::string encodeComputers(unsigned players);   // bit p set: the computer plays player p (1..4)
 
 // A key text is one code page 437 character (not 0) or code 0 and a scan code.
 bool validKeyText(std::string_view keyText);
@@ -89,6 +92,7 @@ struct SeatKey {
     std::string key;
 };
 bool decodeSeatKey(std::string_view message, SeatKey& out, std::string& error);
+bool decodeComputers(std::string_view message, unsigned& players, std::string& error);
 
 // Room codes ------------------------------------------------------------------
 bool validRoomCode(std::string_view code);      // ROOM_CODE_LENGTH characters of ROOM_CODE_ALPHABET

@@ -2,7 +2,10 @@
 // up the socket as changes at every refresh of the core's display clock (flicker
 // included, as a local display would show it), notes as events, and the keys of the
 // seats come down it into the one keyboard buffer, each turned by the shell's seat-key
-// rule into what a shared keyboard would have given.
+// rule into what a shared keyboard would have given. The room also tells the server
+// which players the computer plays, so that joiners are seated only where a person plays.
+// A stop signal (the server ending the room, or stopping) ends the game like any other
+// backend's, at the next present or wait, so that a recording of the room ends whole.
 //
 // Sections: state, sending, receiving, the backend.
 #include "console/net/net.h"
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -28,6 +32,7 @@ namespace {
 constexpr std::size_t FRAME_MAX = 64;       // the server sends only seat keys
 
 std::string (*seatKeyMap)(int seat, const std::string& key) = nullptr;
+bool (*seatComputer)(int seat) = nullptr;
 
 int fd = -1;
 bool serverGone = false;
@@ -37,6 +42,8 @@ uint64_t sentVersion = 0;
 std::vector<NetNote> pendingNotes;
 std::string input;                          // bytes of frames not yet complete
 int keysTaken = 0;
+int sentComputers = -1;                     // the players the server was last told the computer plays
+volatile sig_atomic_t stopSignal = 0;
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point origin;
@@ -68,6 +75,16 @@ void flushNotes() {
     if (pendingNotes.empty()) return;
     sendMessage(encodeNotes(pendingNotes));
     pendingNotes.clear();
+}
+
+void sendComputers() {
+    if (!seatComputer) return;
+    int players = 0;
+    for (int seat = 1; seat <= SEATS; ++seat)
+        if (seatComputer(seat)) players |= 1 << seat;
+    if (players == sentComputers) return;
+    sentComputers = players;
+    sendMessage(encodeComputers(unsigned(players)));
 }
 
 void sendScreen(const ScreenModel& display) {
@@ -141,12 +158,20 @@ void waitForKeys(double seconds) {
 }
 
 // The server has gone or broke the protocol: nobody can see or play this room any more.
+// A stop signal ends the game as it would end a local one; the server has closed the
+// room for its clients already, or sees the socket close.
 void checkServer() {
     static bool ending = false;
-    if (serverGone && !ending) {
+    if ((serverGone || stopSignal) && !ending) {
         ending = true;
-        closeConsole(0);
+        if (stopSignal) serverGone = true;  // no END for the clients: the game did not end itself
+        closeConsole(stopSignal ? 128 + stopSignal : 0);
     }
+}
+
+void onStopSignal(int sig) {
+    if (stopSignal) std::_Exit(128 + sig);  // a second one before the first was acted on
+    stopSignal = sig;
 }
 
 // The backend -----------------------------------------------------------------
@@ -160,11 +185,16 @@ bool roomOpen() {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the room dies with its server
     if (::getppid() == 1) return false;
     ::signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &stop, nullptr);  // no SA_RESTART: a wait ends
     origin = Clock::now();
     return true;
 }
 
 void roomPresent(const ScreenModel& display) {
+    sendComputers();
     sendScreen(display);
     checkServer();
 }
@@ -209,6 +239,8 @@ int roomClose(int status) {
 }  // namespace
 
 void setSeatKeys(std::string (*map)(int seat, const std::string& key)) { seatKeyMap = map; }
+
+void setSeatComputers(bool (*isComputer)(int seat)) { seatComputer = isComputer; }
 
 const Backend roomBackend = {"room", roomOpen, roomPresent, roomWait, roomNow, roomSound, roomTimeOfDay, roomClose,
                              "--room"};

@@ -72,6 +72,8 @@ ssl::context* tls = nullptr;
 std::string advertised;                         // ws://HOST:PORT as the server prints it
 int connections = 0;
 bool stopping = false;
+int recordDir = -1;                             // --record DIR, opened at start: every room records into it
+std::string recordDirName;
 
 void log(const char* format, ...) {
     std::va_list args;
@@ -135,12 +137,14 @@ struct Room : std::enable_shared_from_this<Room> {
     bool ended = false;                         // the game ended, or the room is gone
     std::vector<std::shared_ptr<Peer>> peers;
     bool seated[SEATS + 1] = {};
+    bool computer[SEATS + 1] = {};              // the computer plays this player: no seat for joiners
     uint8_t header[4];
     std::string body;
     std::deque<std::string> outbox;             // frames to the room
 
     Room(std::string c, int fd) : code(std::move(c)), socket(*io), linger(*io) {
         socket.assign(asio::local::stream_protocol(), fd);
+        for (int s = 1; s <= SEATS; ++s) computer[s] = options.computer[s] != 0;  // until the room says otherwise
     }
 
     void start() {
@@ -179,6 +183,11 @@ struct Room : std::enable_shared_from_this<Room> {
         } else if (type == MSG_NOTES) {
             std::vector<NetNote> notes;
             if (!decodeNotes(body, notes, error)) return broken(error);
+        } else if (type == MSG_COMPUTERS) {
+            unsigned players = 0;
+            if (!decodeComputers(body, players, error)) return broken(error);
+            for (int s = 1; s <= SEATS; ++s) computer[s] = players >> s & 1;
+            return true;  // the server's own: clients never see it
         } else if (type == MSG_END) {
             int status = 0;
             if (!decodeEnd(body, status, error)) return broken(error);
@@ -216,11 +225,12 @@ struct Room : std::enable_shared_from_this<Room> {
         rooms.erase(key);  // may destroy this; nothing touches it after
     }
 
-    // Returns the seat given (0 watching), or -1 when the room is full.
+    // Returns the seat given (0 watching), or -1 when the room is full. A player the
+    // computer plays is no seat; one who sits at a player made a computer keeps the seat.
     int join(const std::shared_ptr<Peer>& peer, bool watch) {
         int seat = 0;
         for (int s = 1; s <= SEATS && !watch && seat == 0; ++s)
-            if (!seated[s]) seat = s;
+            if (!seated[s] && !computer[s]) seat = s;
         if (seat == 0) {
             int watchers = 0;
             for (auto& p : peers) watchers += p->seat == 0;
@@ -270,36 +280,84 @@ struct Room : std::enable_shared_from_this<Room> {
     }
 };
 
-// Starts a room: the same program with --room on one end of a socket pair.
+const char* const LEVEL_NAMES[] = {"", "easy", "normal", "hard", "random"};  // as --computer and --level name them
+
+// The options of play every room is started with: the server's --computer and --level.
+std::vector<std::string> roomPlayOptions() {
+    std::string list;
+    for (int p = 1; p <= SEATS; ++p)
+        if (options.computer[p] >= 1 && options.computer[p] <= 4)
+            list += (list.empty() ? "" : ",") + std::to_string(p) + ":" + LEVEL_NAMES[options.computer[p]];
+    std::vector<std::string> out;
+    if (!list.empty()) out = {"--computer", list};
+    constexpr int NORMAL = 2;  // the room's own default
+    if (options.level >= 1 && options.level <= 3 && options.level != NORMAL)
+        out.insert(out.end(), {"--level", LEVEL_NAMES[options.level]});
+    return out;
+}
+
+// The room's recording, a new file named by its code in --record DIR: never one that is
+// there already, never through a link. -1 (and errno) when it cannot be made.
+int createRecording(const std::string& code) {
+    return ::openat(recordDir, (code + ".rec").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// Starts a room: the same program with --room on one end of a socket pair, and with
+// --record on descriptor 4 when the server records.
 std::shared_ptr<Room> startRoom() {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
     std::string code = newRoomCode();
     while (rooms.count(code)) code = newRoomCode();
-    pid_t pid = ::fork();
-    if (pid < 0) {
+    int recording = -1;
+    if (recordDir >= 0 && (recording = createRecording(code)) < 0) {
+        log("cannot make a recording in %s: %s; no room started", recordDirName.c_str(), std::strerror(errno));
         ::close(pair[0]);
         ::close(pair[1]);
         return nullptr;
     }
+    std::vector<std::string> args = {"zandrovia", "--room", "3"};
+    if (recording >= 0) args.insert(args.end(), {"--record", "/proc/self/fd/4"});
+    for (std::string& option : roomPlayOptions()) args.push_back(std::move(option));
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pair[0]);
+        ::close(pair[1]);
+        if (recording >= 0) {
+            ::close(recording);
+            ::unlinkat(recordDir, (code + ".rec").c_str(), 0);  // no room, no recording
+        }
+        return nullptr;
+    }
     if (pid == 0) {
-        // The child keeps only the standard streams and its end of the pair, as fd 3.
+        // The child keeps only the standard streams, its end of the pair as fd 3 and its
+        // recording as fd 4; each moves above both places first, so neither lands on the other.
         int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) { ::dup2(null, 0); ::dup2(null, 1); }
-        if (pair[1] == 3) ::fcntl(3, F_SETFD, 0);
-        else ::dup2(pair[1], 3);
-        ::close_range(4, ~0U, 0);
+        int socketFd = ::fcntl(pair[1], F_DUPFD, 5);
+        int recordFd = recording >= 0 ? ::fcntl(recording, F_DUPFD, 5) : -1;
+        if (socketFd < 0 || (recording >= 0 && recordFd < 0)) ::_exit(127);
+        ::dup2(socketFd, 3);
+        if (recordFd >= 0) ::dup2(recordFd, 4);
+        ::close_range(recordFd >= 0 ? 5 : 4, ~0U, 0);
         ::signal(SIGPIPE, SIG_DFL);
-        const char* argv[] = {"zandrovia", "--room", "3", nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(argv));
+        ::execv("/proc/self/exe", argv.data());
         ::_exit(127);
     }
     ::close(pair[1]);
+    if (recording >= 0) ::close(recording);
     auto room = std::make_shared<Room>(code, pair[0]);
     room->pid = pid;
     rooms[code] = room;
     room->start();
-    log("room %s started (process %d); %zu room(s)", shortCode(code).c_str(), int(pid), rooms.size());
+    if (recording >= 0)
+        log("room %s started (process %d), recording to %s/%s.rec; %zu room(s)", shortCode(code).c_str(), int(pid),
+            recordDirName.c_str(), shortCode(code).c_str(), rooms.size());
+    else
+        log("room %s started (process %d); %zu room(s)", shortCode(code).c_str(), int(pid), rooms.size());
     return room;
 }
 
@@ -650,6 +708,16 @@ void runServer() {
         printMessage("--serve " + echo(netOptions.serve) + ": " + error);
         std::exit(2);
     }
+    if (!options.record.empty()) {
+        recordDirName = options.record;
+        recordDir = ::open(recordDirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (recordDir < 0 || ::faccessat(recordDir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            printMessage("--record " + echo(recordDirName) + ": " +
+                         (errno == ENOTDIR ? std::string("not a directory") : std::strerror(errno)) +
+                         " (with --serve it names the directory the rooms record into)");
+            std::exit(2);
+        }
+    }
     asio::io_context context(1);
     io = &context;
     ssl::context tlsContext(ssl::context::tls_server);
@@ -691,6 +759,7 @@ void runServer() {
     if (local.address().is_v6() && host.find(':') != std::string::npos) host = "[" + host + "]";
     advertised = std::string(tls ? "wss://" : "ws://") + host + ":" + std::to_string(local.port());
     log("serving rooms on %s; a new room: zandrovia --join %s/new", advertised.c_str(), advertised.c_str());
+    if (recordDir >= 0) log("every room records into %s", recordDirName.c_str());
     std::fflush(stderr);
 
     accept(acceptor);

@@ -163,6 +163,16 @@ TEST(RoomMessages, NotesSeatKeysWelcomesAndEnds) {
     ASSERT_TRUE(decodeEnd(encodeEnd(3), status, error));
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(decodeEnd("\x84", status, error));
+
+    unsigned players = 0;
+    ASSERT_TRUE(decodeComputers(encodeComputers(0x1E), players, error)) << error;
+    EXPECT_EQ(players, 0x1Eu);
+    ASSERT_TRUE(decodeComputers(encodeComputers(0), players, error)) << error;
+    EXPECT_EQ(players, 0u);
+    EXPECT_FALSE(decodeComputers(encodeComputers(1), players, error));    // no player 0
+    EXPECT_FALSE(decodeComputers(encodeComputers(0x20), players, error)); // nor a fifth
+    EXPECT_FALSE(decodeComputers("\x90", players, error));
+    EXPECT_FALSE(decodeComputers(encodeEnd(4), players, error));
 }
 
 TEST(RoomCodes, AlphabetAndLength) {
