@@ -14,8 +14,10 @@ namespace {
 
 constexpr auto CONNECT_TIMEOUT = std::chrono::seconds(10);
 
-asio::io_context io;
-std::unique_ptr<ssl::context> tlsClient;
+// Never destroyed: the link lives in the session until the program's very end, and
+// whatever std::exit destroys first must not be what it runs on.
+asio::io_context& io = *new asio::io_context;
+ssl::context* tlsClient = nullptr;
 
 template <class Next>
 struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
@@ -141,7 +143,7 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
 
 std::shared_ptr<Link> openLink(const JoinAddress& address) {
     if (address.tls) {
-        tlsClient = std::make_unique<ssl::context>(ssl::context::tls_client);
+        if (!tlsClient) tlsClient = new ssl::context(ssl::context::tls_client);
         tlsClient->set_default_verify_paths();
         tlsClient->set_verify_mode(netOptions.insecure ? ssl::verify_none : ssl::verify_peer);
         auto made = std::make_shared<LinkOf<beast::ssl_stream<beast::tcp_stream>>>(address, *tlsClient);

@@ -52,10 +52,12 @@ node "$ZANDROVIA_SOURCE_DIR/tests/console/web/page_join_test.mjs" "$PAGE" "${ROO
     >"$WORK/page.out" 2>&1 &
 NODE_PID=$!
 CHILDREN+=("$NODE_PID")
-finish p1 0
+p1_status=0
+wait "$p1_PID" || p1_status=$?
 for _ in $(seq 1800); do [ -e "$WORK/ready" ] || ! kill -0 "$NODE_PID" 2>/dev/null && break; sleep 0.05; done
 stop_server
 status=0
 wait "$NODE_PID" || status=$?
+[ "$p1_status" -eq 0 ] || fail "player 1 ended with status $p1_status"
 [ "$status" -eq 0 ] || fail "the page: $(cat "$WORK/page.out")"
 grep -q 'joined room .* as player 2' "$WORK/server.err" || fail "the page did not take seat 2"

@@ -55,6 +55,8 @@ async function sameScreen(page, index, what) {
     throw new Error(`the page never showed the native client's ${what}:\n${screen}\nthe page shows:\n${await page.evaluate('zandrovia.text')}`);
 }
 
+let ownRoom = null;   // the page in a room of its own, there when the server stops
+
 const checks = {
   async 'player 2 in the native client\'s room: joins, moves, shows the same screens, hears the end'(page) {
     await open(page, `#${code}`);
@@ -63,8 +65,9 @@ const checks = {
     const help = await helpText(page);
     for (const part of [`player 2 in the room ws://`, `/${code}.`, `${pageUrl}/#${code}`, `zandrovia --join ws://`])
       if (!help.includes(part)) throw new Error(`the line under the screen says "${help}"`);
-    await onScreen(page, 'X=99 Y=69', 'the match on the page', 90);
-    await sleep(300);
+    // Keys typed before the match's start are thrown away, as on one keyboard.
+    await page.until('[...screensSeen].some(text => text.includes("GO !!"))', 'the match starting on the page', 90);
+    await sleep(1000);
     await page.key('a');              // player 2's own key
     await onScreen(page, 'X=98 Y=69', 'player 2 one step left after A');
     await page.key('ArrowLeft');      // player 1's key at player 2's keyboard
@@ -90,6 +93,7 @@ const checks = {
   },
 
   async 'a page that makes a room: its address, the seat again after a reload, the server gone'(page) {
+    ownRoom = page;
     await open(page, '#new');
     await page.until('zandrovia.join.seat === 1', 'seat 1 in a new room', 60);
     const made = await page.evaluate('[location.hash, zandrovia.join.code]');
@@ -105,12 +109,10 @@ const checks = {
 
 const browser = await Browser.start({ width: 1067, height: 900 });
 let failures = [];
-const pages = [];
 try {
   failures = (await Promise.all(Object.entries(checks).map(async ([name, check]) => {
     try {
       const page = await browser.newPage();
-      pages.push(page);
       await check(page);
       if (page.errors.length) throw new Error('the page threw: ' + page.errors.join('; '));
       return null;
@@ -119,11 +121,10 @@ try {
     }
   }))).filter(failure => failure);
   // The made room lives on; its page says so when the server stops.
-  const last = pages[2];
   writeFileSync(readyFile, '');
   try {
-    await last.until('zandrovia.ended !== null', 'the end after the server stopped', 30);
-    const said = await statusText(last);
+    await ownRoom.until('zandrovia.ended !== null', 'the end after the server stopped', 30);
+    const said = await statusText(ownRoom);
     if (!said.startsWith('Left the room: the server is stopping. Reload this page to come back to your seat'))
       throw new Error(`the page says "${said}"`);
   } catch (error) {
