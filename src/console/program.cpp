@@ -8,9 +8,7 @@
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
 #include "console/core/replay.h"
-#ifndef __EMSCRIPTEN__
-#include "console/net/net.h"  // online play: not in the browser build, where the page itself would join
-#endif
+#include "console/net/net.h"  // online play; in the browser build only joining a room
 
 #include <getopt.h>
 
@@ -94,12 +92,10 @@ void computerListOption(const std::string& list) {
 
 [[noreturn]] void printUsage();
 
-#ifndef __EMSCRIPTEN__
 void netOption(const char* name, const char* value) {
     std::string error = setNetOption(name, value);
     if (!error.empty()) usageError(error);
 }
-#endif
 
 struct OptionRow {
     const char* name;                   // without the leading --
@@ -168,10 +164,12 @@ const OptionRow OPTIONS[] = {
      [](const char* value) { netOption("timeout", value); }},
     {"linger", "SECONDS", "with --serve: an empty room ends after this (default 120)",
      [](const char* value) { netOption("linger", value); }},
+#endif
     {"join", "URL", "play the room ws://HOST:PORT/CODE here (/new: a new room); with\n"
                     "--window in a window, with --headless --script FILE from a script",
      [](const char* value) { netOption("join", value); }},
     {"watch", nullptr, "with --join: watch, whatever seats are free", [](const char*) { netOption("watch", nullptr); }},
+#ifndef __EMSCRIPTEN__
     {"insecure", nullptr, "with --join wss://: accept any certificate", [](const char*) { netOption("insecure", nullptr); }},
     {"room", "FD", "(the server's own) run one room on the socket FD", [](const char* value) { netOption("room", value); }},
 #endif
@@ -283,12 +281,10 @@ void openConsole(int argc, char** argv) {
     if (options.headless && options.script.empty() && options.replay.empty())
         usageError("--headless needs --script FILE or --replay FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
-#ifndef __EMSCRIPTEN__
     if (std::string error = checkNetOptions(); !error.empty()) usageError(error);
-#endif
     checkWavFile();
-#ifndef __EMSCRIPTEN__
     runServeOrJoin();
+#ifndef __EMSCRIPTEN__
     backend = netOptions.roomFd >= 0 ? &roomBackend : chooseBackend();
 #else
     backend = chooseBackend();

@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace zandrovia {
@@ -46,17 +48,10 @@ constexpr double RUN_LIMIT = 1e7;           // seconds a run may ask for
 constexpr std::size_t LINE_LIMIT = 4096;    // bytes of a script line
 constexpr std::size_t SCRIPT_LIMIT = 4 << 20;   // bytes of a whole script: an endless stream is refused
 
-enum class Kind { Key, Down, Up, Wait, Run, Screen, Colours, Png, Time };
-
-struct Command {
-    Kind kind;
-    std::string text;   // the key text, the awaited text (UTF-8) or the file
-    double seconds = 0;
-    int line = 0;
-};
+using Kind = ScriptKind;
+using Command = ScriptCommand;
 
 std::vector<Command> script;
-std::set<std::string> heldWhileReading;     // the keys that a down holds at this line
 std::size_t nextCommand = 0;
 bool commandStarted = false;
 double commandStartedAt = 0;
@@ -70,13 +65,23 @@ bool lastFound = false;
 
 std::string scriptName() { return echo(options.script); }
 
-[[noreturn]] void scriptError(int line, const std::string& message) {
-    printMessage(scriptName() + ":" + std::to_string(line) + ": " + message);
+// What a script being read is: its name for messages, the commands so far, the keys a
+// down holds at the line, and the commands its runner does not carry out.
+struct Reading {
+    std::string name;
+    std::vector<Command> commands;
+    std::set<std::string> held;
+    std::vector<Kind> refused;
+    const char* refusedWhy = "";
+};
+
+[[noreturn]] void scriptError(const Reading& reading, int line, const std::string& message) {
+    printMessage(reading.name + ":" + std::to_string(line) + ": " + message);
     std::exit(2);
 }
 
-[[noreturn]] void unreadable(const std::string& why) {
-    printMessage("cannot read the script '" + scriptName() + "': " + why);
+[[noreturn]] void unreadable(const Reading& reading, const std::string& why) {
+    printMessage("cannot read the script '" + reading.name + "': " + why);
     std::exit(2);
 }
 
@@ -103,7 +108,12 @@ std::string stripComment(const std::string& text) {
     return out;
 }
 
-void parseLine(std::string line, int number) {
+const struct { const char* word; Kind kind; } COMMAND_WORDS[] = {
+    {"key", Kind::Key}, {"down", Kind::Down}, {"up", Kind::Up}, {"wait", Kind::Wait}, {"run", Kind::Run},
+    {"screen", Kind::Screen}, {"colours", Kind::Colours}, {"png", Kind::Png}, {"time", Kind::Time},
+};
+
+void parseLine(Reading& reading, std::string line, int number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') return;
@@ -111,64 +121,81 @@ void parseLine(std::string line, int number) {
     std::size_t blank = line.find(' ');
     std::string word = line.substr(0, blank);
     std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
-    Command command{Kind::Key, "", 0, number};
-    if (word == "key" || word == "down" || word == "up") {
-        command.kind = word == "key" ? Kind::Key : word == "down" ? Kind::Down : Kind::Up;
-        std::string name = rest.size() == 1 ? rest : stripComment(rest);
-        command.text = keyFromName(name);
-        if (command.text.empty())
-            scriptError(number, word + " needs a printable character or a key name, not '" + echo(rest) + "'");
-        if (command.kind == Kind::Down && !heldWhileReading.insert(command.text).second)
-            scriptError(number, "down " + echo(name) + ": the key is held already");
-        if (command.kind == Kind::Up && heldWhileReading.erase(command.text) == 0)
-            scriptError(number, "up " + echo(name) + ": the key is not held");
-    } else if (word == "wait") {
-        command.kind = Kind::Wait;
-        command.text = rest;
-        if (rest.empty()) scriptError(number, "wait needs a text");
-    } else if (word == "run") {
-        command.kind = Kind::Run;
-        std::string value = stripComment(rest);
-        char* end = nullptr;
-        command.seconds = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || !(command.seconds >= 0) || command.seconds > RUN_LIMIT)
-            scriptError(number, "run needs a number of seconds from 0 to 10000000, not '" + echo(rest) + "'");
-    } else if (word == "screen" || word == "colours" || word == "time") {
-        command.kind = word == "screen" ? Kind::Screen : word == "colours" ? Kind::Colours : Kind::Time;
-        if (!stripComment(rest).empty()) scriptError(number, word + " takes no argument");
-    } else if (word == "png") {
-        command.kind = Kind::Png;
-        command.text = stripComment(rest);
-        if (command.text.empty()) scriptError(number, "png needs a file name");
-    } else {
-        scriptError(number, "unknown command '" + echo(word) + "'");
+    const auto* known = std::find_if(std::begin(COMMAND_WORDS), std::end(COMMAND_WORDS),
+                                     [&](const auto& entry) { return word == entry.word; });
+    if (known == std::end(COMMAND_WORDS)) scriptError(reading, number, "unknown command '" + echo(word) + "'");
+    if (std::find(reading.refused.begin(), reading.refused.end(), known->kind) != reading.refused.end())
+        scriptError(reading, number, word + " " + reading.refusedWhy);
+    Command command{known->kind, "", 0, number};
+    switch (command.kind) {
+        case Kind::Key:
+        case Kind::Down:
+        case Kind::Up: {
+            std::string name = rest.size() == 1 ? rest : stripComment(rest);
+            command.text = keyFromName(name);
+            if (command.text.empty())
+                scriptError(reading, number, word + " needs a printable character or a key name, not '" + echo(rest) + "'");
+            if (command.kind == Kind::Down && !reading.held.insert(command.text).second)
+                scriptError(reading, number, "down " + echo(name) + ": the key is held already");
+            if (command.kind == Kind::Up && reading.held.erase(command.text) == 0)
+                scriptError(reading, number, "up " + echo(name) + ": the key is not held");
+            break;
+        }
+        case Kind::Wait:
+            command.text = rest;
+            if (rest.empty()) scriptError(reading, number, "wait needs a text");
+            break;
+        case Kind::Run: {
+            std::string value = stripComment(rest);
+            char* end = nullptr;
+            command.seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(command.seconds >= 0) || command.seconds > RUN_LIMIT)
+                scriptError(reading, number, "run needs a number of seconds from 0 to 10000000, not '" + echo(rest) + "'");
+            break;
+        }
+        case Kind::Screen:
+        case Kind::Colours:
+        case Kind::Time:
+            if (!stripComment(rest).empty()) scriptError(reading, number, word + " takes no argument");
+            break;
+        case Kind::Png:
+            command.text = stripComment(rest);
+            if (command.text.empty()) scriptError(reading, number, "png needs a file name");
+            break;
     }
-    script.push_back(command);
+    reading.commands.push_back(command);
 }
 
-void loadScript() {
-    std::FILE* in = std::fopen(options.script.c_str(), "rb");
-    if (!in) unreadable(std::strerror(errno));
+}  // namespace
+
+std::vector<ScriptCommand> readScript(const std::string& path, const std::vector<ScriptKind>& refused,
+                                      const char* refusedWhy) {
+    Reading reading{echo(path), {}, {}, refused, refusedWhy};
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) unreadable(reading, std::strerror(errno));
     struct stat info;
-    if (fstat(fileno(in), &info) == 0 && S_ISDIR(info.st_mode)) unreadable("it is a folder");
+    if (fstat(fileno(in), &info) == 0 && S_ISDIR(info.st_mode)) unreadable(reading, "it is a folder");
     std::string line;
     int number = 0;
     std::size_t read = 0;
     for (int c; (c = std::getc(in)) != EOF;) {
-        if (++read > SCRIPT_LIMIT) unreadable("it is longer than " + std::to_string(SCRIPT_LIMIT >> 20) + " MiB");
+        if (++read > SCRIPT_LIMIT) unreadable(reading, "it is longer than " + std::to_string(SCRIPT_LIMIT >> 20) + " MiB");
         if (c == '\n') {
-            parseLine(line, ++number);
+            parseLine(reading, line, ++number);
             line.clear();
         } else if (line.size() == LINE_LIMIT) {
-            scriptError(number + 1, "the line is longer than " + std::to_string(LINE_LIMIT) + " bytes");
+            scriptError(reading, number + 1, "the line is longer than " + std::to_string(LINE_LIMIT) + " bytes");
         } else {
             line += char(c);
         }
     }
-    if (std::ferror(in)) unreadable(std::strerror(errno));
+    if (std::ferror(in)) unreadable(reading, std::strerror(errno));
     std::fclose(in);
-    if (!line.empty()) parseLine(line, ++number);
+    if (!line.empty()) parseLine(reading, line, ++number);
+    return std::move(reading.commands);
 }
+
+namespace {
 
 // Running -----------------------------------------------------------------------
 
@@ -274,7 +301,7 @@ void runScript() {
 }
 
 bool headlessOpen() {
-    if (!options.script.empty()) loadScript();
+    if (!options.script.empty()) script = readScript(options.script);
     startVirtualClock(options.clock);
     virtualClock.chance = [](Chance) { runScript(); };
     return true;
@@ -292,7 +319,5 @@ int headlessClose(int status) {
 }  // namespace
 
 const Backend headlessBackend = virtualClockBackendAs("headless", "--headless", headlessOpen, headlessClose);
-
-std::string scriptKeyText(const std::string& name) { return keyFromName(name); }
 
 }  // namespace zandrovia

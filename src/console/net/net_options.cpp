@@ -1,4 +1,5 @@
-// The online part of the command line.
+// The online part of the command line. The browser build takes only --join and --watch
+// (the page passes them when its address names a room).
 #include "console/net/net.h"
 
 #include <cerrno>
@@ -69,7 +70,9 @@ std::string checkNetOptions() {
 }
 
 void runServeOrJoin() {
+#ifndef __EMSCRIPTEN__  // a page serves nothing: it only joins
     if (!netOptions.serve.empty()) runServer();
+#endif
     if (!netOptions.join.empty()) runClient();
 }
 

@@ -9,20 +9,12 @@
 // the WebSocket upgrade -> HELLO (version) -> a seat in the room -> keys up, screens down.
 // Whatever goes wrong with one connection closes that connection only, with a reason.
 #include "console/core/messages.h"
+#include "console/net/beast.h"
 #include "console/net/net.h"
 #include "console/net/protocol.h"
 #include "console/net/url.h"
 
-#include <utility>  // before Asio: its 1.74 headers miss it for std::exchange
-
-#include <boost/asio.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <cerrno>
 #include <chrono>
@@ -46,12 +38,6 @@ namespace zandrovia {
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-namespace ssl = asio::ssl;
-using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using Message = std::shared_ptr<const std::string>;
 
@@ -760,6 +746,10 @@ void runServer() {
     advertised = std::string(tls ? "wss://" : "ws://") + host + ":" + std::to_string(local.port());
     log("serving rooms on %s; a new room: zandrovia --join %s/new", advertised.c_str(), advertised.c_str());
     if (recordDir >= 0) log("every room records into %s", recordDirName.c_str());
+    if (webFiles.count("index.html")) {  // the page joins the room its address names after the #
+        std::string page = std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(local.port());
+        log("in a browser: %s/#new makes a room, %s/#CODE joins one", page.c_str(), page.c_str());
+    }
     std::fflush(stderr);
 
     accept(acceptor);

@@ -7,6 +7,7 @@
 //   sound      the speaker in an audio worklet (speaker_worklet.js, speaker.wasm)
 //   stages     the bundled KORVAX.MAP, or one dropped on the page or picked
 //   recording  every run recorded, saved on request; a recording played back in a fresh page
+//   join       a room of the server named after the # (#CODE, #new): the program joins it
 //   closed     what the page shows when the program has ended
 'use strict';
 
@@ -312,6 +313,7 @@ var Module = (function () {
   // stage list open on the screen keeps reading the file it opened.
   function useStageFile(file) {
     if (!file) return;
+    if (join.wanted) { say('The room plays the stages of its server.'); return; }
     file.arrayBuffer().then(buffer => {
       if (!stageGiven(file.name, new Uint8Array(buffer))) return;
       const path = WORK_DIR + '/' + STAGE_FILE;
@@ -328,6 +330,45 @@ var Module = (function () {
     takeDroppedFile(event.dataTransfer.files[0]);
   });
 
+  // Join ----------------------------------------------------------------------------
+
+  // Opened as http://HOST:PORT/#CODE (#new makes a room, #CODE?watch watches) the page
+  // plays that room of the server that served it instead of a game of its own: the
+  // program starts as --join ws://HOST:PORT/CODE (wss:// on an https page), which checks
+  // the room part. The line under the screen then names the room and the seat.
+  const helpLine = document.getElementById('help');
+  const join = probe.join = { wanted: null, code: null, address: null, link: null, seat: null, endText: null };
+
+  function joinArguments() {
+    join.wanted = location.hash.slice(1) || null;
+    if (!join.wanted) return [];
+    stageInput.parentElement.hidden = true;
+    saveButton.hidden = recordingInput.parentElement.hidden = true;   // the room's run is the server's to record
+    const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
+    return ['--join', scheme + location.host + '/' + join.wanted];
+  }
+
+  function joining(address) {
+    helpLine.textContent = 'Joining ' + address + ' ...';
+  }
+
+  // In the room: the page's address becomes the room's, so that reloading it (or passing
+  // it on) comes back to this room, never to another new one.
+  function joined(code, address, seat) {
+    const watch = /[?]watch$/.test(join.wanted);
+    history.replaceState(null, '', '#' + code + (watch ? '?watch' : ''));
+    Object.assign(join, { code, address, seat, link: location.origin + location.pathname + '#' + code });
+    const who = seat ? 'You are player ' + seat : 'You are watching';
+    const keys = seat === 1 ? ' You drive the menus; play with the arrows and Enter, or player 1\'s own keys.'
+               : seat ? ' Play with the arrows and Enter, or player ' + seat + '\'s own keys.' : '';
+    helpLine.textContent = who + ' in the room ' + address + '. Others join at ' + join.link +
+                           ' or with zandrovia --join ' + address + '.' + keys;
+    say(seat ? 'Online: player ' + seat : 'Online: watching');
+  }
+
+  function left(text) { join.endText = text; }
+
+  window.addEventListener('hashchange', () => location.reload());   // another room asked for
   // Recording -----------------------------------------------------------------------
 
   // Every run of the page records itself (--record) into the file system, a whole line
@@ -523,9 +564,16 @@ var Module = (function () {
 
   // The page --------------------------------------------------------------------------
 
+  // A room named after the # is joined; otherwise the page's own run, recorded or replayed.
+  function startArguments() {
+    const room = joinArguments();
+    return room.length ? room : runArguments();
+  }
+
   function closed(status) {
     probe.ended = status;
     document.body.classList.add('ended');
+    if (join.endText !== null) { say(join.endText); return; }
     if (replaying) return replayEnded(status);
     say(status === 0 ? 'The game has ended. Reload the page to play again.'
                      : 'The game stopped (status ' + status + '). Reload the page to play again.');
@@ -557,8 +605,8 @@ var Module = (function () {
 
   return {
     webPage: { canvasSize: () => [canvas.width, canvas.height], frame, takeKey, sleep: sleepNoted, sound: playNote, passed, closed,
-               wantsText: () => probe.text !== null, screenText },
-    arguments: runArguments(),
+               wantsText: () => probe.text !== null, screenText, joining, joined, left },
+    arguments: startArguments(),
     preRun: [() => {
       FS.mkdir(WORK_DIR);
       FS.chdir(WORK_DIR);

@@ -1,15 +1,11 @@
 // Malformed and hostile clients against the real server on loopback: each one is
 // closed with a reason (or refused at the door) while player 1 of the same room goes
 // on receiving the game's screen, and a file outside the web build is never served.
+#include "console/net/beast.h"
 #include "console/net/protocol.h"
 
 #include <cctype>
-#include <utility>
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,11 +22,6 @@
 namespace zandrovia {
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 // The real binary serving on a free port, in a folder with the bundled stages.

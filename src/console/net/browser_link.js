@@ -1,0 +1,74 @@
+// browser_link.js: the page's side of the browser link (browser_link.cpp), linked into
+// zandrovia.js as an emscripten library: the browser's own WebSocket. Its events only
+// keep what they bring; the game takes it at its own polls, so no event handler calls
+// into the program while ASYNCIFY has its stack put aside.
+mergeInto(LibraryManager.library, {
+  // state: 0 connecting, 1 open, 3 closed (code and reason as the close event gave them)
+  $zandroviaSocket: { socket: null, state: 0, inbox: [], code: 0, reason: '', everOpen: false },
+
+  zandrovia_link_open__deps: ['$zandroviaSocket'],
+  zandrovia_link_open: function (url) {
+    var link = zandroviaSocket;
+    try {
+      link.socket = new WebSocket(UTF8ToString(url));
+    } catch (error) {
+      link.state = 3;
+      link.code = 0;
+      link.reason = String(error && error.message || error);
+      return;
+    }
+    link.socket.binaryType = 'arraybuffer';
+    link.socket.onopen = function () { link.state = 1; link.everOpen = true; };
+    link.socket.onmessage = function (event) {
+      link.inbox.push(typeof event.data === 'string' ? new TextEncoder().encode(event.data) : new Uint8Array(event.data));
+    };
+    link.socket.onclose = function (event) {
+      link.state = 3;
+      link.code = event.code;
+      link.reason = event.reason;
+    };
+  },
+
+  zandrovia_link_state__deps: ['$zandroviaSocket'],
+  zandrovia_link_state: function () { return zandroviaSocket.state; },
+
+  zandrovia_link_ever_open__deps: ['$zandroviaSocket'],
+  zandrovia_link_ever_open: function () { return zandroviaSocket.everOpen ? 1 : 0; },
+
+  zandrovia_link_close_code__deps: ['$zandroviaSocket'],
+  zandrovia_link_close_code: function () { return zandroviaSocket.code; },
+
+  zandrovia_link_close_reason__deps: ['$zandroviaSocket'],
+  zandrovia_link_close_reason: function (into, size) { stringToUTF8(zandroviaSocket.reason, into, size); },
+
+  zandrovia_link_next_size__deps: ['$zandroviaSocket'],
+  zandrovia_link_next_size: function () {
+    var inbox = zandroviaSocket.inbox;
+    return inbox.length ? inbox[0].length : -1;
+  },
+
+  zandrovia_link_take__deps: ['$zandroviaSocket'],
+  zandrovia_link_take: function (into) { HEAPU8.set(zandroviaSocket.inbox.shift(), into); },
+
+  zandrovia_link_drop__deps: ['$zandroviaSocket'],
+  zandrovia_link_drop: function () { zandroviaSocket.inbox.shift(); },
+
+  zandrovia_link_send__deps: ['$zandroviaSocket'],
+  zandrovia_link_send: function (bytes, size) {
+    var socket = zandroviaSocket.socket;
+    if (socket && socket.readyState === 1) socket.send(HEAPU8.slice(bytes, bytes + size));
+  },
+
+  zandrovia_link_close__deps: ['$zandroviaSocket'],
+  zandrovia_link_close: function () {
+    var socket = zandroviaSocket.socket;
+    if (socket && socket.readyState < 2) socket.close(1000);
+  },
+
+  // The page's line under the screen (page_client.cpp): joining, in the room, left.
+  zandrovia_page_joining: function (address) { Module.webPage.joining(UTF8ToString(address)); },
+  zandrovia_page_joined: function (code, address, seat) {
+    Module.webPage.joined(UTF8ToString(code), UTF8ToString(address), seat);
+  },
+  zandrovia_page_left: function (text) { Module.webPage.left(UTF8ToString(text)); },
+});
