@@ -2,20 +2,20 @@
 // served the page. Built only by the browser build (emscripten). The browser does the
 // connecting, TLS for wss:// and the handshake; this side speaks the messages.
 //
-// The page has one thread: wait gives it to the browser (emscripten_sleep, through
-// ASYNCIFY), and what the socket's events kept is taken at poll.
+// The page has one thread: wait gives it to the browser through the web backend's own
+// sleep (ASYNCIFY), which a key ends early and which the page knows for a wait, not an
+// end; what the socket's events kept is taken at poll.
 #ifdef __EMSCRIPTEN__
 
 #include "console/net/link.h"
 #include "console/net/protocol.h"
 #include "console/core/messages.h"
 
-#include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 
 extern "C" {
+void zandrovia_web_sleep(double ms, int wakeOnKey);  // web_console.js
 // Opens the WebSocket to url (ws:// or wss://).
 void zandrovia_link_open(const char* url);
 // 0 connecting, 1 open, 3 closed.
@@ -109,7 +109,7 @@ struct BrowserLink : Link {
     }
 
     void wait(double seconds) override {
-        emscripten_sleep(unsigned(std::lround(std::max(seconds, 0.0) * 1000)));
+        zandrovia_web_sleep(std::max(seconds, 0.0) * 1000, 1);
         poll();
     }
 };

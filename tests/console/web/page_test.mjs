@@ -116,7 +116,7 @@ async function load(page, url) {
 // The canvas as a binary PPM, compared by window-shot with the png picture fitted to its
 // size. The cursor blinks, and the picture has it shown: after a shot that differs the
 // next is taken as soon as the game has drawn another frame (the blink's other phase on
-// a still screen), up to twelve shots; one must match. Waiting for the frame rather than
+// a still screen, or a later frame after a random pause), up to twelve shots; one must match. Waiting for the frame rather than
 // for a fixed time keeps slow shots from falling into the same phase every time.
 async function canvasMatchesPicture(page, name) {
   const verdicts = [];
@@ -139,6 +139,9 @@ async function canvasMatchesPicture(page, name) {
       verdicts.push(((error.stdout || '') + (error.stderr || '')).trim());
     }
     await page.until(`zandrovia.frames > ${shot.frames}`, `${name}: another frame`);
+    // A loaded machine can take every shot at the same point of the blink; a random pause
+    // of up to a blink's half period keeps the shots from locking onto one phase.
+    await new Promise(resolve => setTimeout(resolve, Math.random() * 250));
   }
   throw new Error(`${name}: the canvas is not the window's picture: ${[...new Set(verdicts)].join('; ')}`);
 }
