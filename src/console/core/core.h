@@ -155,6 +155,10 @@ struct Backend {
     // presented: a backend whose picture goes away at close may keep it shown until the
     // player is done with it. nullptr: nothing to keep.
     void (*keepFinalScreen)() = nullptr;
+    // A real clock whose wait lands on its deadline closely enough for the passes (a
+    // room on a socket): music waits sleep to their end instead of spinning the last
+    // stretch. false: the core spins it, as a terminal's or a window's timing needs.
+    bool preciseWait = false;
 };
 
 extern const Backend* backend;

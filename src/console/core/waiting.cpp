@@ -26,6 +26,7 @@ double lastActivity = 0;        // ... and of the last key, change of the model 
 
 bool showing() { return backend->present != nullptr; }
 bool virtualClock() { return backend->pollStep > 0; }
+bool spinsMusic() { return !virtualClock() && !backend->preciseWait; }
 
 void present(double now) {
     nextRefresh = now + FRAME;
@@ -88,19 +89,20 @@ void idleWait() {
     backendWait(until, WaitKind::Idle);
 }
 
-// Waits for input up to the moment (less the spun stretch), presenting on the display
-// clock; a virtual clock jumps there. The backend is asked at least once, so that a
-// wait that is already over still takes the input.
+// Waits for input up to the moment (less the spun stretch, where the backend's waits
+// need it), presenting on the display clock; a virtual clock jumps there. The backend
+// is asked at least once, so that a wait that is already over still takes the input.
 void waitUntil(double t) {
     endRound();
+    const bool spin = spinsMusic();
     for (;;) {
         refreshDisplay();
         const double now = backend->now();
-        const double until = virtualClock() ? t : t - SPIN;
+        const double until = spin ? t - SPIN : t;
         backendWait(boundByRefresh(std::max(until, now)), WaitKind::Music);
         const double after = backend->now();
         if (after >= t) break;
-        if (!virtualClock() && t - after <= SPIN) {
+        if (spin && t - after <= SPIN) {
             while (backend->now() < t) {
             }
             break;
