@@ -95,7 +95,9 @@ extern std::vector<std::string>* musicLog;      // when set, every playMusic tex
 // DISPLAY_RATE times a second, the text mode's own rate and a little quicker than a
 // match pass, so that no pass goes unseen. A refresh can happen at every poll and wait,
 // and at any other console call once a whole frame has passed without one, so a long
-// run of drawing is never shown half done.
+// run of drawing is never shown half done. A poll that takes a key leaves a refresh that
+// falls due there to the next poll or wait, so that it shows what the key did: in a
+// match the second poll or the rest of the pass, not a frame later.
 //
 // Our loops sleep between polls where the old ones spun, so the flicker a monitor
 // caught in the middle of a busy loop has to be made on purpose. A round is what the
@@ -180,6 +182,7 @@ WaitKind waitKind();
 inline constexpr double NO_WAIT = -1;           // a wait's until that only takes the input there is
 
 void refreshDisplay();                          // a wait or a poll: presents if the display clock says so
+void deferRefresh();                            // a poll took a key: a refresh due waits for what the key does
 void displayCheck();                            // consoleCall with a display
 extern uint64_t callsSinceStep;                 // console calls since the last step (replays)
 extern uint64_t replayStopCall;                 // the call of this gap where a replay stops; 0: none

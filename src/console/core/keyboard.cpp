@@ -70,7 +70,10 @@ namespace {
 std::string livePoll() {
     endRound();
     takeInput();
-    if (!keyBuffer.empty()) return takeKey();
+    if (!keyBuffer.empty()) {
+        deferRefresh();
+        return takeKey();
+    }
     refreshDisplay();
     if (pollFindsNothing()) {
         idleWait();

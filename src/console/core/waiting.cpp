@@ -65,6 +65,15 @@ void refreshDisplay() {
     if (now >= nextRefresh) present(now);
 }
 
+// A refresh that is due stays due for the next poll or wait, which shows what the key
+// did; a long run of drawing after the key still gets a whole frame before a console
+// call presents it half done.
+void deferRefresh() {
+    if (!showing()) return;
+    const double now = backend->now();
+    if (now > nextRefresh) nextRefresh = now;
+}
+
 void displayCheck() {
     const double now = backend->now();
     if (now >= nextRefresh + FRAME) present(now);
