@@ -16,6 +16,7 @@ constexpr double IDLE_AFTER_MUSIC = 0.050;  // ... once this long has passed sin
 constexpr double LONG_IDLE_WAIT = 0.010;    // ... and this long once nothing at all has happened for
 constexpr double LONG_IDLE_AFTER = 1.0;     // ... this long: a key still ends the wait at once
 constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
+constexpr double ALMOST_OVER = 1e-6;        // a music wait with less left is over (its sums leave an ulp or two)
 
 WaitKind kind = WaitKind::Poll;
 double nextRefresh = 0;         // backend time the next refresh falls due
@@ -100,12 +101,15 @@ void idleWait() {
 
 // Waits for input up to the moment (less the spun stretch, where the backend's waits
 // need it), presenting on the display clock; a virtual clock jumps there. The backend
-// is asked at least once, so that a wait that is already over still takes the input.
+// is asked at least once, so that a wait that is already over still takes the input;
+// such a wait shows nothing, and what follows it shows the screen at its own poll or
+// wait. (At the end of a match's rest a refresh showed the screen just before the
+// next pass took its keys, and what they did waited a whole frame.)
 void waitUntil(double t) {
     endRound();
     const bool spin = spinsMusic();
     for (;;) {
-        refreshDisplay();
+        if (t - backend->now() > ALMOST_OVER) refreshDisplay();
         const double now = backend->now();
         const double until = spin ? t - SPIN : t;
         backendWait(boundByRefresh(std::max(until, now)), WaitKind::Music);
