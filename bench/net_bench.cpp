@@ -1,10 +1,12 @@
 // Online play on loopback with the real server and rooms: key-to-screen latency, bytes
 // a client receives per pass idle and walking, how many rooms of four clients keep their
-// pass pacing, and the memory of a room.
+// pass pacing, and the memory and CPU of a room.
 //
 // Every room is driven like the tests drive it: player 1 takes the menus to a match of
 // four players on stage 1 of the bundled stages; players 2..4 join before it starts.
-// The figures are counters of one iteration each (times in milliseconds).
+// The figures are counters of one iteration each (times in milliseconds). The room
+// counts double from 1 to 256; NET_BENCH_ROOMS=48,96 runs those counts instead, to look
+// closer where the pacing gives way.
 #include "console/net/protocol.h"
 
 #include <utility>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -52,6 +55,131 @@ double percentile(std::vector<double> v, double p) {
     if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+// The menus and the screens ---------------------------------------------------------
+
+// What player 1 waits to see, then the keys it types, KEY_GAP apart: the language, Start,
+// stage 1, four players, the match intro; the last step is the match itself.
+struct MenuStep {
+    const char* text;
+    std::vector<std::string> keys;
+};
+const MenuStep MENU_STEPS[] = {
+    {"1 = English", {"1"}},
+    {"Gotta blast 'em all", {"\r"}},
+    {"STAGE SELECT", {"\r"}},
+    {"HOW MANY PLAYERS", {"+", "+", "\r"}},
+    {"Press any key", {" "}},
+    {"X=2  Y=2", {}},
+};
+constexpr int MENU_STEP_COUNT = int(std::size(MENU_STEPS));
+constexpr auto KEY_GAP = 400ms;
+
+std::string rowText(const ScreenModel& model, int row) {
+    std::string text;
+    for (int c = 0; c < model.width; ++c) text += char(model.cells[row][c].code);
+    return text;
+}
+
+bool shows(const ScreenModel& model, const std::string& text) {
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+        if (rowText(model, r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The first coordinates on the screen: player 1's, at the top of the panel.
+std::string playerOnePanel(const ScreenModel& model) {
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        std::string row = rowText(model, r);
+        if (std::size_t at = row.find("X="); at != std::string::npos) return row.substr(at, 10);
+    }
+    return "";
+}
+
+// Pass pacing -------------------------------------------------------------------------
+
+// How far the screens of one room fall from the beat of its passes, while measuring; a
+// screen after a cue is left out, as in pass_pacing_bench (the cue lengthens its pass).
+struct Pace {
+    Clock::time_point last{};
+    bool cue = false;
+    std::vector<double> errors;
+
+    void note(uint8_t type, Clock::time_point t, bool measuring) {
+        if (type == MSG_NOTES) cue = true;
+        if (type != MSG_SCREEN) return;
+        if (measuring && last != Clock::time_point{} && !cue) {
+            double interval = ms(t - last);
+            double passes = std::max(1.0, std::round(interval / PASS_MS));
+            errors.push_back(std::fabs(interval - passes * PASS_MS));
+        }
+        cue = false;
+        last = t;
+    }
+};
+
+// The rooms' paces together: the worst room's 99th percentile, the rooms above 2 ms,
+// the median of every screen.
+struct PaceFigures {
+    double worst = 0;
+    int late = 0, measured = 0;
+    std::vector<double> all;
+
+    void add(const Pace& pace) {
+        if (pace.errors.empty()) return;
+        ++measured;
+        double p99 = percentile(pace.errors, 0.99);
+        worst = std::max(worst, p99);
+        late += p99 > 2.0;
+        all.insert(all.end(), pace.errors.begin(), pace.errors.end());
+    }
+    void report(benchmark::State& state, int rooms) const {
+        state.counters["rooms"] = rooms;
+        state.counters["worst_room_p99_ms"] = worst;
+        state.counters["median_ms"] = percentile(all, 0.5);
+        state.counters["rooms_over_2ms"] = late;
+    }
+};
+
+// Processes ---------------------------------------------------------------------------
+
+// kB of a process's status or smaps_rollup field (VmRSS, Pss).
+long memoryKb(pid_t pid, const char* file, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field) + 1));
+    return -1;
+}
+
+// Seconds of CPU a process has used (user and system).
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Percent of one core each of the processes used on average while measure() ran.
+double cpuPercentEach(const std::vector<pid_t>& pids, const std::function<void()>& measure) {
+    auto total = [&] {
+        double seconds = 0;
+        for (pid_t pid : pids) seconds += cpuSeconds(pid);
+        return seconds;
+    };
+    double before = total();
+    auto start = Clock::now();
+    measure();
+    double used = total() - before;
+    return pids.empty() ? 0 : 100 * used / (ms(Clock::now() - start) / 1000) / double(pids.size());
 }
 
 // The server -------------------------------------------------------------------
@@ -106,30 +234,6 @@ struct Server {
         return found;
     }
 };
-
-// kB of a process's status or smaps_rollup field (VmRSS, Pss).
-long memoryKb(pid_t pid, const char* file, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field) + 1));
-    return -1;
-}
-
-// Seconds of CPU a process has used (user and system).
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    std::size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    return ticks / double(::sysconf(_SC_CLK_TCK));
-}
 
 // A client ----------------------------------------------------------------------
 
@@ -188,23 +292,6 @@ struct BenchClient : std::enable_shared_from_this<BenchClient> {
             if (!outbox.empty()) write();
         });
     }
-    bool shows(const std::string& text) const {
-        for (int r = 0; r < SCREEN_ROWS; ++r) {
-            std::string row;
-            for (int c = 0; c < mirror.width; ++c) row += char(mirror.cells[r][c].code);
-            if (row.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    // The first coordinates on the screen: player 1's, at the top of the panel.
-    std::string panel() const {
-        for (int r = 0; r < SCREEN_ROWS; ++r) {
-            std::string row;
-            for (int c = 0; c < mirror.width; ++c) row += char(mirror.cells[r][c].code);
-            if (std::size_t at = row.find("X="); at != std::string::npos) return row.substr(at, 10);
-        }
-        return "";
-    }
 };
 
 // A room of four clients on its own thread: player 1 drives the menus to a match.
@@ -215,7 +302,6 @@ struct Room {
     std::atomic<bool> inMatch{false};
     int step = 0;
     std::thread thread;
-    std::mutex lock;
     std::function<void(int player, uint8_t type, std::size_t bytes, Clock::time_point)> watch;
 
     void start(int port) {
@@ -241,23 +327,14 @@ struct Room {
         io.stop();
         if (thread.joinable()) thread.join();
     }
-    // The menus, a key at a time, each after its screen has settled.
     void drive(BenchClient& p1) {
-        static const struct { const char* text; std::vector<std::string> keys; } STEPS[] = {
-            {"1 = English", {"1"}},
-            {"Gotta blast 'em all", {"\r"}},       // Start
-            {"STAGE SELECT", {"\r"}},              // stage 1
-            {"HOW MANY PLAYERS", {"+", "+", "\r"}},// four
-            {"Press any key", {" "}},
-            {"X=2  Y=2", {}},
-        };
-        if (step >= 6 || !p1.shows(STEPS[step].text)) return;
-        sendLater(STEPS[step].keys, 0);
-        if (++step == 6) inMatch = true;
+        if (step >= MENU_STEP_COUNT || !shows(p1.mirror, MENU_STEPS[step].text)) return;
+        sendLater(MENU_STEPS[step].keys, 0);
+        if (++step == MENU_STEP_COUNT) inMatch = true;
     }
     void sendLater(std::vector<std::string> keys, std::size_t at) {
         if (at >= keys.size()) return;
-        timer.expires_after(400ms);
+        timer.expires_after(KEY_GAP);
         timer.async_wait([this, keys, at](beast::error_code ec) {
             if (ec) return;
             players[0]->send(encodeKey(keys[at]));
@@ -269,15 +346,33 @@ struct Room {
     }
 };
 
-bool waitForMatches(std::vector<std::unique_ptr<Room>>& rooms, std::chrono::seconds limit) {
-    auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
+// Starts the rooms (their watches set), waits until every one is a second into its
+// match; false (the benchmark skipped, the rooms stopped) if one does not get there.
+bool startMatches(benchmark::State& state, const Server& server, std::vector<std::unique_ptr<Room>>& rooms) {
+    for (auto& room : rooms) {
+        room->start(server.port);
+        if (rooms.size() > 1) std::this_thread::sleep_for(20ms);
+    }
+    auto end = Clock::now() + 90s + 20ms * rooms.size();
+    for (;;) {
         bool all = true;
         for (auto& r : rooms) all = all && r->inMatch;
-        if (all) return true;
+        if (all) break;
+        if (Clock::now() > end) {
+            state.SkipWithError("not every match started");
+            for (auto& r : rooms) r->stop();
+            return false;
+        }
         std::this_thread::sleep_for(50ms);
     }
-    return false;
+    std::this_thread::sleep_for(1s);
+    return true;
+}
+
+std::vector<std::unique_ptr<Room>> makeRooms(int count) {
+    std::vector<std::unique_ptr<Room>> rooms;
+    for (int i = 0; i < count; ++i) rooms.push_back(std::make_unique<Room>());
+    return rooms;
 }
 
 // The benchmarks ------------------------------------------------------------------
@@ -285,8 +380,7 @@ bool waitForMatches(std::vector<std::unique_ptr<Room>>& rooms, std::chrono::seco
 void KeyToScreenLatency(benchmark::State& state) {
     for (auto _ : state) {
         Server server;
-        std::vector<std::unique_ptr<Room>> rooms;
-        rooms.push_back(std::make_unique<Room>());
+        auto rooms = makeRooms(1);
         Room& room = *rooms[0];
         std::atomic<long> sentAt{0};
         std::vector<double> latencies, withoutCues;
@@ -296,7 +390,7 @@ void KeyToScreenLatency(benchmark::State& state) {
             if (player != 0 || !room.inMatch) return;
             if (type == MSG_NOTES) cue = true;
             if (type != MSG_SCREEN) return;
-            std::string now = room.players[0]->panel();  // player 1's X=.. Y=..
+            std::string now = playerOnePanel(room.players[0]->mirror);
             long sent = sentAt.exchange(0);
             if (sent && now != panel) {
                 latencies.push_back(ms(t.time_since_epoch()) - sent / 1e3);
@@ -306,13 +400,7 @@ void KeyToScreenLatency(benchmark::State& state) {
             }
             panel = now;
         };
-        room.start(server.port);
-        if (!waitForMatches(rooms, 90s)) {
-            state.SkipWithError("the match did not start");
-            room.stop();
-            return;
-        }
-        std::this_thread::sleep_for(1s);
+        if (!startMatches(state, server, rooms)) return;
         const std::string right = extendedKey(SCAN_RIGHT), left = extendedKey(SCAN_LEFT);
         for (int i = 0; i < 300; ++i) {
             asio::post(room.io, [&, i] {
@@ -336,20 +424,13 @@ void KeyToScreenLatency(benchmark::State& state) {
 void BytesPerPass(benchmark::State& state) {
     for (auto _ : state) {
         Server server;
-        std::vector<std::unique_ptr<Room>> rooms;
-        rooms.push_back(std::make_unique<Room>());
+        auto rooms = makeRooms(1);
         Room& room = *rooms[0];
         std::atomic<long> bytes{0};
         room.watch = [&](int player, uint8_t, std::size_t n, Clock::time_point) {
             if (player == 3 && room.inMatch) bytes += long(n);  // player 4, who only watches its screen
         };
-        room.start(server.port);
-        if (!waitForMatches(rooms, 90s)) {
-            state.SkipWithError("the match did not start");
-            room.stop();
-            return;
-        }
-        std::this_thread::sleep_for(1s);
+        if (!startMatches(state, server, rooms)) return;
         auto measure = [&](bool walking) {
             bytes = 0;
             auto start = Clock::now();
@@ -366,74 +447,39 @@ void BytesPerPass(benchmark::State& state) {
     }
 }
 
-// Rooms at once: the worst room's 99th percentile of how far the screens it sends fall
-// from the beat of its passes (a pass that sounds a cue is left out), and memory.
+// Rooms at once, timed at player 4's client (through the server and this benchmark's
+// own client connections), with the CPU and memory of the rooms and the server.
 void RoomsOfFour(benchmark::State& state) {
     const int count = int(state.range(0));
     for (auto _ : state) {
         Server server;
-        std::vector<std::unique_ptr<Room>> rooms;
-        std::vector<std::vector<double>> errors(count);
-        std::vector<Clock::time_point> last(count);
-        std::vector<bool> cue(count, false);
+        auto rooms = makeRooms(count);
+        std::vector<Pace> paces(count);
         std::atomic<bool> measuring{false};
-        for (int i = 0; i < count; ++i) {
-            rooms.push_back(std::make_unique<Room>());
+        for (int i = 0; i < count; ++i)
             rooms[i]->watch = [&, i](int player, uint8_t type, std::size_t, Clock::time_point t) {
-                if (player != 3 || !measuring) return;
-                if (type == MSG_NOTES) cue[i] = true;
-                if (type != MSG_SCREEN) return;
-                if (last[i] != Clock::time_point{} && !cue[i]) {
-                    double interval = ms(t - last[i]);
-                    double passes = std::max(1.0, std::round(interval / PASS_MS));
-                    errors[i].push_back(std::fabs(interval - passes * PASS_MS));
-                }
-                cue[i] = false;
-                last[i] = t;
+                if (player == 3) paces[i].note(type, t, measuring);
             };
-            rooms[i]->start(server.port);
-            std::this_thread::sleep_for(20ms);
-        }
-        if (!waitForMatches(rooms, 180s)) {
-            state.SkipWithError("not every match started");
-            for (auto& r : rooms) r->stop();
-            return;
-        }
-        std::this_thread::sleep_for(1s);
+        if (!startMatches(state, server, rooms)) return;
         auto pids = server.rooms();
-        auto cpu = [&] {
-            double rooms = 0;
-            for (pid_t pid : pids) rooms += cpuSeconds(pid);
-            return std::pair{rooms, cpuSeconds(server.pid)};
-        };
-        auto cpuBefore = cpu();
-        auto started = Clock::now();
-        measuring = true;
-        std::this_thread::sleep_for(10s);
-        measuring = false;
-        auto cpuAfter = cpu();
-        double seconds = ms(Clock::now() - started) / 1000;
-        double worst = 0, median = 0;
-        int late = 0;  // rooms whose 99th percentile is above 2 ms
-        std::vector<double> all;
-        for (auto& e : errors) {
-            double p99 = percentile(e, 0.99);
-            worst = std::max(worst, p99);
-            late += p99 > 2.0;
-            all.insert(all.end(), e.begin(), e.end());
-        }
-        median = percentile(all, 0.5);
+        double serverCpu = 0;
+        double roomCpu = cpuPercentEach(pids, [&] {
+            serverCpu = cpuPercentEach({server.pid}, [&] {
+                measuring = true;
+                std::this_thread::sleep_for(10s);
+                measuring = false;
+            });
+        });
+        PaceFigures figures;
+        for (const Pace& pace : paces) figures.add(pace);
         long rss = 0, pss = 0;
         for (pid_t pid : pids) {
             rss += memoryKb(pid, "status", "VmRSS:");
             pss += memoryKb(pid, "smaps_rollup", "Pss:");
         }
-        state.counters["rooms"] = count;
-        state.counters["worst_room_p99_ms"] = worst;
-        state.counters["median_ms"] = median;
-        state.counters["rooms_over_2ms"] = late;
-        state.counters["room_cpu_percent"] = 100 * (cpuAfter.first - cpuBefore.first) / seconds / double(count);
-        state.counters["server_cpu_percent"] = 100 * (cpuAfter.second - cpuBefore.second) / seconds;
+        figures.report(state, count);
+        state.counters["room_cpu_percent"] = roomCpu;
+        state.counters["server_cpu_percent"] = serverCpu;
         state.counters["room_rss_kb"] = pids.empty() ? 0 : double(rss) / double(pids.size());
         state.counters["room_pss_kb"] = pids.empty() ? 0 : double(pss) / double(pids.size());
         state.counters["server_rss_kb"] = double(memoryKb(server.pid, "status", "VmRSS:"));
@@ -450,128 +496,124 @@ struct DirectRoom {
     std::string input;
     ScreenModel mirror{};
     int step = 0;
-    bool inMatch = false, cue = false;
+    bool inMatch = false;
     std::deque<std::pair<Clock::time_point, std::string>> keys;  // due, key text
-    Clock::time_point last{};
-    std::vector<double> errors;
+    Pace pace;
 
-    bool shows(const std::string& text) const {
-        for (int r = 0; r < SCREEN_ROWS; ++r) {
-            std::string row;
-            for (int c = 0; c < mirror.width; ++c) row += char(mirror.cells[r][c].code);
-            if (row.find(text) != std::string::npos) return true;
+    bool start() {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pair[1], 3);
+            if (::chdir(ZANDROVIA_SOURCE_DIR "/data") != 0) ::_exit(127);
+            ::execl(ZANDROVIA_BINARY, "zandrovia", "--room", "3", nullptr);
+            ::_exit(127);
         }
-        return false;
+        ::close(pair[1]);
+        fd = pair[0];
+        std::memset(mirror.palette, 0, sizeof mirror.palette);
+        return true;
+    }
+    void sendKeysDue(Clock::time_point now) {
+        while (!keys.empty() && keys.front().first <= now) {
+            std::string bytes = frame(encodeSeatKey(1, keys.front().second));
+            if (::write(fd, bytes.data(), bytes.size()) < 0) break;
+            keys.pop_front();
+        }
+    }
+    // What the room sent: its screens timed and mirrored, the menus driven.
+    void read(Clock::time_point now, bool measuring) {
+        char bytes[65536];
+        ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n <= 0) return;
+        input.append(bytes, std::size_t(n));
+        while (input.size() >= 4) {
+            uint32_t length;
+            std::memcpy(&length, input.data(), 4);
+            if (input.size() < 4 + length) break;
+            std::string message = input.substr(4, length);
+            input.erase(0, 4 + length);
+            uint8_t type = message.empty() ? 0 : uint8_t(message[0]);
+            pace.note(type, now, measuring);
+            if (type != MSG_SCREEN) continue;
+            std::string error;
+            applyScreen(message, mirror, error);
+            if (step < MENU_STEP_COUNT && shows(mirror, MENU_STEPS[step].text)) {
+                auto due = now;
+                for (const auto& key : MENU_STEPS[step].keys) keys.push_back({due += KEY_GAP, key});
+                if (++step == MENU_STEP_COUNT) inMatch = true;
+            }
+        }
+    }
+    void stop() {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        ::close(fd);
     }
 };
 
 void RoomPacing(benchmark::State& state) {
     const int count = int(state.range(0));
-    static const struct { const char* text; std::vector<std::string> keys; } STEPS[] = {
-        {"1 = English", {"1"}}, {"Gotta blast 'em all", {"\r"}}, {"STAGE SELECT", {"\r"}},
-        {"HOW MANY PLAYERS", {"+", "+", "\r"}}, {"Press any key", {" "}}, {"X=2  Y=2", {}},
-    };
     for (auto _ : state) {
         std::vector<DirectRoom> rooms(count);
-        for (auto& room : rooms) {
-            int pair[2];
-            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return state.SkipWithError("no socket pair");
-            room.pid = ::fork();
-            if (room.pid == 0) {
-                ::dup2(pair[1], 3);
-                if (::chdir(ZANDROVIA_SOURCE_DIR "/data") != 0) ::_exit(127);
-                ::execl(ZANDROVIA_BINARY, "zandrovia", "--room", "3", nullptr);
-                ::_exit(127);
-            }
-            ::close(pair[1]);
-            room.fd = pair[0];
-            std::memset(room.mirror.palette, 0, sizeof room.mirror.palette);
-        }
+        for (auto& room : rooms)
+            if (!room.start()) return state.SkipWithError("no socket pair");
+        std::vector<pid_t> pids;
+        for (auto& room : rooms) pids.push_back(room.pid);
         auto start = Clock::now();
-        bool measuring = false;
         Clock::time_point measureFrom{}, measureTo{};
+        std::vector<double> cpuBefore;
+        double roomCpu = 0;
         std::vector<pollfd> fds(count);
         for (;;) {
             auto now = Clock::now();
             if (now - start > 240s) break;
             bool all = true;
             for (auto& room : rooms) all = all && room.inMatch;
-            if (all && !measuring && measureFrom == Clock::time_point{}) {
+            if (all && measureFrom == Clock::time_point{}) {
                 measureFrom = now + 1s;
                 measureTo = measureFrom + 10s;
             }
-            measuring = measureFrom != Clock::time_point{} && now >= measureFrom && now < measureTo;
             if (measureTo != Clock::time_point{} && now >= measureTo) break;
-            for (auto& room : rooms)
-                while (!room.keys.empty() && room.keys.front().first <= now) {
-                    std::string bytes = frame(encodeSeatKey(1, room.keys.front().second));
-                    if (::write(room.fd, bytes.data(), bytes.size()) < 0) break;
-                    room.keys.pop_front();
-                }
+            const bool measuring = measureFrom != Clock::time_point{} && now >= measureFrom;
+            if (measuring && cpuBefore.empty())
+                for (pid_t pid : pids) cpuBefore.push_back(cpuSeconds(pid));
+            for (auto& room : rooms) room.sendKeysDue(now);
             for (int i = 0; i < count; ++i) fds[i] = {rooms[i].fd, POLLIN, 0};
             ::poll(fds.data(), fds.size(), 5);
             now = Clock::now();
-            for (int i = 0; i < count; ++i) {
-                if (!(fds[i].revents & POLLIN)) continue;
-                DirectRoom& room = rooms[i];
-                char bytes[65536];
-                ssize_t n = ::read(room.fd, bytes, sizeof bytes);
-                if (n <= 0) continue;
-                room.input.append(bytes, std::size_t(n));
-                while (room.input.size() >= 4) {
-                    uint32_t length;
-                    std::memcpy(&length, room.input.data(), 4);
-                    if (room.input.size() < 4 + length) break;
-                    std::string message = room.input.substr(4, length);
-                    room.input.erase(0, 4 + length);
-                    uint8_t type = message.empty() ? 0 : uint8_t(message[0]);
-                    if (type == MSG_NOTES) room.cue = true;
-                    if (type != MSG_SCREEN) continue;
-                    std::string error;
-                    applyScreen(message, room.mirror, error);
-                    if (measuring && room.last != Clock::time_point{} && !room.cue) {
-                        double interval = ms(now - room.last);
-                        double passes = std::max(1.0, std::round(interval / PASS_MS));
-                        room.errors.push_back(std::fabs(interval - passes * PASS_MS));
-                    }
-                    room.cue = false;
-                    room.last = now;
-                    if (room.step < 6 && room.shows(STEPS[room.step].text)) {
-                        auto due = now;
-                        for (const auto& key : STEPS[room.step].keys) room.keys.push_back({due += 400ms, key});
-                        if (++room.step == 6) room.inMatch = true;
-                    }
-                }
-            }
+            for (int i = 0; i < count; ++i)
+                if (fds[i].revents & POLLIN) rooms[i].read(now, measuring);
         }
-        double worst = 0;
-        int late = 0, measured = 0;
-        std::vector<double> all;
-        for (auto& room : rooms) {
-            if (room.errors.empty()) continue;
-            ++measured;
-            double p99 = percentile(room.errors, 0.99);
-            worst = std::max(worst, p99);
-            late += p99 > 2.0;
-            all.insert(all.end(), room.errors.begin(), room.errors.end());
+        if (!cpuBefore.empty()) {
+            for (int i = 0; i < count; ++i) roomCpu += cpuSeconds(pids[i]) - cpuBefore[i];
+            roomCpu = 100 * roomCpu / (ms(Clock::now() - measureFrom) / 1000) / count;
         }
-        for (auto& room : rooms) {
-            ::kill(room.pid, SIGTERM);
-            ::waitpid(room.pid, nullptr, 0);
-            ::close(room.fd);
-        }
-        if (measured < count) return state.SkipWithError("not every room reached its match");
-        state.counters["rooms"] = count;
-        state.counters["worst_room_p99_ms"] = worst;
-        state.counters["median_ms"] = percentile(all, 0.5);
-        state.counters["rooms_over_2ms"] = late;
+        PaceFigures figures;
+        for (auto& room : rooms) figures.add(room.pace);
+        for (auto& room : rooms) room.stop();
+        if (figures.measured < count) return state.SkipWithError("not every room reached its match");
+        figures.report(state, count);
+        state.counters["room_cpu_percent"] = roomCpu;
     }
+}
+
+// 1, 2, 4 ... 256 rooms, or the counts NET_BENCH_ROOMS lists.
+void roomCounts(benchmark::internal::Benchmark* b) {
+    if (const char* list = std::getenv("NET_BENCH_ROOMS")) {
+        std::istringstream in(list);
+        for (std::string count; std::getline(in, count, ',');)
+            if (int n = std::atoi(count.c_str()); n > 0) b->Arg(n);
+        return;
+    }
+    for (int n = 1; n <= 256; n *= 2) b->Arg(n);
 }
 
 BENCHMARK(KeyToScreenLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BytesPerPass)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(RoomPacing)->Arg(1)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(RoomsOfFour)->Arg(1)->Arg(16)->Arg(64)->Arg(128)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RoomPacing)->Apply(roomCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RoomsOfFour)->Apply(roomCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zandrovia

@@ -99,7 +99,9 @@ extern std::vector<std::string>* musicLog;      // when set, every playMusic tex
 // DISPLAY_RATE times a second, the text mode's own rate and a little quicker than a
 // match pass, so that no pass goes unseen. A refresh can happen at every poll and wait,
 // and at any other console call once a whole frame has passed without one, so a long
-// run of drawing is never shown half done.
+// run of drawing is never shown half done. A poll that takes a key leaves a refresh that
+// falls due there to the next poll or wait, so that it shows what the key did: in a
+// match the second poll or the rest of the pass, not a frame later.
 //
 // Our loops sleep between polls where the old ones spun, so the flicker a monitor
 // caught in the middle of a busy loop has to be made on purpose. A round is what the
@@ -159,6 +161,10 @@ struct Backend {
     // presented: a backend whose picture goes away at close may keep it shown until the
     // player is done with it. nullptr: nothing to keep.
     void (*keepFinalScreen)() = nullptr;
+    // A real clock whose wait lands on its deadline closely enough for the passes (a
+    // room on a socket): music waits sleep to their end instead of spinning the last
+    // stretch. false: the core spins it, as a terminal's or a window's timing needs.
+    bool preciseWait = false;
 };
 
 extern const Backend* backend;
@@ -180,6 +186,7 @@ WaitKind waitKind();
 inline constexpr double NO_WAIT = -1;           // a wait's until that only takes the input there is
 
 void refreshDisplay();                          // a wait or a poll: presents if the display clock says so
+void deferRefresh();                            // a poll took a key: a refresh due waits for what the key does
 void displayCheck();                            // consoleCall with a display
 extern uint64_t callsSinceStep;                 // console calls since the last step (replays)
 extern uint64_t replayStopCall;                 // the call of this gap where a replay stops; 0: none

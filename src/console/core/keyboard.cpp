@@ -62,13 +62,19 @@ bool takeEscape() {
 
 namespace {
 
-// A poll ends a round of writes. A screen that polls in a loop with nothing else to
-// do waits for input briefly from its second empty poll on, so that it does not spin.
+// A poll ends a round of writes. A poll that takes a key leaves a refresh that is due
+// to the next poll or wait, so that the refresh shows what the key did rather than
+// what stood there just before it (a whole frame sooner). A screen that polls in a
+// loop with nothing else to do waits for input briefly from its second empty poll on,
+// so that it does not spin.
 std::string livePoll() {
     endRound();
-    refreshDisplay();
     takeInput();
-    if (!keyBuffer.empty()) return takeKey();
+    if (!keyBuffer.empty()) {
+        deferRefresh();
+        return takeKey();
+    }
+    refreshDisplay();
     if (pollFindsNothing()) {
         idleWait();
         if (!keyBuffer.empty()) return takeKey();

@@ -16,6 +16,7 @@ constexpr double IDLE_AFTER_MUSIC = 0.050;  // ... once this long has passed sin
 constexpr double LONG_IDLE_WAIT = 0.010;    // ... and this long once nothing at all has happened for
 constexpr double LONG_IDLE_AFTER = 1.0;     // ... this long: a key still ends the wait at once
 constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
+constexpr double ALMOST_OVER = 1e-6;        // a music wait with less left is over (its sums leave an ulp or two)
 
 WaitKind kind = WaitKind::Poll;
 double nextRefresh = 0;         // backend time the next refresh falls due
@@ -26,6 +27,7 @@ double lastActivity = 0;        // ... and of the last key, change of the model 
 
 bool showing() { return backend->present != nullptr; }
 bool virtualClock() { return backend->pollStep > 0; }
+bool spinsMusic() { return !virtualClock() && !backend->preciseWait; }
 
 void present(double now) {
     nextRefresh = now + FRAME;
@@ -64,6 +66,15 @@ void refreshDisplay() {
     if (now >= nextRefresh) present(now);
 }
 
+// A refresh that is due stays due for the next poll or wait, which shows what the key
+// did; a long run of drawing after the key still gets a whole frame before a console
+// call presents it half done.
+void deferRefresh() {
+    if (!showing()) return;
+    const double now = backend->now();
+    if (now > nextRefresh) nextRefresh = now;
+}
+
 void displayCheck() {
     const double now = backend->now();
     if (now >= nextRefresh + FRAME) present(now);
@@ -88,19 +99,23 @@ void idleWait() {
     backendWait(until, WaitKind::Idle);
 }
 
-// Waits for input up to the moment (less the spun stretch), presenting on the display
-// clock; a virtual clock jumps there. The backend is asked at least once, so that a
-// wait that is already over still takes the input.
+// Waits for input up to the moment (less the spun stretch, where the backend's waits
+// need it), presenting on the display clock; a virtual clock jumps there. The backend
+// is asked at least once, so that a wait that is already over still takes the input;
+// such a wait shows nothing, and what follows it shows the screen at its own poll or
+// wait. (At the end of a match's rest a refresh showed the screen just before the
+// next pass took its keys, and what they did waited a whole frame.)
 void waitUntil(double t) {
     endRound();
+    const bool spin = spinsMusic();
     for (;;) {
-        refreshDisplay();
+        if (t - backend->now() > ALMOST_OVER) refreshDisplay();
         const double now = backend->now();
-        const double until = virtualClock() ? t : t - SPIN;
+        const double until = spin ? t - SPIN : t;
         backendWait(boundByRefresh(std::max(until, now)), WaitKind::Music);
         const double after = backend->now();
         if (after >= t) break;
-        if (!virtualClock() && t - after <= SPIN) {
+        if (spin && t - after <= SPIN) {
             while (backend->now() < t) {
             }
             break;

@@ -242,7 +242,9 @@ void setSeatKeys(std::string (*map)(int seat, const std::string& key)) { seatKey
 
 void setSeatComputers(bool (*isComputer)(int seat)) { seatComputer = isComputer; }
 
-const Backend roomBackend = {"room", roomOpen, roomPresent, roomWait, roomNow, roomSound, roomTimeOfDay, roomClose,
-                             "--room"};
+// ppoll sleeps to within the timer slack (50 us) of its deadline, well inside the pace
+// a room keeps: its music waits are not spun, which was most of its CPU.
+const Backend roomBackend = {"room",        roomOpen,  roomPresent, roomWait, roomNow, roomSound,
+                             roomTimeOfDay, roomClose, "--room",    0,        nullptr, true};
 
 }  // namespace zandrovia

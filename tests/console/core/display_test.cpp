@@ -132,6 +132,49 @@ TEST(DisplayClock, RefreshesAboutSeventyTimesASecondAndShowsWhatMusicWaitsOn) {
     EXPECT_EQ(recorder.shown[before].display.code, 'B');
 }
 
+// Passes as a match runs them: two polls, each key drawn as it is taken, then the rest
+// of the pass. Keys come at different points of the beat, some of them two at once.
+TEST(DisplayClock, ShowsWhatAKeyDidAtTheFirstRefreshAfterItsPoll) {
+    Recorder recorder;
+    std::vector<double> refreshes;
+    recorder.console.showDisplay([&](const ScreenModel& display) {
+        recorder.shown.push_back({display.cells[0][0], screen.cells[0][0]});
+        refreshes.push_back(recorder.console.time());
+    });
+    playMusic("t255");
+    struct Taken {
+        double at;
+        std::size_t refreshesBefore;
+        char drawn;
+    };
+    std::vector<Taken> taken;
+    char next = 'a';
+    for (int pass = 0; pass < 400; ++pass) {
+        if (pass % 7 == 3) pushKey("k");
+        if (pass % 11 == 5) {
+            pushKey("k");
+            pushKey("k");
+        }
+        for (int poll = 0; poll < 2; ++poll)
+            if (!pollKey().empty()) {
+                taken.push_back({recorder.console.time(), refreshes.size(), next});
+                writeCorner(7, std::string(1, next).c_str());
+                next = next == 'z' ? 'a' : char(next + 1);
+            }
+        playMusic("p64");
+    }
+    ASSERT_GT(taken.size(), 80u);
+    for (const Taken& t : taken) {
+        // The first refresh after the poll shows the key's letter (or a later key's, when
+        // two were taken in one pass), and comes before the pass is out.
+        ASSERT_LT(t.refreshesBefore, refreshes.size());
+        const char first = char(recorder.shown[t.refreshesBefore].display.code);
+        EXPECT_TRUE(first == t.drawn || first == (t.drawn == 'z' ? 'a' : t.drawn + 1))
+            << "key at " << t.at << " shown as " << first;
+        EXPECT_LT(refreshes[t.refreshesBefore] - t.at, 0.001) << "key at " << t.at;
+    }
+}
+
 TEST(DisplayClock, UnchangedModelKeepsItsVersion) {
     TestConsole console;
     std::vector<uint64_t> versions;
@@ -149,12 +192,15 @@ TEST(DisplayClock, UnchangedModelKeepsItsVersion) {
 
 // A backend on a real clock as far as the core can tell, moved by the test: every wait
 // jumps to its end, and every look at the clock finds a microsecond gone (the spun end
-// of a music wait needs time to pass); the lengths of the idle waits are recorded.
+// of a music wait needs time to pass); the lengths of the idle waits and the deadlines
+// of the music waits are recorded.
 double fakeTime = 0;
 std::vector<double> idleWaits;
+std::vector<double> musicWaits;
 std::function<void()> duringWait;
 void fakeWait(double until) {
     if (duringWait) duringWait();
+    if (waitKind() == WaitKind::Music) musicWaits.push_back(until);
     if (waitKind() == WaitKind::Idle) idleWaits.push_back(until - fakeTime);
     if (until > fakeTime) fakeTime = until;
 }
@@ -188,6 +234,41 @@ TEST(IdlePolicy, NoWaitJustAfterMusicThenShortWaitsThenLongerOnesOnceQuiet) {
     duringWait = nullptr;
     EXPECT_NEAR(idleAt(end + 3.1), 0.002, 1e-5);   // a key came a moment ago
     backend = saved;
+}
+
+// A real clock spins the last stretch of a music wait for its precision, unless the
+// backend says that its wait lands on the moment by itself.
+TEST(MusicWait, SpinsItsEndUnlessTheBackendWaitsPrecisely) {
+    for (bool precise : {false, true}) {
+        TestConsole console;
+        const Backend* saved = backend;
+        Backend real = *backend;
+        real.wait = fakeWait;
+        static int looks;
+        real.now = [] {
+            ++looks;
+            return fakeTime += 1e-6;
+        };
+        real.pollStep = 0;
+        real.preciseWait = precise;
+        backend = &real;
+        fakeTime = 0;
+        resetWaiting();
+        musicWaits.clear();
+        looks = 0;
+        playMusic("l4c");
+        const double end = fakeTime;  // the note has MUSIC_RETURN_EARLY left
+        ASSERT_FALSE(musicWaits.empty()) << precise;
+        EXPECT_NEAR(end, 0.5 - MUSIC_RETURN_EARLY, 1e-4) << precise;
+        if (precise) {
+            EXPECT_NEAR(musicWaits.back(), end, 1e-5);
+            EXPECT_LT(looks, 20);
+        } else {
+            EXPECT_NEAR(end - musicWaits.back(), 0.0004, 1e-5);
+            EXPECT_GT(looks, 300);
+        }
+        backend = saved;
+    }
 }
 
 TEST(FinalScreen, IsKeptOnlyWhenTheProgramEndsByItselfOnASignificantScreen) {
