@@ -15,15 +15,10 @@ wait 1 = English
 key 1
 wait Start
 run 0.2
-key Enter
-wait STAGE SELECT
-key Enter
-wait HOW MANY PLAYERS
-key Enter
-wait Press any key
-run 0.2
-key Space
-wait GO !!
+S
+)
+$TO_A_MATCH
+$(cat <<'S'
 # Player 2 walks first: the bomb it takes costs player 1 one bar of twelve.
 wait X=96 Y=69
 key Right

@@ -40,6 +40,17 @@ stop_server() {
     ! grep -q "Sanitizer" "$WORK"/*.err || fail "a sanitizer reported"
 }
 
+# Script lines from Start on the title to a match on the first stage with every player.
+TO_A_MATCH='key Enter
+wait STAGE SELECT
+key Enter
+wait HOW MANY PLAYERS
+key Enter
+wait Press any key
+run 0.2
+key Space
+wait GO !!'
+
 # client NAME URL SCRIPT-TEXT: a headless client in the background; NAME.out and NAME.err
 # in $WORK; its pid in the variable NAME_PID.
 client() {

@@ -39,15 +39,10 @@ run 0.3
 key Space
 wait Start
 run 1
-key Enter
-wait STAGE SELECT
-key Enter
-wait HOW MANY PLAYERS
-key Enter
-wait Press any key
-run 0.2
-key Space
-wait GO !!
+S
+)
+$TO_A_MATCH
+$(cat <<'S'
 key Right
 key Right
 key Down

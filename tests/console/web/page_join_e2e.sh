@@ -23,15 +23,10 @@ wait 1 = English
 key 1
 wait Start
 run 0.2
-key Enter
-wait STAGE SELECT
-key Enter
-wait HOW MANY PLAYERS
-key Enter
-wait Press any key
-run 0.2
-key Space
-wait GO !!
+S
+)
+$TO_A_MATCH
+$(cat <<'S'
 wait X=97 Y=69
 run 1
 screen
