@@ -4,8 +4,9 @@
 // clock; a match gives way to the next stage as soon as its winner is declared.
 #include "console/core/core.h"
 #include "display/match_screen.h"
+#include "flow/match_sequences.h"
 #include "game/bullets.h"
-#include "game/computer.h"
+#include "computers/computer.h"
 #include "game/input.h"
 #include "game/items.h"
 #include "game/main_loop.h"

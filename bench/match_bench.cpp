@@ -2,6 +2,7 @@
 // screen model drawn as in play and music timed on a virtual clock (no real waiting).
 #include "console/core/core.h"
 #include "display/match_screen.h"
+#include "flow/match_sequences.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"

@@ -11,6 +11,7 @@
 
 #include "console/core/core.h"
 #include "display/match_screen.h"
+#include "flow/match_sequences.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"

@@ -10,7 +10,8 @@
 // the pass limit without a winner.
 #include "console/core/core.h"
 #include "console/headless/virtual_clock.h"
-#include "game/computer.h"
+#include "computers/computer.h"
+#include "flow/match_sequences.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"

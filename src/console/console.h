@@ -55,6 +55,7 @@ double clockSeconds();                       // seconds since midnight in ticks 
 void seedRandom(double value);               // starts the random sequence
 double randomSeed();                         // what it was last started from: --seed when given
 double random();                             // uniform, 0 <= r < 1
+uint64_t mixBits(uint64_t z);                // the generator's bit mixer, for a sequence of the game's own
 
 // Text operations -------------------------------------------------------------
 std::string numberText(double value);        // " 5", "-3": writeNumber's text without the trailing blank

@@ -1,18 +1,14 @@
 // The match screen: where each window sits, what it shows of the Board, the glyphs of
-// the tiles, and the sequences that open and close a match.
+// the tiles, and the frames, labels and texts of the opening and closing of a match.
 //
 // Sections: window table, glyphs, windows, flashes, start-of-match sequence,
 // end-of-match sequence.
 #include "display/match_screen.h"
 
 #include "console/console.h"
-#include "display/messages.h"
-#include "display/panel.h"
-#include "match/computer_names.h"
-#include "match/sounds.h"
+#include "display/computer_names.h"
+#include "display/screen_text.h"
 #include "match/state.h"
-#include "match/text.h"
-#include "match/waiting.h"
 
 namespace zandrovia {
 
@@ -73,18 +69,11 @@ constexpr Label LABELS[3][MAX_PLAYERS] = {
 };
 
 constexpr int COUNTDOWN_COLUMN = 13;
-constexpr int COUNTDOWN_STEPS = 100;
 struct Fade {
     int step, fore;
 };
 constexpr Fade COUNTDOWN_FADES[] = {{50, 7}, {60, 8}, {70, 0}};
 constexpr int GO_COLUMN = 12;
-constexpr int GO_RESTS = 4;
-
-// End-of-match sequence -------------------------------------------------------
-constexpr int FRAME_MOVES_UNTIL = 12;   // the frame row k runs 1..11
-constexpr int FRAME_EVERY = 3;          // steps per frame move
-constexpr int LAST_STEP_K = 350;
 
 // Two windows side by side leave column 14 of the fill open.
 std::string fill(bool split) {
@@ -92,90 +81,10 @@ std::string fill(bool split) {
     return split ? repeatChar(13, block) + " " + repeatChar(13, block) : repeatChar(27, block);
 }
 
-void drawFrames() {
-    setColour(FRAME_COLOUR, 0);
-    for (int r = 1; r <= 10; ++r) {
-        writeLineAt(r, 1, frameSideText());
-        writeLineAt(24 - r, 1, frameSideText());
-    }
-    writeLineAt(11, 1, frameBottomText());
-    writeLineAt(13, 1, frameTopText());
-}
-
-void waitForAnyKey() {
-    setColour(15);
-    writeLineAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, inLanguage(TEXT_PRESS_ANY_KEY));
-    flushKeys();
-    while (pollKey().empty()) {
-    }
-    writeLineAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, spaces(KEY_PROMPT_WIDTH));
-}
-
-void openWindows() {
-    std::string upper = fill(playerCount >= 3);
-    std::string lower = fill(playerCount >= 4);
-    for (int k = 10; k >= 0; --k) {
-        setColour(FILL_COLOUR);
-        writeLineAt(k + 1, 1, upper);
-        setColour(FILL_COLOUR);
-        writeLineAt(23 - k, 1, lower);
-        if (k > 0) {
-            setColour(FRAME_COLOUR);
-            writeLineAt(k, 1, frameBottomText());
-            setColour(FRAME_COLOUR);
-            writeLineAt(24 - k, 1, frameTopText());
-        }
-        playMusic(CUE_OPENING_STEP);
-        flushKeys();
-    }
-}
-
-void drawLabels() {
-    setColour(LABELS[0][0].fore, LABEL_BACK);  // player 1's colour, on cyan for every label
-    for (int p = 1; p <= playerCount; ++p) {
-        const Label& label = LABELS[playerCount - 2][p - 1];
-        setColour(label.fore);
-        if (computerLevel[p] == LEVEL_KEYBOARD) {
-            writeLineAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
-        } else {  // a computer's label, its level on the row below
-            writeLineAt(label.row, label.column, computerName(p));
-            writeLineAt(label.row + 1, label.column, levelName(computerLevel[p]));
-        }
-    }
-}
-
 void writeCountdownNumber(int n) {
     locate(MESSAGE_ROW, COUNTDOWN_COLUMN);
     writeNumber(n);
     lineEnd();
-}
-
-void countDown() {
-    for (int n = 3; n >= 1; --n) {
-        for (int s = 1; s <= COUNTDOWN_STEPS; ++s) {
-            if (s == 1) {
-                setColour(15, 0);
-                writeCountdownNumber(n);
-                playMusic(CUE_COUNTDOWN_NUMBER);
-            }
-            for (const Fade& fade : COUNTDOWN_FADES) {
-                if (s != fade.step) continue;
-                setColour(fade.fore);
-                writeCountdownNumber(n);
-            }
-            playMusic(CUE_COUNTDOWN_STEP);
-            flushKeys();
-        }
-    }
-}
-
-// Keys pressed while "GO !!" shows stay for the first passes.
-void showGo() {
-    setColour(15);
-    writeLineAt(MESSAGE_ROW, GO_COLUMN, "GO !!"_cp);
-    playMusic(CUE_GO);
-    for (int i = 0; i < GO_RESTS; ++i) playMusic(CUE_GO_REST);
-    writeLineAt(MESSAGE_ROW, GO_COLUMN, spaces(5));
 }
 
 }  // namespace
@@ -239,49 +148,89 @@ void showBombFlash() { setPalette(0, BOMB_FLASH_COLOUR); }
 void endFlash() { setPalette(0, 0); }
 
 // Start-of-match sequence -----------------------------------------------------
-void showMatchIntro() {
-    for (int p = 1; p <= playerCount; ++p) drawPanel(p);
-    drawFrames();
-    waitForAnyKey();
-    openWindows();
-    drawLabels();
-    countDown();
-    showGo();
+void openMatchScreen() { setWidth(40); }
+
+void drawMatchFrames() {
+    setColour(FRAME_COLOUR, 0);
+    for (int r = 1; r <= 10; ++r) {
+        writeLineAt(r, 1, frameSideText());
+        writeLineAt(24 - r, 1, frameSideText());
+    }
+    writeLineAt(11, 1, frameBottomText());
+    writeLineAt(13, 1, frameTopText());
 }
 
+void showKeyPrompt() {
+    setColour(15);
+    writeLineAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, inLanguage(TEXT_PRESS_ANY_KEY));
+}
+
+void clearKeyPrompt() { writeLineAt(MESSAGE_ROW, KEY_PROMPT_COLUMN, spaces(KEY_PROMPT_WIDTH)); }
+
+void drawOpeningStep(int k) {
+    setColour(FILL_COLOUR);
+    writeLineAt(k + 1, 1, fill(playerCount >= 3));
+    setColour(FILL_COLOUR);
+    writeLineAt(23 - k, 1, fill(playerCount >= 4));
+    if (k > 0) {
+        setColour(FRAME_COLOUR);
+        writeLineAt(k, 1, frameBottomText());
+        setColour(FRAME_COLOUR);
+        writeLineAt(24 - k, 1, frameTopText());
+    }
+}
+
+void drawLabels() {
+    setColour(LABELS[0][0].fore, LABEL_BACK);  // player 1's colour, on cyan for every label
+    for (int p = 1; p <= playerCount; ++p) {
+        const Label& label = LABELS[playerCount - 2][p - 1];
+        setColour(label.fore);
+        if (computerLevel[p] == LEVEL_KEYBOARD) {
+            writeLineAt(label.row, label.column, inLanguage(TEXT_PLAYER_LABEL) + trimLeft(numberText(p)));
+        } else {  // a computer's label, its level on the row below
+            writeLineAt(label.row, label.column, computerName(p));
+            writeLineAt(label.row + 1, label.column, levelName(computerLevel[p]));
+        }
+    }
+}
+
+void showCountdownNumber(int n) {
+    setColour(15, 0);
+    writeCountdownNumber(n);
+}
+
+void fadeCountdownNumber(int n, int step) {
+    for (const Fade& fade : COUNTDOWN_FADES) {
+        if (step != fade.step) continue;
+        setColour(fade.fore);
+        writeCountdownNumber(n);
+    }
+}
+
+void showGo() {
+    setColour(15);
+    writeLineAt(MESSAGE_ROW, GO_COLUMN, "GO !!"_cp);
+}
+
+void clearGo() { writeLineAt(MESSAGE_ROW, GO_COLUMN, spaces(5)); }
+
 // End-of-match sequence -------------------------------------------------------
+// Behind a frame edge that moves on, its old row turns into the frame's sides with
+// blanks between: that is what wipes the windows, which no pass draws any longer.
+void drawClosingFrames(int k, bool moves) {
+    setColour(FRAME_COLOUR);
+    if (!moves) return;
+    if (k != 1) {
+        writeLineAt(k - 1, 1, frameSideText());
+        writeLineAt(25 - k, 1, frameSideText());
+    }
+    writeLineAt(k, 1, frameBottomText());
+    writeLineAt(24 - k, 1, frameTopText());
+}
+
 void closeMatchScreen() {
     clearScreen();
     setWidth(80);
-}
-
-// Behind each frame edge that moves on, its old row turns into the frame's sides with
-// blanks between: that is what wipes the windows, which no pass draws any longer.
-void runMatchEnd() {
-    const std::string side = frameSideText(), bottom = frameBottomText(), top = frameTopText();
-    int k = 1, f = FRAME_EVERY;
-    for (;;) {
-        if (k < FRAME_MOVES_UNTIL) {
-            setColour(FRAME_COLOUR);
-            if (--f == 0) {
-                f = FRAME_EVERY;
-                if (k != 1) {
-                    writeLineAt(k - 1, 1, side);
-                    writeLineAt(25 - k, 1, side);
-                }
-                writeLineAt(k, 1, bottom);
-                writeLineAt(24 - k, 1, top);
-                ++k;
-            }
-        }
-        flashWinnerText();
-        playMusic(CUE_MATCH_END_STEP);
-        if (k >= FRAME_MOVES_UNTIL && ++k == LAST_STEP_K) {
-            closeMatchScreen();
-            return;
-        }
-        flushKeys();
-    }
 }
 
 }  // namespace zandrovia

@@ -1,8 +1,8 @@
 // match_screen.h: the match on a 40-column screen. Columns 1..27 are the players'
 // windows onto the Board, each following its own player and drawn afresh each pass;
-// the messages go on row 12 (messages.h); the panel takes columns 29..40 (panel.h).
+// the messages go on row 12 (message_row.h); the panel takes columns 29..40 (panel.h).
 //
-//   setUpMatch();          // match/setup.h: 40 columns, records and timers
+//   setUpMatch();          // flow/match_sequences.h: 40 columns, records and timers
 //   showMatchIntro();      // panel, frames, "Press any key", animation, 3-2-1, "GO !!"
 //   runMainLoop();         // game/main_loop.h: every pass calls drawWindows()
 #pragma once
@@ -48,14 +48,21 @@ void showHitFlash();                        // HIT_FLASH_COLOUR
 void showBombFlash();                       // BOMB_FLASH_COLOUR
 void endFlash();                            // black again
 
-// The opening of a match, on the screen setUpMatch left: panel and frames, "Press any
-// key" until a key comes, the windows opening, the labels (a computer's with its level
-// below), 3-2-1 and "GO !!".
-void showMatchIntro();
+// The opening of a match (flow/match_sequences.h plays it), on a 40-column screen.
+void openMatchScreen();                     // the screen cleared at 40 columns
+void drawMatchFrames();                     // the frames around the window area, in red
+void showKeyPrompt();                       // "Press any key" on the message row
+void clearKeyPrompt();
+void drawOpeningStep(int k);                // k = 10..0: the fill reaches rows k + 1 and 23 - k, the frame edges k and 24 - k
+void drawLabels();                          // each player's label, a computer's with its level below
+void showCountdownNumber(int n);            // 3, 2 or 1 in white
+void fadeCountdownNumber(int n, int step);  // the number's colour at that step of its 100, if it changes there
+void showGo();                              // "GO !!"
+void clearGo();
 
-// The close of a won match: 370 steps in which the frames shut over the windows, the
-// winner text keeps flashing and keys are thrown away; then closeMatchScreen().
-void runMatchEnd();
+// The close of a won match: at frame row k = 1..11 the frames shut one row further over
+// the windows when moves is set, then closeMatchScreen().
+void drawClosingFrames(int k, bool moves);
 void closeMatchScreen();                    // the screen cleared and back at 80 columns
 
 }  // namespace zandrovia

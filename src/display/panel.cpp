@@ -3,9 +3,9 @@
 #include "display/panel.h"
 
 #include "console/console.h"
-#include "match/computer_names.h"
+#include "display/computer_names.h"
 #include "match/state.h"
-#include "match/text.h"
+#include "display/screen_text.h"
 
 namespace zandrovia {
 

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "display/match_screen.h"
-#include "display/messages.h"
+#include "display/message_row.h"
 #include "display/panel.h"
 #include "game/bullets.h"
 #include "match/sounds.h"

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "game/bullets.h"
-#include "game/computer.h"
+#include "computers/computer.h"
 #include "game/main_loop.h"
 #include "game/movement.h"
 #include "keys/bindings.h"

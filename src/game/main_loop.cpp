@@ -1,11 +1,12 @@
 // The main loop: the order of the pass and the exit prompt.
 #include "game/main_loop.h"
 
+#include "computers/computer.h"
 #include "console/console.h"
 #include "display/match_screen.h"
-#include "display/messages.h"
+#include "display/message_row.h"
+#include "flow/match_sequences.h"
 #include "game/bullets.h"
-#include "game/computer.h"
 #include "game/input.h"
 #include "game/items.h"
 #include "game/orb.h"
@@ -18,8 +19,6 @@ namespace {
 
 bool exitConfirmed = false;                 // set by confirmExit, read by the pass it happens in
 
-bool isYes(const std::string& key) { return key == "Y" || key == "S"; }
-
 }  // namespace
 
 void stampPlayers() {
@@ -28,22 +27,10 @@ void stampPlayers() {
 }
 
 void confirmExit() {
-    int colour = 1;
-    for (;;) {
-        showExitPrompt(colour);
-        playMusic(CUE_EXIT_PROMPT_STEP);
-        std::string key = upperCase(pollKey());
-        if (isYes(key)) {
-            closeMatchScreen();
-            exitConfirmed = true;
-            return;
-        }
-        if (key == "N") {
-            clearExitPrompt();
-            keyPressed.clear();
-            return;
-        }
-        colour = colour % EXIT_PROMPT_COLOURS + 1;  // any other key is lost
+    if (askToLeave()) {
+        exitConfirmed = true;
+    } else {
+        keyPressed.clear();
     }
 }
 

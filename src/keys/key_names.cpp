@@ -2,7 +2,7 @@
 #include "keys/key_names.h"
 
 #include "console/console.h"
-#include "match/text.h"
+#include "display/screen_text.h"
 
 namespace zandrovia {
 

@@ -8,10 +8,10 @@
 #include "console/console.h"
 #include "keys/bindings.h"
 #include "keys/key_names.h"
-#include "match/computer_names.h"
+#include "display/computer_names.h"
 #include "match/sounds.h"
 #include "match/state.h"
-#include "match/text.h"
+#include "display/screen_text.h"
 
 namespace zandrovia {
 

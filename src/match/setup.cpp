@@ -19,7 +19,7 @@ void placeAt(int p, BoardCell cell) {
 
 }  // namespace
 
-void setUpMatch() {
+void setUpMatchRecords() {
     for (int p = 1; p <= MAX_PLAYERS; ++p) {
         Player& player = players[p];
         player.facing = int16_t(p);
@@ -31,7 +31,6 @@ void setUpMatch() {
         player.hitDamage = START_HIT_DAMAGE;
         player.gold = 0;
     }
-    setWidth(40);
     itemSpawnTimer = ITEM_SPAWN_FIRST;
     itemNoticeTimer = ITEM_NOTICE_START;
     placeAt(1, START_CELLS[0]);

@@ -14,8 +14,9 @@ inline constexpr int ORB_STEP_DELAY = 2;        // the Orb tries a step every se
 inline constexpr BoardCell START_CELLS[MAX_PLAYERS] = {{2, 2}, {2, 99}, {69, 2}, {69, 99}};
 
 // Starts a match on the loaded Board for playerCount players: records and counters set
-// afresh, a cleared 40-column screen, the Orb on a random floor cell, music at "t255l64".
-// The players themselves are written into the Board by the first pass, not here.
-void setUpMatch();
+// afresh, the Orb on a random floor cell, music at "t255l64". The players themselves are
+// written into the Board by the first pass, not here. setUpMatch (flow/) also opens the
+// 40-column screen first.
+void setUpMatchRecords();
 
 }  // namespace zandrovia

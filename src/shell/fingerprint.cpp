@@ -3,7 +3,7 @@
 #include "shell/fingerprint.h"
 
 #include "console/console.h"
-#include "game/computer.h"
+#include "computers/computer.h"
 #include "keys/bindings.h"
 #include "match/state.h"
 

@@ -3,8 +3,9 @@
 #include "shell/help.h"
 
 #include "console/console.h"
+#include "display/screen_text.h"
+#include "flow/key_waits.h"
 #include "match/state.h"
-#include "match/text.h"
 
 namespace zandrovia {
 
@@ -113,11 +114,6 @@ void writePage(const HelpLine (&page)[N]) {
     }
 }
 
-void waitForKey() {
-    while (pollKey().empty()) {
-    }
-}
-
 }  // namespace
 
 void showHelp() {
@@ -136,7 +132,7 @@ void showHelp() {
     setColour(15);
     writeAt(14, spanish ? HEADING.speedColumnSpanish : HEADING.speedColumnEnglish, "***"_cp);
     setColour(7);
-    waitForKey();
+    waitForAnyKey();
 
     for (int row = 3; row <= 23; ++row) writeAt(row, 1, spaces(80));
     setColour(7, 0);
@@ -146,7 +142,7 @@ void showHelp() {
         writeAt(entry.row, 1, std::string(1, entry.glyph));
     }
     setColour(7, 0);
-    waitForKey();
+    waitForAnyKey();
 
     setColour(7, 0);
     clearScreen();

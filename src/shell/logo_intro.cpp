@@ -8,8 +8,8 @@
 
 #include "console/console.h"
 #include "match/sounds.h"
-#include "match/text.h"
-#include "match/waiting.h"
+#include "display/screen_text.h"
+#include "flow/key_waits.h"
 
 namespace zandrovia {
 

@@ -3,6 +3,7 @@
 // menu's Exit or a stage file that cannot be used.
 #include "console/console.h"
 #include "display/match_screen.h"
+#include "flow/match_sequences.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"

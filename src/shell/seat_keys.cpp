@@ -2,7 +2,7 @@
 #include "shell/seat_keys.h"
 
 #include "console/console.h"
-#include "game/computer.h"
+#include "computers/computer.h"
 #include "keys/bindings.h"
 
 namespace zandrovia {

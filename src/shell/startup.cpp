@@ -3,7 +3,7 @@
 #include "shell/startup.h"
 
 #include "console/console.h"
-#include "game/computer.h"
+#include "computers/computer.h"
 #include "match/state.h"
 
 namespace zandrovia {

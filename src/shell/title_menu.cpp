@@ -8,8 +8,8 @@
 #include "keys/keyboard_config.h"
 #include "match/sounds.h"
 #include "match/state.h"
-#include "match/text.h"
-#include "match/waiting.h"
+#include "display/screen_text.h"
+#include "flow/key_waits.h"
 #include "shell/help.h"
 
 namespace zandrovia {

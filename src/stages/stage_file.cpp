@@ -4,7 +4,7 @@
 #include "stages/stage_file.h"
 
 #include "console/console.h"
-#include "match/text.h"
+#include "display/screen_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "match/state.h"
-#include "match/text.h"
+#include "display/screen_text.h"
 #include "stages/stage_file.h"
 
 #include <string>

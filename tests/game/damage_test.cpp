@@ -3,7 +3,7 @@
 #include "game/damage.h"
 #include "game/input.h"
 #include "display/match_screen.h"
-#include "display/messages.h"
+#include "display/message_row.h"
 #include "game/match_helpers.h"
 #include "game/movement.h"
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "console/core/core.h"
+#include "flow/match_sequences.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
 #include "match/setup.h"

@@ -1,7 +1,7 @@
 // Random stages, random keys for up to four players, every invariant of the match state
 // checked after every pass. A short run belongs to every test run; the long one:
 //   ZANDROVIA_SOAK_PASSES=1000000 ./tests/zandrovia_tests --gtest_filter='Soak.*'
-#include "game/computer.h"
+#include "computers/computer.h"
 #include "game/match_helpers.h"
 #include "game/orb.h"
 

@@ -1,6 +1,6 @@
 // The game's part of the fingerprint moves with every record it covers; the settings
 // text names the run settings of play.
-#include "game/computer.h"
+#include "computers/computer.h"
 #include "keys/bindings.h"
 #include "match/state.h"
 #include "shell/fingerprint.h"

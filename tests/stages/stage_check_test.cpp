@@ -1,3 +1,4 @@
+#include "flow/match_sequences.h"
 #include "stages/stage_check.h"
 
 #include "match/setup.h"

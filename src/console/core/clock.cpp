@@ -14,13 +14,13 @@ constexpr double SECONDS_PER_DAY = 86400;
 uint64_t randomState = 0x2545F4914F6CDD1DULL;
 double startingSeed = 0;   // what seedRandom last started the sequence from
 
-uint64_t mix(uint64_t z) {
+}  // namespace
+
+uint64_t mixBits(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
 }
-
-}  // namespace
 
 double clockSeconds() {
     consoleCall();
@@ -38,7 +38,7 @@ void seedRandom(double value) {
     startingSeed = value;
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    randomState = mix(bits ^ 0x9E3779B97F4A7C15ULL);
+    randomState = mixBits(bits ^ 0x9E3779B97F4A7C15ULL);
 }
 
 double randomSeed() { return startingSeed; }
@@ -48,7 +48,7 @@ uint64_t randomGeneratorState() { return randomState; }
 double random() {
     consoleCall();
     randomState += 0x9E3779B97F4A7C15ULL;
-    return double(mix(randomState) >> 40) / 16777216.0;  // 24 bits, like a single-precision real
+    return double(mixBits(randomState) >> 40) / 16777216.0;  // 24 bits, like a single-precision real
 }
 
 }  // namespace zandrovia

@@ -1,5 +1,5 @@
 // Text operations, code page 437 conversion, the key buffer and the clock.
-#include "match/waiting.h"
+#include "flow/key_waits.h"
 #include "support/test_console.h"
 
 #include <gtest/gtest.h>

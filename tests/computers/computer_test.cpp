@@ -1,7 +1,7 @@
 // Computer players: they act only through the key dispatch, leave the game's random
 // sequence alone, replay exactly from a seed, and play: shoot, dodge, find their way
 // around water, through bricks and past mines, and keep out of the Orb's way.
-#include "game/computer.h"
+#include "computers/computer.h"
 #include "game/input.h"
 #include "game/match_helpers.h"
 #include "stages/stage_file.h"

@@ -1,10 +1,10 @@
 // The winner text and the exit prompt.
-#include "display/messages.h"
+#include "display/message_row.h"
 
 #include "console/console.h"
 #include "display/match_screen.h"
 #include "match/state.h"
-#include "match/text.h"
+#include "display/screen_text.h"
 
 namespace zandrovia {
 

@@ -1,5 +1,5 @@
 // Fixed texts in both languages and the two ways of writing a text at a place.
-#include "match/text.h"
+#include "display/screen_text.h"
 
 #include "console/core/core.h"
 #include "match/state.h"

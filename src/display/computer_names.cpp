@@ -1,8 +1,8 @@
 // The names of computer players and of their levels.
-#include "match/computer_names.h"
+#include "display/computer_names.h"
 
 #include "match/state.h"
-#include "match/text.h"
+#include "display/screen_text.h"
 
 namespace zandrovia {
 

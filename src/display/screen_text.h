@@ -1,4 +1,4 @@
-// text.h: the game's fixed texts in both languages, and writing a text at a place.
+// screen_text.h: the game's fixed texts in both languages, and writing a text at a place.
 //
 //   const Wording PROMPT = {"EXIT? [Y/N]", "¿SALIR? [S/N]"};
 //   writeLineAt(12, 8, inLanguage(PROMPT));     // then the cursor is at column 1 of row 13

@@ -1,5 +1,5 @@
 // Fixed texts in the chosen language, and texts at a place.
-#include "match/text.h"
+#include "display/screen_text.h"
 
 #include "console/console.h"
 #include "match/state.h"

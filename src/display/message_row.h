@@ -1,4 +1,4 @@
-// messages.h: the texts a match shows on the message row over its windows once play
+// message_row.h: the texts a match shows on the message row over its windows once play
 // has begun: the winner text and the exit prompt.
 //
 //   showWinnerText();              // white, when the last player standing is known

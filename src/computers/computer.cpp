@@ -4,8 +4,9 @@
 //
 // Sections: levels, random sequence, the Board as a computer sees it, brains, threats,
 // search, choosing an action.
-#include "game/computer.h"
+#include "computers/computer.h"
 
+#include "console/console.h"
 #include "match/state.h"
 
 #include <algorithm>
@@ -62,15 +63,9 @@ constexpr int SCORE_OFFSET = 6;             // a target's worth is divided by it
 // Random sequence --------------------------------------------------------------
 uint64_t randomState = 0x6A09E667F3BCC909ULL;
 
-uint64_t mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
 int draw(int n) {  // 0 <= result < n
     randomState += 0x9E3779B97F4A7C15ULL;
-    return int((mix(randomState) >> 33) % uint64_t(n));
+    return int((mixBits(randomState) >> 33) % uint64_t(n));
 }
 
 // The Board as a computer sees it -------------------------------------------------
@@ -543,7 +538,7 @@ bool isComputer(int p) { return computerLevel[p] != LEVEL_KEYBOARD; }
 void seedComputers(double seed) {
     uint64_t bits;
     std::memcpy(&bits, &seed, sizeof bits);
-    randomState = mix(bits ^ 0x6A09E667F3BCC909ULL);
+    randomState = mixBits(bits ^ 0x6A09E667F3BCC909ULL);
 }
 
 uint64_t computerRandomState() { return randomState; }

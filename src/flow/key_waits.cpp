@@ -1,11 +1,16 @@
-// Key flushing and elapsed time.
-#include "match/waiting.h"
+// Key flushing, waiting for a key and elapsed time.
+#include "flow/key_waits.h"
 
 #include "console/console.h"
 
 namespace zandrovia {
 
 void flushKeys() { discardKeys(); }
+
+void waitForAnyKey() {
+    while (pollKey().empty()) {
+    }
+}
 
 // clockSeconds() starts again from 0 at midnight: a reading below since is the next day.
 int timeElapsed(float seconds, float since) {
