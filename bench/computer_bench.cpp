@@ -2,18 +2,18 @@
 // passes a second four computers play headless. The matches are real: the bundled
 // stages in turn, the Orb roaming, the screen model drawn and music timed on a virtual
 // clock; a match gives way to the next stage as soon as its winner is declared.
+#include "computers/computer.h"
 #include "console/core/core.h"
 #include "display/match_screen.h"
 #include "flow/match_sequences.h"
 #include "game/bullets.h"
-#include "computers/computer.h"
 #include "game/input.h"
 #include "game/items.h"
 #include "game/main_loop.h"
 #include "game/orb.h"
 #include "keys/bindings.h"
-#include "match/sounds.h"
 #include "match/setup.h"
+#include "match/sounds.h"
 #include "match/state.h"
 #include "stages/stage_file.h"
 #include "virtual_run.h"

@@ -8,9 +8,9 @@
 // corner or the first turn of each poll. Prints the wins of every level, the median
 // match length in passes (up to the winner's declaration) and the matches that reached
 // the pass limit without a winner.
+#include "computers/computer.h"
 #include "console/core/core.h"
 #include "console/headless/virtual_clock.h"
-#include "computers/computer.h"
 #include "flow/match_sequences.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"

@@ -1,8 +1,8 @@
 // The names of computer players and of their levels.
 #include "display/computer_names.h"
 
-#include "match/state.h"
 #include "display/screen_text.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

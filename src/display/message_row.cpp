@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "display/match_screen.h"
-#include "match/state.h"
 #include "display/screen_text.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "display/computer_names.h"
-#include "match/state.h"
 #include "display/screen_text.h"
+#include "match/state.h"
 
 namespace zandrovia {
 

@@ -1,9 +1,9 @@
 // Key dispatch: a polled key offered to one player, or a computer player's own action.
 #include "game/input.h"
 
+#include "computers/computer.h"
 #include "console/console.h"
 #include "game/bullets.h"
-#include "computers/computer.h"
 #include "game/main_loop.h"
 #include "game/movement.h"
 #include "keys/bindings.h"

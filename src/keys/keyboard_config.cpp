@@ -6,12 +6,12 @@
 #include "keys/keyboard_config.h"
 
 #include "console/console.h"
+#include "display/computer_names.h"
+#include "display/screen_text.h"
 #include "keys/bindings.h"
 #include "keys/key_names.h"
-#include "display/computer_names.h"
 #include "match/sounds.h"
 #include "match/state.h"
-#include "display/screen_text.h"
 
 namespace zandrovia {
 

@@ -2,8 +2,8 @@
 // (so that padding never counts), the key bindings and the computers' random sequence.
 #include "shell/fingerprint.h"
 
-#include "console/console.h"
 #include "computers/computer.h"
+#include "console/console.h"
 #include "keys/bindings.h"
 #include "match/state.h"
 

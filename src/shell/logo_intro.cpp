@@ -7,9 +7,9 @@
 #include "shell/logo_intro.h"
 
 #include "console/console.h"
-#include "match/sounds.h"
 #include "display/screen_text.h"
 #include "flow/key_waits.h"
+#include "match/sounds.h"
 
 namespace zandrovia {
 

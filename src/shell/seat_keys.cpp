@@ -1,8 +1,8 @@
 // The seats of an online room on the one keyboard of the game.
 #include "shell/seat_keys.h"
 
-#include "console/console.h"
 #include "computers/computer.h"
+#include "console/console.h"
 #include "keys/bindings.h"
 
 namespace zandrovia {

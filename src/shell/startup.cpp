@@ -2,8 +2,8 @@
 // choice of language.
 #include "shell/startup.h"
 
-#include "console/console.h"
 #include "computers/computer.h"
+#include "console/console.h"
 #include "match/state.h"
 
 namespace zandrovia {

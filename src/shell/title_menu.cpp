@@ -5,11 +5,11 @@
 #include "shell/title_menu.h"
 
 #include "console/console.h"
+#include "display/screen_text.h"
+#include "flow/key_waits.h"
 #include "keys/keyboard_config.h"
 #include "match/sounds.h"
 #include "match/state.h"
-#include "display/screen_text.h"
-#include "flow/key_waits.h"
 #include "shell/help.h"
 
 namespace zandrovia {

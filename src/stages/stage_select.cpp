@@ -2,8 +2,8 @@
 #include "stages/stage_select.h"
 
 #include "console/console.h"
-#include "match/state.h"
 #include "display/screen_text.h"
+#include "match/state.h"
 #include "stages/stage_file.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "display/match_screen.h"
-#include "game/match_helpers.h"
 #include "flow/key_waits.h"
+#include "game/match_helpers.h"
 
 #include <gtest/gtest.h>
 

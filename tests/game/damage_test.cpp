@@ -1,9 +1,9 @@
+#include "display/match_screen.h"
+#include "display/message_row.h"
 #include "display/panel.h"
 #include "game/bullets.h"
 #include "game/damage.h"
 #include "game/input.h"
-#include "display/match_screen.h"
-#include "display/message_row.h"
 #include "game/match_helpers.h"
 #include "game/movement.h"
 

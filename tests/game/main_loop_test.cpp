@@ -1,7 +1,7 @@
 #include "display/match_screen.h"
-#include "game/damage.h"
 #include "display/match_screen.h"
 #include "display/message_row.h"
+#include "game/damage.h"
 #include "game/match_helpers.h"
 
 #include <gtest/gtest.h>
