@@ -77,23 +77,10 @@ int rowOf(int cell) { return cell / STRIDE; }
 int columnOf(int cell) { return cell % STRIDE; }
 bool inPlayArea(int row, int column) { return row >= 1 && row <= BOARD_ROWS && column >= 1 && column <= BOARD_COLUMNS; }
 
-bool isPlayerCode(int code) { return code >= TILE_PLAYER_1 && code <= TILE_PLAYER_4; }
-
-// A player cannot step in.
-bool blocksWalking(int code) {
-    return code == TILE_WALL || code == TILE_BRICK || code == TILE_WATER || code == TILE_HARD_BRICK;
-}
-
 // A bullet ends here (players apart: a bullet hits them).
 bool stopsBullets(int code) {
     return code == TILE_WALL || code == TILE_BRICK || code == TILE_HARD_BRICK || code == TILE_COIN ||
            code == TILE_LIFE || code == TILE_BOMB || code == TILE_FULL_E;
-}
-
-// The Orb turns here.
-bool stopsOrb(int code) {
-    return code == TILE_WALL || code == TILE_BRICK || code == TILE_WATER || code == TILE_COIN ||
-           code == TILE_LIFE || code == TILE_BOMB || code == TILE_FULL_E || code == TILE_SHIELD;
 }
 
 bool orbActive() { return orb.direction != DIR_NONE; }
@@ -200,7 +187,7 @@ bool orbThreat(int row, int column, int reach) {
     const Step step = directionStep(orb.direction);
     for (int k = 1; k <= reach; ++k) {
         const int r = orb.row + k * step.row, c = orb.column + k * step.column;
-        if (stopsOrb(cellAt(r, c))) return false;
+        if (!orbEnters(cellAt(r, c))) return false;
         if (r == row && c == column) return true;
     }
     return false;

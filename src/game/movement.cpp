@@ -20,10 +20,6 @@ void playEffect(const char* cue) {
     if (effectsOn == 1) playMusic(cue);
 }
 
-bool blocks(int code) {
-    return code == TILE_WALL || code == TILE_BRICK || code == TILE_WATER || code == TILE_HARD_BRICK;
-}
-
 void pickUpCoin(int p) {
     Player& player = players[p];
     if (player.bulletInterval == FASTEST_BULLET) return;  // at top speed the coin is taken without counting
@@ -87,7 +83,7 @@ void pickUpShield(int p) {
 void tryMove(int p) {
     Player& player = players[p];
     const int code = cellAt(player.row + stepRow, player.column + stepColumn);
-    if (!blocks(code)) {
+    if (!blocksWalking(code)) {
         switch (code) {
             case TILE_COIN: pickUpCoin(p); break;
             case TILE_LIFE: pickUpLife(p); break;

@@ -11,17 +11,6 @@ namespace zandrovia {
 
 namespace {
 
-bool isPlayerCode(int code) { return code >= TILE_PLAYER_1 && code <= TILE_PLAYER_4; }
-
-// Cells the Orb may stand on and still step from.
-bool letsStep(int code) {
-    return code == TILE_FLOOR || code == TILE_BULLET || code == TILE_ORB || code == TILE_MINE ||
-           code == TILE_HARD_BRICK;
-}
-
-// Cells the Orb walks into; every other code turns it.
-bool letsEnter(int code) { return letsStep(code) || isPlayerCode(code); }
-
 void touch(int p) {
     loseEnergyUnit(p);
     if (players[p].energy == 0) eliminate(p);
@@ -47,13 +36,13 @@ void orbStep() {
         touch(code);
         return;
     }
-    if (!letsStep(code) || orb.delay >= 1) return;
+    if (!orbStandsOn(code) || orb.delay >= 1) return;
     if (code == TILE_ORB) setCell(orb.row, orb.column, TILE_FLOOR);
     orb.delay = ORB_STEP_DELAY;
     const Step step = directionStep(orb.direction);
     const int row = orb.row + step.row, column = orb.column + step.column;
     const int ahead = cellAt(row, column);  // a wall off the Board
-    if (!letsEnter(ahead)) {
+    if (!orbEnters(ahead)) {
         turn();
         return;
     }

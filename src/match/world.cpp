@@ -30,6 +30,19 @@ Step directionStep(int direction) {
 
 bool isAlive(int p) { return players[p].energy != 0; }
 
+bool isPlayerCode(int code) { return code >= TILE_PLAYER_1 && code <= TILE_PLAYER_4; }
+
+bool blocksWalking(int code) {
+    return code == TILE_WALL || code == TILE_BRICK || code == TILE_WATER || code == TILE_HARD_BRICK;
+}
+
+bool orbStandsOn(int code) {
+    return code == TILE_FLOOR || code == TILE_BULLET || code == TILE_ORB || code == TILE_MINE ||
+           code == TILE_HARD_BRICK;
+}
+
+bool orbEnters(int code) { return orbStandsOn(code) || isPlayerCode(code); }
+
 // The scan first keeps a Board without floor from turning the draw into an endless loop;
 // with floor present the draws are exactly those of an unchecked search.
 BoardCell randomEmptyCell(int rows, int columns) {

@@ -77,6 +77,12 @@ void setCell(int row, int column, int code);    // ignored outside rows 0..70, c
 Step directionStep(int direction);              // row and column step; DIR_NONE and others (0, 0)
 bool isAlive(int p);                            // player p's energy is not 0
 
+// What a tile code means to the rules, for the rules and for the computers that predict them.
+bool isPlayerCode(int code);                    // TILE_PLAYER_1..TILE_PLAYER_4
+bool blocksWalking(int code);                   // a player cannot step in: wall, brick, water, hard brick
+bool orbStandsOn(int code);                     // the Orb may stand on it and still step from it
+bool orbEnters(int code);                       // the Orb walks into it (a player too); any other code turns it
+
 // Draws a row and then a column within 1..rows, 1..columns until the cell is floor. With
 // no floor in that range it draws nothing and gives {0, 0}.
 BoardCell randomEmptyCell(int rows, int columns);
