@@ -11,11 +11,12 @@
 //   #undef STATE_FIELD
 //
 // fp: the fingerprint folds every row of pass 1 in the order of this list, then those of
-// pass 2 and so on; 0 leaves a row out (say why on the row). The passes keep the order in
-// which the recorded runs' end fingerprints were taken, so new rows go in a new pass or
-// the last one. from: the first index of each dimension that the fingerprint folds; 1
-// leaves the unused [0] out. An array's initial value must be its element's empty value
-// (0, "", T{}): state.cpp checks it.
+// pass 2 and so on; 0 leaves a row out (say why on the row). The passes keep the order of
+// the fingerprints the recorded runs in tests/replays end with: moving a row within its
+// pass or to another one changes them, and so does a new row that is folded. from: the
+// first index of each dimension that the fingerprint folds; 1 leaves the unused [0] out.
+// An array's initial value must be its element's empty value (0, "", T{}): state.cpp
+// checks it.
 
 // Run settings -----------------------------------------------------------------------------------------------------
 //          type          name                  dims                                 initial             fp  from
@@ -39,7 +40,7 @@ STATE_FIELD(int16_t,      board,                [BOARD_ROWS + 1][BOARD_COLUMNS +
 STATE_FIELD(Player,       players,              [MAX_PLAYERS + 1],                   Player{},           5,  1)  // players[1..4]; [0] is unused
 STATE_FIELD(Orb,          orb,                  ,                                    Orb{},              5,  0)  // the Orb; DIR_NONE as its direction while inactive
 STATE_FIELD(int16_t,      itemSpawnTimer,       ,                                    ITEM_SPAWN_FIRST,   1,  0)  // passes left before another random item appears
-STATE_FIELD(int16_t,      itemNoticeTimer,      ,                                    ITEM_NOTICE_START,  1,  0)  // counts 99..1 with the item notice on the panel; from 100 up, no notice
+STATE_FIELD(int16_t,      itemNoticeTimer,      ,                                    ITEM_NOTICE_START,  1,  0)  // 99..1 while the panel shows the item notice; from 100 up, none
 STATE_FIELD(int16_t,      blinkPhase,           ,                                    1,                  1,  0)  // 1..13, the coin colour
 STATE_FIELD(int16_t,      effectsOn,            ,                                    1,                  1,  0)  // 1 until someone has won: sounds, mines
 STATE_FIELD(int16_t,      matchOverCountdown,   ,                                    0,                  1,  0)  // passes left after a winner is known; 0 while undecided
