@@ -1,62 +1,42 @@
-// The shared state and its values at program start.
+// The shared state and its values at program start, both from match/state_fields.h.
 #include "match/state.h"
 
 #include "match/setup.h"
 
+#include <array>
+#include <bit>
+#include <type_traits>
+
 namespace zandrovia {
 
-int16_t language = 0;
-int16_t orbOption = 1;
-int16_t fullEOption = 1;
-int16_t computerLevel[MAX_PLAYERS + 1] = {};
-int16_t defaultComputerLevel = LEVEL_NORMAL;
-std::string keyBinding[MAX_PLAYERS + 1][ACTIONS + 1];
+namespace {
 
-int16_t stageCount = 0, selectedStage = 1, playerCount = 2;
-std::string stageLine;
+// A definition gives an array's first element the initial value and value-initialises
+// the rest, so the two agree only when the initial value is the empty one.
+template <class T> constexpr bool isEmptyValue(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) return value.empty();
+    else return std::bit_cast<std::array<unsigned char, sizeof(T)>>(value) == std::array<unsigned char, sizeof(T)>{};
+}
 
-int16_t board[BOARD_ROWS + 1][BOARD_COLUMNS + 1];
-Player players[MAX_PLAYERS + 1];
-Orb orb;
+template <class T, class V> void fillWith(T& target, const V& value) {
+    if constexpr (std::is_array_v<T>)
+        for (auto& element : target) fillWith(element, value);
+    else
+        target = value;
+}
 
-int16_t itemSpawnTimer = ITEM_SPAWN_FIRST;
-int16_t itemNoticeTimer = ITEM_NOTICE_START;
-int16_t blinkPhase = 1;
-int16_t effectsOn = 1;
-int16_t matchOverCountdown = 0;
-int16_t winner = 0;
-int16_t winnerTextColour = 0;
+}  // namespace
 
-std::string keyPressed;
-int16_t pollIndex = 1;
-int16_t stepRow = 0, stepColumn = 0;
+#define STATE_FIELD(type, name, dims, initial, fp, from)                                                   \
+    type name dims = {initial};                                                                            \
+    static_assert(!std::is_array_v<decltype(name)> || isEmptyValue(type(initial)), #name ": an array must start empty");
+#include "match/state_fields.h"
+#undef STATE_FIELD
 
 void resetRunState() {
-    language = 0;
-    orbOption = 1;
-    fullEOption = 1;
-    for (int16_t& level : computerLevel) level = LEVEL_KEYBOARD;
-    defaultComputerLevel = LEVEL_NORMAL;
-    for (auto& keys : keyBinding)
-        for (std::string& key : keys) key.clear();
-    stageCount = 0;
-    selectedStage = 1;
-    playerCount = 2;
-    stageLine.clear();
-    for (auto& row : board)
-        for (int16_t& cell : row) cell = TILE_FLOOR;
-    for (Player& player : players) player = Player{};
-    orb = Orb{};
-    itemSpawnTimer = ITEM_SPAWN_FIRST;
-    itemNoticeTimer = ITEM_NOTICE_START;
-    blinkPhase = 1;
-    effectsOn = 1;
-    matchOverCountdown = 0;
-    winner = 0;
-    winnerTextColour = 0;
-    keyPressed.clear();
-    pollIndex = 1;
-    stepRow = stepColumn = 0;
+#define STATE_FIELD(type, name, dims, initial, fp, from) fillWith(name, type(initial));
+#include "match/state_fields.h"
+#undef STATE_FIELD
 }
 
 }  // namespace zandrovia

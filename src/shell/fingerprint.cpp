@@ -1,52 +1,55 @@
-// The game's state as replays see it: every record of the shared state field by field
-// (so that padding never counts), the key bindings and the computers' random sequence.
+// The game's state as replays see it: every row of the shared state's list in the pass
+// and from the index the list gives it, and the computers' random sequence.
 #include "shell/fingerprint.h"
 
 #include "computers/computer.h"
 #include "console/console.h"
-#include "keys/bindings.h"
 #include "match/state.h"
+
+#include <algorithm>
+#include <type_traits>
 
 namespace zandrovia {
 
 namespace {
 
-uint64_t fold(uint64_t hash, int16_t value) { return fingerprintBytes(hash, &value, sizeof value); }
+// The computers' sequence has its place in the fingerprint right after this pass.
+constexpr int COMPUTERS_AFTER_PASS = 2;
 
-uint64_t foldBullet(uint64_t hash, const Bullet& b) {
-    for (int16_t value : {b.row, b.column, b.direction, b.stepInterval, b.countdown}) hash = fold(hash, value);
-    return hash;
+constexpr int LAST_PASS = std::max({
+#define STATE_FIELD(type, name, dims, initial, fp, from) fp,
+#include "match/state_fields.h"
+#undef STATE_FIELD
+});
+
+// A text folds its bytes and then its length, so that "AB" + "" and "A" + "B" differ.
+// Records fold as their bytes, which must hold no padding.
+template <class T> uint64_t foldValue(uint64_t hash, const T& value, std::size_t from) {
+    if constexpr (std::is_array_v<T>) {
+        for (std::size_t i = from; i < std::extent_v<T>; ++i) hash = foldValue(hash, value[i], from);
+        return hash;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        const int16_t size = int16_t(value.size() & 0x7fff);
+        return fingerprintBytes(fingerprintBytes(hash, value.data(), value.size()), &size, sizeof size);
+    } else {
+        static_assert(std::has_unique_object_representations_v<T>, "a record with padding folds bytes of no meaning");
+        return fingerprintBytes(hash, &value, sizeof value);
+    }
 }
 
 }  // namespace
 
 uint64_t gameFingerprint(uint64_t hash) {
-    for (int16_t value : {language, orbOption, fullEOption, defaultComputerLevel, stageCount, selectedStage,
-                          playerCount, itemSpawnTimer, itemNoticeTimer, blinkPhase, effectsOn, matchOverCountdown,
-                          winner, winnerTextColour, pollIndex, stepRow, stepColumn})
-        hash = fold(hash, value);
-    hash = fingerprintBytes(hash, computerLevel, sizeof computerLevel);
-    const uint64_t computers = computerRandomState();
-    hash = fingerprintBytes(hash, &computers, sizeof computers);
-    for (const std::string* text : {&keyPressed, &stageLine}) {
-        hash = fingerprintBytes(hash, text->data(), text->size());
-        hash = fold(hash, int16_t(text->size() & 0x7fff));
-    }
-    hash = fingerprintBytes(hash, board, sizeof board);
-    for (int p = 1; p <= MAX_PLAYERS; ++p) {
-        const Player& player = players[p];
-        for (int16_t value : {player.row, player.column, player.energy, player.facing, player.gold, player.hitDamage,
-                              player.bulletInterval})
-            hash = fold(hash, value);
-        hash = foldBullet(hash, player.bullet);
-    }
-    for (int16_t value : {orb.direction, orb.delay, orb.row, orb.column}) hash = fold(hash, value);
-    for (int p = 1; p <= MAX_PLAYERS; ++p)
-        for (int a = 1; a <= ACTIONS; ++a) {
-            const std::string& key = keyBinding[p][a];
-            hash = fingerprintBytes(hash, key.data(), key.size());
-            hash = fold(hash, int16_t(key.size()));
+    for (int pass = 1; pass <= LAST_PASS; ++pass) {
+#define STATE_FIELD(type, name, dims, initial, fp, from) \
+    if (fp == pass) hash = foldValue(hash, name, from);
+#include "match/state_fields.h"
+#undef STATE_FIELD
+        if (pass == COMPUTERS_AFTER_PASS) {
+            const uint64_t computers = computerRandomState();
+            hash = fingerprintBytes(hash, &computers, sizeof computers);
         }
+    }
     return hash;
 }
 

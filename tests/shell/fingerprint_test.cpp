@@ -3,6 +3,7 @@
 #include "computers/computer.h"
 #include "keys/bindings.h"
 #include "match/state.h"
+#include "match/state_walk.h"
 #include "shell/fingerprint.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,21 @@ TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
         before = after;
     }
     EXPECT_NE(gameFingerprint(2), gameFingerprint(1)) << "the hash it is given counts";
+}
+
+// Each row of the shared state's list moves the fingerprint where the list says it is
+// folded, and only there.
+TEST(GameFingerprint, FollowsTheSharedStateList) {
+    FreshState fresh;
+    for (const StatePart& part : stateParts()) {
+        const uint64_t before = gameFingerprint(1);
+        part.change();
+        if (part.folded)
+            EXPECT_NE(gameFingerprint(1), before) << part.what;
+        else
+            EXPECT_EQ(gameFingerprint(1), before) << part.what << " is left out";
+        resetRunState();
+    }
 }
 
 TEST(GameFingerprint, SettingsOfPlay) {
