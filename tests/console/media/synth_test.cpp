@@ -319,14 +319,13 @@ TEST(SynthStreaming, ALateNoteStartsAtOnceAndKeepsItsEnd) {
 
 TEST(SynthStreaming, NotesSoundInOrderOfStartWhateverOrderTheyCameIn) {
     const SynthNote NOTES[] = {{1000, 5000, 440}, {5000, 9000, 660}, {9000, 9300, 1760}, {12000, 20000, 65}};
-    const std::size_t TOTAL = 24000;
-    Synth inOrder;
-    for (const SynthNote& n : NOTES) queueSynthNote(inOrder, n.start, n.end - n.start, n.frequency);
-    std::vector<float> expected = renderDirect(inOrder, TOTAL);
-    for (auto order : {std::vector<int>{3, 2, 1, 0}, std::vector<int>{2, 0, 3, 1}}) {
+    std::vector<float> inOrder;
+    for (auto order : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 2, 1, 0}, std::vector<int>{2, 0, 3, 1}}) {
         Synth synth;
         for (int i : order) queueSynthNote(synth, NOTES[i].start, NOTES[i].end - NOTES[i].start, NOTES[i].frequency);
-        EXPECT_EQ(renderDirect(synth, TOTAL), expected) << "first " << order[0];
+        std::vector<float> got = renderDirect(synth, 24000);
+        if (inOrder.empty()) inOrder = got;
+        else EXPECT_EQ(got, inOrder) << "first " << order[0];
     }
     // With one start, the note that came last takes over.
     Synth synth;
@@ -447,8 +446,17 @@ TEST(AudioDevice, WithoutADeviceEverythingStaysSilent) {
 }
 
 #ifdef ZANDROVIA_HAVE_SDL2
-// The raw file of SDL's disk driver as samples; removes it.
-std::vector<double> rawSamples(const std::string& raw) {
+// What the device sounds, through SDL's disk driver, for the notes play(now) hands it
+// in the first ms milliseconds.
+template <typename Play>
+std::vector<double> deviceSound(const std::string& name, int ms, Play play) {
+    std::string raw = tempPath(name);
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw);
+    testClockZero = testClock();
+    EXPECT_TRUE(openAudio(testClock));
+    play(testClock());
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    closeAudio();
     std::string b = fileBytes(raw);
     std::remove(raw.c_str());
     std::vector<double> s(b.size() / sizeof(float));
@@ -461,16 +469,10 @@ std::vector<double> rawSamples(const std::string& raw) {
 }
 
 TEST(AudioDevice, NotesSoundAtTheirTimesAndPitches) {
-    std::string raw = tempPath("device.raw");
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw);
-    testClockZero = testClock();
-    ASSERT_TRUE(openAudio(testClock));
-    double t = testClock();
-    audioSound(Note{t + 0.10, 0.15, 440});
-    audioSound(Note{t + 0.35, 0.10, 1760});
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    closeAudio();
-    std::vector<double> s = rawSamples(raw);
+    std::vector<double> s = deviceSound("device.raw", 700, [](double t) {
+        audioSound(Note{t + 0.10, 0.15, 440});
+        audioSound(Note{t + 0.35, 0.10, 1760});
+    });
     ASSERT_GT(s.size(), at(0.5));
     auto sounds = soundsOf(s, 440);
     ASSERT_EQ(sounds.size(), 2u);
@@ -484,19 +486,13 @@ TEST(AudioDevice, NotesSoundAtTheirTimesAndPitches) {
 // Notes weeks ahead and notes long over, more than the hand-off holds, just before a
 // real one: that one still sounds, alone.
 TEST(AudioDevice, AFloodOfFarAndPastNotesLeavesTheNearOnesSounding) {
-    std::string raw = tempPath("flood.raw");
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw);
-    testClockZero = testClock();
-    ASSERT_TRUE(openAudio(testClock));
-    double t = testClock();
-    for (int i = 0; i < 20000; ++i) {
-        audioSound(Note{t + 2.1e6 - i * 3.7, 0.01, 880});
-        audioSound(Note{t - 10 - i * 0.01, 1, 880});
-    }
-    audioSound(Note{t + 0.10, 0.15, 440});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    closeAudio();
-    std::vector<double> s = rawSamples(raw);
+    std::vector<double> s = deviceSound("flood.raw", 400, [](double t) {
+        for (int i = 0; i < 20000; ++i) {
+            audioSound(Note{t + 2.1e6 - i * 3.7, 0.01, 880});
+            audioSound(Note{t - 10 - i * 0.01, 1, 880});
+        }
+        audioSound(Note{t + 0.10, 0.15, 440});
+    });
     ASSERT_GT(peakOf(s), 0.05) << "silence";
     auto sounds = soundsOf(s, 440);
     ASSERT_EQ(sounds.size(), 1u);
