@@ -1,10 +1,14 @@
 // The synthesiser's cost: an audio callback must take a small share of its block's
-// duration, and --wav of a long run must not take long.
+// duration, --wav of a long run must not take long, and a flood of notes from a hostile
+// server must cost little per note however long it lasts.
+#include "console/media/audio.h"
 #include "console/media/synth.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace zandrovia {
@@ -45,6 +49,56 @@ void BM_WavOfTenMinutes(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_WavOfTenMinutes)->Unit(benchmark::kMillisecond);
+
+// A flood as a server could send it: count notes at random starts within spread seconds
+// of ahead seconds from now, a block rendered after every 64 of them, as the audio
+// callback would. "per_note" is the time a note costs, queueing and its share of blocks.
+void BM_FloodOfNotes(benchmark::State& state, double ahead, double spread) {
+    const int64_t count = state.range(0);
+    float block[256];
+    for (auto _ : state) {
+        Synth synth;
+        uint32_t random = 1;
+        for (int64_t i = 0; i < count; ++i) {
+            random = random * 1664525u + 1013904223u;
+            double at = ahead + spread * (random >> 8) / double(1u << 24);
+            queueSynthNote(synth, synth.position + int64_t(at * SAMPLE_RATE), 441, 440);
+            if (i % 64 == 63) renderSynth(synth, block, 256);
+        }
+        benchmark::DoNotOptimize(block);
+    }
+    state.counters["per_note"] = benchmark::Counter(double(state.iterations() * count),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// About 24 days ahead, the furthest a 32-bit millisecond offset reaches, in no order.
+BENCHMARK_CAPTURE(BM_FloodOfNotes, weeks_ahead, 2.1e6, 86400.0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Within the next four seconds, in no order.
+BENCHMARK_CAPTURE(BM_FloodOfNotes, seconds_ahead, 0.0, 4.0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same flood through the audio device's hand-off (SDL's dummy driver, whose callback
+// takes the notes every 5.8 ms as a sound card's would), weeks ahead.
+double deviceClock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void BM_FloodThroughTheDevice(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!openAudio(deviceClock)) {
+        state.SkipWithError("no audio device, not even SDL's dummy one");
+        return;
+    }
+    const int64_t count = state.range(0);
+    uint32_t random = 1;
+    for (auto _ : state)
+        for (int64_t i = 0; i < count; ++i) {
+            random = random * 1664525u + 1013904223u;
+            audioSound(Note{deviceClock() + 2.1e6 + 86400.0 * (random >> 8) / double(1u << 24), 0.01, 440});
+        }
+    closeAudio();
+    state.counters["per_note"] = benchmark::Counter(double(state.iterations() * count),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FloodThroughTheDevice)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zandrovia

@@ -16,7 +16,8 @@ namespace zandrovia {
 // silence) when there is no device or no SDL2; true again when it is open already.
 bool openAudio(double (*now)());
 // Sounds the note from note.start (at once if that has passed) until its scheduled end,
-// about 12 ms behind the clock plus the device's own latency; nothing when closed.
+// about 12 ms behind the clock plus the device's own latency; nothing when closed, when
+// the note is over already or when it starts more than SYNTH_HORIZON_SECONDS from now.
 void audioSound(const Note& note);
 // Stops the sound and releases the device; harmless when not open.
 void closeAudio();

@@ -5,6 +5,9 @@
 // The stream's clock follows the steady clock gently (device clocks drift, callbacks come
 // in bursts) and snaps to it after a stall. Every block is rendered AUDIO_LEAD_BLOCKS
 // blocks behind real time, so a note that starts "now" still lands on its own sample.
+// Whatever the game is handed (a server can send anything), the hand-off stays small
+// and cheap: a note over already or further ahead than the synthesiser's horizon is
+// dropped at once, and both lists keep the room they were given at open.
 #include "console/media/audio.h"
 #include "console/media/synth.h"
 
@@ -31,7 +34,7 @@ constexpr int AUDIO_FRAMES = 256;               // 5.8 ms a block
 constexpr double AUDIO_LEAD_BLOCKS = 2;
 constexpr double AUDIO_FOLLOW = 0.05;           // share of the clock difference taken up per block
 constexpr double AUDIO_RESYNC_SECONDS = 0.05;   // a larger difference is a stall: snap
-constexpr std::size_t AUDIO_MAX_PENDING = 4096; // a device that never asks must not grow memory
+constexpr std::size_t AUDIO_MAX_PENDING = 4096; // notes between two callbacks at most: a device that never asks must not grow memory
 
 struct PendingNote {
     double at;          // steady-clock seconds
@@ -132,6 +135,8 @@ bool openAudio(double (*now)()) {
     quietAlsa();
     audio = new AudioState;
     audio->now = now;
+    audio->pending.reserve(AUDIO_MAX_PENDING);  // swapped with taken: neither grows again
+    audio->taken.reserve(AUDIO_MAX_PENDING);
     SDL_AudioSpec want{}, have{};
     want.freq = SAMPLE_RATE;
     want.format = AUDIO_F32SYS;
@@ -153,10 +158,11 @@ bool openAudio(double (*now)()) {
 
 void audioSound(const Note& note) {
     if (!audio) return;
-    double at = steadySeconds() + (note.start - audio->now());
+    double ahead = note.start - audio->now();
+    if (!(ahead <= SYNTH_HORIZON_SECONDS) || !(ahead + note.length > 0)) return;
+    double at = steadySeconds() + ahead;
     std::lock_guard<std::mutex> guard(audio->lock);
-    if (audio->pending.size() >= AUDIO_MAX_PENDING) audio->pending.erase(audio->pending.begin());
-    audio->pending.push_back({at, note.length, note.frequency});
+    if (audio->pending.size() < AUDIO_MAX_PENDING) audio->pending.push_back({at, note.length, note.frequency});
 }
 
 void closeAudio() {

@@ -73,30 +73,41 @@ int harmonicsOf(double frequency) {
     return int(std::min<double>(count, MAX_HARMONICS));
 }
 
-// Drops the notes that are over or overtaken at the synth's position.
+constexpr int64_t HORIZON = int64_t(SYNTH_HORIZON_SECONDS * SAMPLE_RATE);
+
+// The heap's order: the later note sinks.
+bool later(const SynthWaiting& a, const SynthWaiting& b) {
+    return a.note.start != b.note.start ? a.note.start > b.note.start : a.order > b.order;
+}
+
+// Starts the notes due at the synth's position, the last of them overtaking the others,
+// and stops the one sounding when it is over.
 void settle(Synth& s) {
-    for (;;) {
-        if (s.notes.size() >= 2 && s.notes[1].start <= s.position) s.notes.pop_front();
-        else if (!s.notes.empty() && s.notes.front().start <= s.position && s.notes.front().end <= s.position)
-            s.notes.pop_front();
-        else return;
+    while (!s.waiting.empty() && s.waiting.front().note.start <= s.position) {
+        s.current = s.waiting.front().note;
+        s.playing = true;
+        std::pop_heap(s.waiting.begin(), s.waiting.end(), later);
+        s.waiting.pop_back();
     }
+    if (s.playing && s.current.end <= s.position) s.playing = false;
 }
 
 }  // namespace
 
 Synth::Synth()
-    : highPass(butterworth(SYNTH_HIGH_PASS_HZ, true)), lowPass(butterworth(SYNTH_LOW_PASS_HZ, false)) {}
+    : highPass(butterworth(SYNTH_HIGH_PASS_HZ, true)), lowPass(butterworth(SYNTH_LOW_PASS_HZ, false)) {
+    waiting.reserve(SYNTH_MAX_NOTES);  // the audio thread never allocates
+}
 
 void queueSynthNote(Synth& synth, int64_t start, int64_t length, double frequency) {
     if (length <= 0 || !(frequency > 0) || !std::isfinite(frequency)) return;
+    if (start > synth.position + HORIZON || synth.waiting.size() >= SYNTH_MAX_NOTES) return;
     // A late note keeps its scheduled end, so the notes after it keep their places.
-    int64_t end = start + length;
+    int64_t end = start + std::min(length, std::numeric_limits<int64_t>::max() - std::max<int64_t>(start, 0));
     start = std::max(start, synth.position);
     if (end <= start) return;
-    auto at = std::upper_bound(synth.notes.begin(), synth.notes.end(), start,
-                               [](int64_t t, const SynthNote& n) { return t < n.start; });
-    synth.notes.insert(at, SynthNote{start, end, frequency});
+    synth.waiting.push_back({{start, end, frequency}, synth.arrivals++});
+    std::push_heap(synth.waiting.begin(), synth.waiting.end(), later);
 }
 
 void renderSynth(Synth& s, float* out, std::size_t count) {
@@ -104,19 +115,19 @@ void renderSynth(Synth& s, float* out, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         settle(s);
-        bool sounding = !s.notes.empty() && s.notes.front().start <= s.position;
+        bool sounding = s.playing;
         int64_t change = NEVER;
         if (sounding) {
-            const SynthNote& note = s.notes.front();
+            const SynthNote& note = s.current;
             if (s.ramp == 0) s.phase = 0;  // every note out of silence starts alike
             if (note.frequency != s.frequency) {
                 s.frequency = note.frequency;
                 s.harmonics = harmonicsOf(note.frequency);
             }
             change = note.end;
-            if (s.notes.size() >= 2) change = std::min(change, s.notes[1].start);
-        } else if (!s.notes.empty()) {
-            change = s.notes.front().start;
+            if (!s.waiting.empty()) change = std::min(change, s.waiting.front().note.start);
+        } else if (!s.waiting.empty()) {
+            change = s.waiting.front().note.start;
         }
         std::size_t n = count - done;
         if (change != NEVER && uint64_t(change - s.position) < n) n = std::size_t(change - s.position);
@@ -145,6 +156,6 @@ void renderSynth(Synth& s, float* out, std::size_t count) {
     }
 }
 
-bool synthSilent(const Synth& s) { return s.notes.empty() && s.ramp == 0 && quiet(s.highPass) && quiet(s.lowPass); }
+bool synthSilent(const Synth& s) { return !s.playing && s.waiting.empty() && s.ramp == 0 && quiet(s.highPass) && quiet(s.lowPass); }
 
 }  // namespace zandrovia

@@ -11,6 +11,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,8 +26,12 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void speaker_start(double frame) { synth.position = int64_t(frame); }
 
+// Rounding a number beyond 64 bits (or not a number) would trap: such notes go first.
+// The synthesiser refuses those too far ahead.
 EMSCRIPTEN_KEEPALIVE void speaker_note(double start, double frames, double frequency) {
-    zandrovia::queueSynthNote(synth, std::llround(start), std::llround(frames), frequency);
+    constexpr double LONGEST = 0x1p52;  // frames, about 3000 years
+    if (!(std::abs(start) < LONGEST) || !(frames > 0)) return;
+    zandrovia::queueSynthNote(synth, std::llround(start), std::llround(std::min(frames, LONGEST)), frequency);
 }
 
 EMSCRIPTEN_KEEPALIVE float* speaker_render(int count) {

@@ -47,6 +47,9 @@ class ZandroviaSpeaker {
 
 if (typeof registerProcessor === 'function') {
   const STATS_EVERY = 0.25;   // seconds between reports to the page
+  // Notes between two render quanta at most: a thread that stops rendering must not grow
+  // memory, and a flood beyond it is refused at no cost. The speaker bounds its own queue.
+  const MAX_PENDING = 4096;
 
   registerProcessor('zandrovia-speaker', class extends AudioWorkletProcessor {
     constructor(options) {
@@ -54,7 +57,7 @@ if (typeof registerProcessor === 'function') {
       const module = new WebAssembly.Module(options.processorOptions.wasm);
       this.speaker = new ZandroviaSpeaker(new WebAssembly.Instance(module, speakerImports(module)), sampleRate);
       this.pending = [];
-      this.port.onmessage = event => this.pending.push(event.data);
+      this.port.onmessage = event => { if (this.pending.length < MAX_PENDING) this.pending.push(event.data); };
       this.reported = 0;
     }
 

@@ -20,6 +20,7 @@
 #include "console/core/key_repeat.h"
 #include "console/media/glyphs.h"
 #include "console/media/picture.h"
+#include "console/media/synth.h"
 #include "console/web/web_keys.h"
 
 #include <emscripten.h>
@@ -257,7 +258,12 @@ void webWait(double until) {
 
 // Sound -----------------------------------------------------------------------
 
-void webSound(const Note& note) { zandrovia_web_sound(origin + note.start, note.length, note.frequency); }
+// A note over already, or too far ahead for the speaker to take, is not posted at all.
+void webSound(const Note& note) {
+    double ahead = note.start - webNow();
+    if (!(ahead <= SYNTH_HORIZON_SECONDS) || !(ahead + note.length > 0)) return;
+    zandrovia_web_sound(origin + note.start, note.length, note.frequency);
+}
 
 // Open and close --------------------------------------------------------------
 

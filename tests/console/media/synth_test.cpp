@@ -317,6 +317,82 @@ TEST(SynthStreaming, ALateNoteStartsAtOnceAndKeepsItsEnd) {
     EXPECT_NEAR(sounds[0].second * FS, 1500 + SYNTH_RAMP_SECONDS / 2 * FS, 20);
 }
 
+TEST(SynthStreaming, NotesSoundInOrderOfStartWhateverOrderTheyCameIn) {
+    const SynthNote NOTES[] = {{1000, 5000, 440}, {5000, 9000, 660}, {9000, 9300, 1760}, {12000, 20000, 65}};
+    std::vector<float> inOrder;
+    for (auto order : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 2, 1, 0}, std::vector<int>{2, 0, 3, 1}}) {
+        Synth synth;
+        for (int i : order) queueSynthNote(synth, NOTES[i].start, NOTES[i].end - NOTES[i].start, NOTES[i].frequency);
+        std::vector<float> got = renderDirect(synth, 24000);
+        if (inOrder.empty()) inOrder = got;
+        else EXPECT_EQ(got, inOrder) << "first " << order[0];
+    }
+    // With one start, the note that came last takes over.
+    Synth synth;
+    queueSynthNote(synth, 1000, 8000, 440);
+    queueSynthNote(synth, 1000, 8000, 660);
+    std::vector<float> f = renderDirect(synth, 10000);
+    EXPECT_NEAR(measuredFrequency(std::vector<double>(f.begin(), f.end()), 2000, 8000), 660, 1);
+}
+
+// A flood as a server could send it: perBlock notes before every block of 256, at random
+// starts from ahead to ahead + spread samples past the synth's position. The melody is
+// queued as it falls due, as writeWav does; the most notes ever waiting are kept.
+std::vector<float> renderFlooded(Synth& synth, const std::vector<SynthNote>& melody, std::size_t total,
+                                 int64_t ahead, int64_t spread, int perBlock, std::size_t& mostWaiting) {
+    std::vector<float> got;
+    std::size_t next = 0;
+    uint32_t random = 7;
+    mostWaiting = 0;
+    while (got.size() < total) {
+        for (int i = 0; i < perBlock; ++i) {
+            random = random * 1664525u + 1013904223u;
+            queueSynthNote(synth, synth.position + ahead + int64_t(random % uint32_t(spread)), 441, 880);
+        }
+        std::size_t count = std::min<std::size_t>(256, total - got.size());
+        for (; next < melody.size() && melody[next].start < synth.position + int64_t(count); ++next)
+            queueSynthNote(synth, melody[next].start, melody[next].end - melody[next].start, melody[next].frequency);
+        mostWaiting = std::max({mostWaiting, synth.waiting.size(), synth.waiting.capacity()});
+        std::vector<float> part = renderDirect(synth, count);
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    return got;
+}
+
+TEST(SynthFlood, NotesBeyondTheHorizonAreRefusedAndTheMusicSoundsAsWithout) {
+    const std::vector<SynthNote> MELODY = {{1000, 5000, 440}, {5000, 9000, 660}, {12000, 20000, 65}};
+    const std::size_t TOTAL = 24000;
+    const int64_t HORIZON = int64_t(SYNTH_HORIZON_SECONDS * FS);
+    Synth clean;
+    std::size_t most = 0;
+    std::vector<float> expected = renderFlooded(clean, MELODY, TOTAL, 0, 1, 0, most);
+    const struct { const char* name; int64_t ahead, spread; } FLOODS[] = {
+        {"weeks ahead, in no order", int64_t(21 * 86400 * FS), int64_t(3 * 86400 * FS)},
+        {"just past the horizon", HORIZON + 1, int64_t(FS)},
+    };
+    for (const auto& f : FLOODS) {
+        Synth synth;
+        EXPECT_EQ(renderFlooded(synth, MELODY, TOTAL, f.ahead, f.spread, 500, most), expected) << f.name;
+        EXPECT_LE(most, SYNTH_MAX_NOTES) << f.name;
+        EXPECT_LE(synth.waiting.size(), 1u) << f.name;  // the melody's own, if any
+    }
+}
+
+TEST(SynthFlood, ANearFloodStaysWithinItsBoundAndPassesAway) {
+    Synth synth;
+    std::size_t most = 0;
+    std::vector<float> flooded = renderFlooded(synth, {}, 256 * 200, 0, int64_t(4 * FS), 200, most);
+    EXPECT_LE(most, SYNTH_MAX_NOTES);
+    EXPECT_GT(peakOf(std::vector<double>(flooded.begin(), flooded.end())), 0.05);  // the flood itself sounds
+    renderDirect(synth, std::size_t((SYNTH_HORIZON_SECONDS + 1) * FS));
+    EXPECT_TRUE(synthSilent(synth));
+    // Afterwards a note sounds as it would have in a synthesiser that never saw the flood.
+    Synth fresh;
+    queueSynthNote(fresh, 1000, 4000, 440);
+    queueSynthNote(synth, synth.position + 1000, 4000, 440);
+    EXPECT_EQ(renderDirect(synth, 6000), renderDirect(fresh, 6000));
+}
+
 TEST(SynthWav, HeaderDescribesMono16BitAndTheDataLength) {
     const struct { std::vector<Note> notes; std::size_t samples; } CASES[] = {
         {{}, 0},
@@ -370,15 +446,16 @@ TEST(AudioDevice, WithoutADeviceEverythingStaysSilent) {
 }
 
 #ifdef ZANDROVIA_HAVE_SDL2
-TEST(AudioDevice, NotesSoundAtTheirTimesAndPitches) {
-    std::string raw = tempPath("device.raw");
+// What the device sounds, through SDL's disk driver, for the notes play(now) hands it
+// in the first ms milliseconds.
+template <typename Play>
+std::vector<double> deviceSound(const std::string& name, int ms, Play play) {
+    std::string raw = tempPath(name);
     ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw);
     testClockZero = testClock();
-    ASSERT_TRUE(openAudio(testClock));
-    double t = testClock();
-    audioSound(Note{t + 0.10, 0.15, 440});
-    audioSound(Note{t + 0.35, 0.10, 1760});
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(openAudio(testClock));
+    play(testClock());
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     closeAudio();
     std::string b = fileBytes(raw);
     std::remove(raw.c_str());
@@ -388,6 +465,14 @@ TEST(AudioDevice, NotesSoundAtTheirTimesAndPitches) {
         std::memcpy(&v, b.data() + i * sizeof v, sizeof v);
         s[i] = v;
     }
+    return s;
+}
+
+TEST(AudioDevice, NotesSoundAtTheirTimesAndPitches) {
+    std::vector<double> s = deviceSound("device.raw", 700, [](double t) {
+        audioSound(Note{t + 0.10, 0.15, 440});
+        audioSound(Note{t + 0.35, 0.10, 1760});
+    });
     ASSERT_GT(s.size(), at(0.5));
     auto sounds = soundsOf(s, 440);
     ASSERT_EQ(sounds.size(), 2u);
@@ -396,6 +481,23 @@ TEST(AudioDevice, NotesSoundAtTheirTimesAndPitches) {
     EXPECT_NEAR(sounds[1].first - sounds[0].first, 0.25, 0.015);
     EXPECT_NEAR(measuredFrequency(s, at(sounds[0].first + 0.01), at(sounds[0].second - 0.01)), 440, 0.5);
     EXPECT_NEAR(measuredFrequency(s, at(sounds[1].first + 0.01), at(sounds[1].second - 0.01)), 1760, 2);
+}
+
+// Notes weeks ahead and notes long over, more than the hand-off holds, just before a
+// real one: that one still sounds, alone.
+TEST(AudioDevice, AFloodOfFarAndPastNotesLeavesTheNearOnesSounding) {
+    std::vector<double> s = deviceSound("flood.raw", 400, [](double t) {
+        for (int i = 0; i < 20000; ++i) {
+            audioSound(Note{t + 2.1e6 - i * 3.7, 0.01, 880});
+            audioSound(Note{t - 10 - i * 0.01, 1, 880});
+        }
+        audioSound(Note{t + 0.10, 0.15, 440});
+    });
+    ASSERT_GT(peakOf(s), 0.05) << "silence";
+    auto sounds = soundsOf(s, 440);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_NEAR(sounds[0].second - sounds[0].first, 0.15, 0.002);
+    EXPECT_NEAR(measuredFrequency(s, at(sounds[0].first + 0.01), at(sounds[0].second - 0.01)), 440, 0.5);
 }
 #endif
 
