@@ -48,7 +48,7 @@ TEST(ReplayText, HeaderAndEventsReadBackAsWritten) {
         return e;
     };
     ReplayEvent clock = event(ReplayKind::Clock, 1, 0), settings = event(ReplayKind::Settings, 2, 0.25),
-                key = event(ReplayKind::Key, 2, 0.25), end = event(ReplayKind::End, 90000000000, 4000.125);
+                key = event(ReplayKind::Key, 2, 0.25), end = event(ReplayKind::End, 4000000000, 200000.125);
     clock.ticks = 1573041;
     settings.settings = "language 2 orb 0 full-e 1";
     key.key = extendedKey(SCAN_LEFT);
