@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::size_t i = 0; i < read.events.size(); ++i) {
         const ReplayEvent& event = read.events[i];
         require(event.step >= 1 && event.step <= REPLAY_LAST_STEP, "a step past the bounds");
-        require(double(event.step) <= REPLAY_STEPS_PER_SECOND * event.time + double(REPLAY_STEP_ALLOWANCE),
-                "more steps than the time allows");
+        require(stepFitsTime(event.step, event.time), "more steps than the time allows");
         if (i > 0) {
             require(event.step >= read.events[i - 1].step && event.time >= read.events[i - 1].time, "a step goes back");
             require(read.events[i - 1].kind != ReplayKind::End, "an event after the end");

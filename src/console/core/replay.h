@@ -34,6 +34,12 @@ inline constexpr uint64_t REPLAY_STEP_ALLOWANCE = 100000;  // on top, for any st
 inline constexpr uint64_t REPLAY_LAST_STEP = uint64_t(1) << 32;
 inline constexpr double REPLAY_LAST_TIME = 1e9;           // seconds of now() at any event
 
+// Times are written to the microsecond: the bound allows for one of slack, so that a
+// recording written out again is read the same.
+inline bool stepFitsTime(uint64_t step, double time) {
+    return double(step) <= REPLAY_STEPS_PER_SECOND * (time + 0.000001) + double(REPLAY_STEP_ALLOWANCE);
+}
+
 enum class ReplayKind { Key, Clock, Settings, End };
 enum class StepKind { Poll, Clock, Music };
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -146,7 +147,8 @@ std::string fingerprintText(uint64_t fingerprint) {
 std::string recordingHeader(const Recording& recording) {
     char seed[40], clock[40];
     std::snprintf(seed, sizeof seed, "%.17g", recording.seed);
-    std::snprintf(clock, sizeof clock, "%.3f", recording.clockStart);
+    // Cut to the millisecond, not rounded: a moment just before midnight stays in its day.
+    std::snprintf(clock, sizeof clock, "%.3f", std::floor(recording.clockStart * 1000) / 1000);
     std::string out = std::string(REPLAY_MAGIC) + " " + std::to_string(REPLAY_FORMAT) + "\n";
     out += "program " + recording.program + "\n";
     out += std::string("seed ") + (recording.haveSeed ? seed : "clock") + "\n";
@@ -428,7 +430,7 @@ struct RecordingReader {
         }
         if (event.step > REPLAY_LAST_STEP)
             return fail("step " + step + " is past the last step a recording can have, " + std::to_string(REPLAY_LAST_STEP));
-        if (double(event.step) > REPLAY_STEPS_PER_SECOND * event.time + double(REPLAY_STEP_ALLOWANCE))
+        if (!stepFitsTime(event.step, event.time))
             return fail("step " + step + " at " + words(line)[1] + " s: more steps than a run makes in that time (" +
                         std::to_string(int(REPLAY_STEPS_PER_SECOND)) + " a second and " +
                         std::to_string(REPLAY_STEP_ALLOWANCE) + ")");
