@@ -20,9 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef ZANDROVIA_VERSION
 #define ZANDROVIA_VERSION "unknown"
@@ -85,13 +88,52 @@ void eachSetting(Recording& recording, Copy copy) {
     std::exit(2);
 }
 
+// A message while the run goes on: at once where no display holds the terminal,
+// otherwise once the display has been given back.
+void tellWhileRunning(const std::string& message) {
+    if (options.headless) printMessage(message);
+    else consoleNote(message);
+}
+
+const char* fileKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// A recording goes into a regular file only: a FIFO would block the program until
+// someone reads it, a device takes bytes it cannot give back. Nothing waits: a FIFO
+// opened this way without a reader fails at once, and the descriptor is what is
+// checked, so that the name cannot change between the look and the open.
+int openRecordingFile(const std::string& path) {
+    const std::string cannot = "cannot write the recording '" + echo(path) + "': ";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    struct stat facts {};
+    if (fd < 0) {
+        int error = errno;
+        if (::stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
+            refuse(cannot + "it is " + fileKind(facts.st_mode) + ", not a regular file");
+        refuse(cannot + std::strerror(error));
+    }
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        ::close(fd);
+        refuse(cannot + "it is " + fileKind(facts.st_mode) + ", not a regular file");
+    }
+    if (::ftruncate(fd, 0) != 0) refuse(cannot + std::strerror(errno));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // State of the run ------------------------------------------------------------------
 uint64_t step = 0;              // steps begun
 
-std::FILE* recordFile = nullptr;
-bool recordFailed = false;
+int recordFile = -1;
+bool recordFailed = false;      // a write failed: the file ends on its last whole line
 bool recordFull = false;        // the recording reached its limit and stopped there
-std::uintmax_t recordBytes = 0;
+std::uintmax_t recordBytes = 0; // written whole, every line
+void (*tellFailure)(const std::string&) = nullptr;
 Recording recordHeader;
 std::string recordedSettings;
 bool settingsRecorded = false;
@@ -165,6 +207,7 @@ void openReplays() {
             refuse("the recording '" + echo(options.replay) + "' is larger than 64 MiB");
         if (!readFile(options.replay, text)) refuse("cannot read the recording '" + echo(options.replay) + "'");
         if (!readRecording(text, options.replay, playback, error)) refuse(error);
+        if (playback.leftOutLine) tellWhileRunning(playback.leftOutNote);
         StageFacts stage = currentStage();
         const std::string replay = echo(options.replay), name = echo(playback.stageName), here = echo(stage.name);
         if (name.empty() && !here.empty())
@@ -186,8 +229,7 @@ void openReplays() {
     }
 
     if (!options.record.empty()) {
-        recordFile = std::fopen(options.record.c_str(), "wb");
-        if (!recordFile) refuse("cannot write the recording '" + echo(options.record) + "': " + std::strerror(errno));
+        recordFile = openRecordingFile(options.record);
         StageFacts stage = currentStage();
         recordHeader.program = ZANDROVIA_VERSION;
         recordHeader.stageName = stage.name;
@@ -200,16 +242,31 @@ void openReplays() {
 
 namespace {
 
+// The first write that fails ends the recording: the file goes back to its last whole
+// line, so that it plays up to there, and the run goes on without it.
+void recordingStops(int error) {
+    recordFailed = true;
+    if (::ftruncate(recordFile, off_t(recordBytes)) != 0) error = errno;
+    const std::string message = "the recording '" + echo(options.record) + "' stopped: " + std::strerror(error) +
+                                "; it plays back up to its last whole line";
+    tellWhileRunning(message);
+    if (tellFailure) tellFailure(message);
+}
+
 void writeRecordLine(const std::string& line) {
-    if (!recordFile || recordFailed || recordFull) return;
+    if (recordFile < 0 || recordFailed || recordFull) return;
     // At the limit the recording stops on a whole line, as if the run had been cut there.
     if (recordBytes + line.size() > RECORDING_MAX_BYTES) {
         recordFull = true;
         return;
     }
+    for (std::size_t done = 0; done < line.size();) {
+        ssize_t wrote = ::write(recordFile, line.data() + done, line.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return recordingStops(wrote < 0 ? errno : ENOSPC);
+        done += std::size_t(wrote);
+    }
     recordBytes += line.size();
-    if (std::fwrite(line.data(), 1, line.size(), recordFile) != line.size() || std::fflush(recordFile) != 0)
-        recordFailed = true;
 }
 
 ReplayEvent eventNow(ReplayKind kind) {
@@ -222,14 +279,18 @@ ReplayEvent eventNow(ReplayKind kind) {
 
 }  // namespace
 
+bool recordingFailed() { return recordFailed; }
+
+void whenRecordingFails(void (*tell)(const std::string& message)) { tellFailure = tell; }
+
 void startReplays() {
-    if (!recordFile) return;
+    if (recordFile < 0) return;
     recordHeader.clockStart = std::fmod(std::max(0.0, backend->timeOfDay()), 86400.0);
     writeRecordLine(recordingHeader(recordHeader));
 }
 
 std::string passKey(std::string key) {
-    if (!recordFile) return key;
+    if (recordFile < 0) return key;
     std::string settings = gameSettings();
     if (!settings.empty() && (!settingsRecorded || settings != recordedSettings)) {
         ReplayEvent event = eventNow(ReplayKind::Settings);
@@ -363,7 +424,7 @@ double passClockTicks(double ticks) {
         }
         return replayTicks;
     }
-    if (recordFile && ticks != recordedTicks) {
+    if (recordFile >= 0 && ticks != recordedTicks) {
         ReplayEvent event = eventNow(ReplayKind::Clock);
         event.ticks = int64_t(ticks);
         writeRecordLine(eventLine(event));
@@ -378,7 +439,7 @@ bool replayHoldsRun() { return playing && (options.toEnd || options.script.empty
 
 int replayClosing(int status, bool byProgram) {
     finalFingerprint = stateFingerprint();
-    if (recordFile) {
+    if (recordFile >= 0) {
         ReplayEvent event = eventNow(ReplayKind::End);
         event.byProgram = byProgram;
         event.calls = callsSinceStep;
@@ -386,9 +447,10 @@ int replayClosing(int status, bool byProgram) {
         event.haveFingerprint = true;
         event.fingerprint = finalFingerprint;
         writeRecordLine(eventLine(event));
-        if (std::fclose(recordFile) != 0) recordFailed = true;
-        recordFile = nullptr;
-        if (recordFailed) {
+        bool closed = ::close(recordFile) == 0;
+        recordFile = -1;
+        if (recordFailed && status == 0) status = 1;  // said when it happened
+        if (!closed && !recordFailed) {
             closingMessage = "the recording '" + echo(options.record) + "' could not be written whole";
             if (status == 0) status = 1;
         } else if (recordFull) {

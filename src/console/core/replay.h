@@ -26,6 +26,20 @@ namespace zandrovia {
 inline constexpr int REPLAY_FORMAT = 1;
 inline constexpr const char* REPLAY_MAGIC = "zandrovia-replay";
 
+// What a run can make of steps, with room to spare (docs/replays.md, "Steps", has the
+// figures): a step past these is refused before anything plays, so that no recording
+// keeps a replay busy for longer than the run could have been.
+inline constexpr double REPLAY_STEPS_PER_SECOND = 20000;    // of now() time; runs make about 1100
+inline constexpr uint64_t REPLAY_STEP_ALLOWANCE = 100000;  // on top, for any start
+inline constexpr uint64_t REPLAY_LAST_STEP = uint64_t(1) << 32;
+inline constexpr double REPLAY_LAST_TIME = 1e9;           // seconds of now() at any event
+
+// Times are written to the microsecond: the bound allows for one of slack, so that a
+// recording written out again is read the same.
+inline bool stepFitsTime(uint64_t step, double time) {
+    return double(step) <= REPLAY_STEPS_PER_SECOND * (time + 0.000001) + double(REPLAY_STEP_ALLOWANCE);
+}
+
 enum class ReplayKind { Key, Clock, Settings, End };
 enum class StepKind { Poll, Clock, Music };
 
@@ -57,9 +71,13 @@ struct Recording {
     int computer[5] = {};       // --computer: [player 1..4] the computer's level, 0 the keyboard
     int level = 2;              // --level: of a player the Options screen makes a computer
     std::vector<ReplayEvent> events;
+    int leftOutLine = 0;        // the last line, cut short or not an event, left out; 0 none
+    std::string leftOutNote;    // "FILE:LINE: ..." saying so
 };
 
 // Reads and checks a whole recording; false with "FILE:LINE: what is wrong" in error.
+// A last event line that is cut short or not an event is left out, with a note in the
+// recording: a run cut off by a crash or a full disk plays up to there.
 bool readRecording(const std::string& text, const std::string& file, Recording& out, std::string& error);
 
 // Lines of a recording, each ending in a line end.
@@ -75,6 +93,11 @@ std::string fingerprintText(uint64_t fingerprint);          // 16 hex digits
 // a bad or mismatched recording is refused here with one line and status 2.
 void openReplays();
 void startReplays();                          // once the backend is open: the header of --record
+
+// A recording that could not be written stops at its last whole line, and says so at
+// once. A backend that can tell others (a room, its players) asks, or is called then.
+bool recordingFailed();
+void whenRecordingFails(void (*tell)(const std::string& message));
 
 bool beginStep(StepKind kind);                // counts a step; true when a replay gives its input
 std::string replayedKey();                    // pollKey while a replay runs

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -146,7 +147,8 @@ std::string fingerprintText(uint64_t fingerprint) {
 std::string recordingHeader(const Recording& recording) {
     char seed[40], clock[40];
     std::snprintf(seed, sizeof seed, "%.17g", recording.seed);
-    std::snprintf(clock, sizeof clock, "%.3f", recording.clockStart);
+    // Cut to the millisecond, not rounded: a moment just before midnight stays in its day.
+    std::snprintf(clock, sizeof clock, "%.3f", std::floor(recording.clockStart * 1000) / 1000);
     std::string out = std::string(REPLAY_MAGIC) + " " + std::to_string(REPLAY_FORMAT) + "\n";
     out += "program " + recording.program + "\n";
     out += std::string("seed ") + (recording.haveSeed ? seed : "clock") + "\n";
@@ -190,121 +192,196 @@ std::string eventLine(const ReplayEvent& event) {
     return out;
 }
 
-bool readRecording(const std::string& text, const std::string& file, Recording& out, std::string& error) {
-    out = Recording{};
-    int number = 0;
-    auto fail = [&](const std::string& why) {
+namespace {
+
+// One pass over the text, a section at a time: the format line, the header, the events.
+struct RecordingReader {
+    const std::string& text;
+    const std::string& file;
+    Recording& out;
+    std::string& error;
+    std::size_t at = 0;
+    int number = 0;             // the line in hand, from 1
+    std::string line;
+    bool cut = false;           // the line in hand has no line end
+    bool seen[FIELDS] = {};
+    bool ended = false;
+    int64_t lastTicks = -1;
+
+    RecordingReader(const std::string& text, const std::string& file, Recording& out, std::string& error)
+        : text(text), file(file), out(out), error(error) {}
+
+    bool fail(const std::string& why) {
         error = echo(file) + ":" + std::to_string(number) + ": " + why;
         return false;
-    };
-    bool seen[FIELDS] = {};
-    bool inEvents = false, ended = false;
-    int64_t lastTicks = -1;
-    std::size_t at = 0;
-    if (text.empty()) {
-        number = 1;
-        return fail("empty: not a zandrovia recording");
     }
-    while (at < text.size()) {
+
+    bool nextLine() {
+        if (at >= text.size()) return false;
         ++number;
         std::size_t end = text.find('\n', at);
-        bool cut = end == std::string::npos;
-        std::string line = text.substr(at, cut ? std::string::npos : end - at);
+        cut = end == std::string::npos;
+        line = text.substr(at, cut ? std::string::npos : end - at);
         at = cut ? text.size() : end + 1;
-        if (number == 1 && line.rfind(std::string(REPLAY_MAGIC) + " ", 0) != 0)
-            return fail("not a zandrovia recording: " + quoted(line));
-        if (cut) return fail("the line is cut short: the recording ends inside it");
+        return true;
+    }
+
+    bool lastLine() const { return at >= text.size(); }
+
+    // "" when the line in hand is whole text; it loses a Windows line end.
+    std::string notText() {
+        if (cut) return "the line is cut short: the recording ends inside it";
         if (!line.empty() && line.back() == '\r') line.pop_back();
         for (unsigned char c : line)
-            if (c < 32 || c == 127) return fail("not a line of a recording: " + quoted(line));
-        std::vector<std::string> w = words(line);
+            if (c < 32 || c == 127) return "not a line of a recording: " + quoted(line);
+        return std::string();
+    }
 
-        if (number == 1) {
-            if (w.size() != 2 || w[0] != REPLAY_MAGIC) return fail("not a zandrovia recording: " + quoted(line));
-            if (w[1] != std::to_string(REPLAY_FORMAT))
-                return fail("format version " + w[1].substr(0, 12) + "; this zandrovia plays version " +
-                            std::to_string(REPLAY_FORMAT));
-            continue;
+    bool read() {
+        if (text.empty()) {
+            number = 1;
+            return fail("empty: not a zandrovia recording");
         }
-        if (!inEvents) {
+        return readFormat() && readHeader() && readEvents();
+    }
+
+    bool readFormat() {
+        nextLine();
+        if (line.rfind(std::string(REPLAY_MAGIC) + " ", 0) != 0) return fail("not a zandrovia recording: " + quoted(line));
+        if (std::string why = notText(); !why.empty()) return fail(why);
+        std::vector<std::string> w = words(line);
+        if (w.size() != 2 || w[0] != REPLAY_MAGIC) return fail("not a zandrovia recording: " + quoted(line));
+        if (w[1] != std::to_string(REPLAY_FORMAT))
+            return fail("format version " + w[1].substr(0, 12) + "; this zandrovia plays version " +
+                        std::to_string(REPLAY_FORMAT));
+        return true;
+    }
+
+    bool readHeader() {
+        while (nextLine()) {
+            if (std::string why = notText(); !why.empty()) return fail(why);
             if (line == "events") {
                 for (int f = 0; f < FIELDS; ++f)
                     if (!seen[f]) return fail(std::string("the header has no '") + FIELD_NAMES[f] + "' line");
-                inEvents = true;
-                continue;
+                return true;
             }
-            int field = -1;
-            for (int f = 0; f < FIELDS; ++f)
-                if (!w.empty() && w[0] == FIELD_NAMES[f]) field = f;
-            if (field < 0) return fail("not a line of the header: " + quoted(line));
-            if (seen[field]) return fail("a second '" + w[0] + "' line");
-            seen[field] = true;
-            bool good = true;
-            if (field == FIELD_PROGRAM) {
-                good = w.size() >= 2;
-                if (good) out.program = line.substr(8);
-            } else if (field == FIELD_SEED) {
-                good = w.size() == 2;
-                if (good && w[1] != "clock") {
-                    char* rest = nullptr;
-                    out.seed = std::strtod(w[1].c_str(), &rest);
-                    out.haveSeed = true;
-                    good = *rest == '\0' && rest != w[1].c_str();
-                }
-            } else if (field == FIELD_CLOCK) {
-                good = w.size() == 2 && seconds(w[1], out.clockStart) && out.clockStart < 86400;
-            } else if (field == FIELD_KEYS) {
-                good = w.size() == 2 && (w[1] == "together" || w[1] == "classic");
-                out.classicKeys = good && w[1] == "classic";
-            } else if (field == FIELD_REPEAT) {
-                std::size_t comma = w.size() == 2 ? w[1].find(',') : std::string::npos;
-                char* rest = nullptr;
-                good = comma != std::string::npos;
-                if (good) out.repeatDelay = std::strtod(w[1].c_str(), &rest) / 1000;
-                good = good && rest == w[1].c_str() + comma;
-                if (good) out.repeatRate = std::strtod(w[1].c_str() + comma + 1, &rest);
-                good = good && *rest == '\0' && out.repeatDelay >= 0 && out.repeatDelay <= 10 &&
-                       out.repeatRate >= 0.5 && out.repeatRate <= 100;
-            } else if (field == FIELD_COMPUTER) {
-                std::vector<std::string> levels;
-                for (std::size_t from = 0; w.size() == 2 && from <= w[1].size();) {
-                    std::size_t comma = std::min(w[1].find(',', from), w[1].size());
-                    levels.push_back(w[1].substr(from, comma - from));
-                    from = comma + 1;
-                }
-                good = levels.size() == 4;
-                for (int p = 1; good && p <= 4; ++p) {
-                    uint64_t level = 0;
-                    good = wholeNumber(levels[p - 1], LAST_LEVEL, level);
-                    out.computer[p] = int(level);
-                }
-            } else if (field == FIELD_LEVEL) {
-                uint64_t level = 0;
-                good = w.size() == 2 && wholeNumber(w[1], LAST_LEVEL - 1, level) && level >= 1;
-                out.level = int(level);
-            } else if (field == FIELD_STAGE) {
-                bool none = w.size() == 2 && w[1] == "none";
-                good = none || (w.size() == 3 && hexFingerprint(w[2], out.stageFingerprint));
-                if (good && !none) out.stageName = w[1];
-            }
-            if (!good) return fail("a bad '" + w[0] + "' line: " + quoted(line));
-            continue;
+            if (!readHeaderLine(words(line))) return false;
         }
+        ++number;
+        return fail("the recording ends in its header");
+    }
 
-        // Events: STEP TIME KIND ...
-        if (ended) return fail("an event after the end of the run");
-        ReplayEvent event{};
+    bool readHeaderLine(const std::vector<std::string>& w) {
+        int field = -1;
+        for (int f = 0; f < FIELDS; ++f)
+            if (!w.empty() && w[0] == FIELD_NAMES[f]) field = f;
+        if (field < 0) return fail("not a line of the header: " + quoted(line));
+        if (seen[field]) return fail("a second '" + w[0] + "' line");
+        seen[field] = true;
+        if (!headerValue(field, w)) return fail("a bad '" + w[0] + "' line: " + quoted(line));
+        return true;
+    }
+
+    bool headerValue(int field, const std::vector<std::string>& w) {
+        uint64_t level = 0;
+        switch (field) {
+            case FIELD_PROGRAM:
+                if (w.size() < 2) return false;
+                out.program = line.substr(8);
+                return true;
+            case FIELD_SEED: return w.size() == 2 && readSeed(w[1]);
+            case FIELD_CLOCK: return w.size() == 2 && seconds(w[1], out.clockStart) && out.clockStart < 86400;
+            case FIELD_KEYS:
+                out.classicKeys = w.size() == 2 && w[1] == "classic";
+                return w.size() == 2 && (w[1] == "together" || w[1] == "classic");
+            case FIELD_REPEAT: return w.size() == 2 && readRepeat(w[1]);
+            case FIELD_COMPUTER: return w.size() == 2 && readComputers(w[1]);
+            case FIELD_LEVEL:
+                if (!(w.size() == 2 && wholeNumber(w[1], LAST_LEVEL - 1, level) && level >= 1)) return false;
+                out.level = int(level);
+                return true;
+            case FIELD_STAGE:
+                if (w.size() == 2 && w[1] == "none") return true;
+                if (!(w.size() == 3 && hexFingerprint(w[2], out.stageFingerprint))) return false;
+                out.stageName = w[1];
+                return true;
+        }
+        return false;
+    }
+
+    bool readSeed(const std::string& value) {
+        if (value == "clock") return true;
+        char* rest = nullptr;
+        out.seed = std::strtod(value.c_str(), &rest);
+        out.haveSeed = true;
+        return *rest == '\0' && rest != value.c_str();
+    }
+
+    // DELAY_MS,RATE
+    bool readRepeat(const std::string& value) {
+        std::size_t comma = value.find(',');
+        if (comma == std::string::npos) return false;
+        char* rest = nullptr;
+        out.repeatDelay = std::strtod(value.c_str(), &rest) / 1000;
+        if (rest != value.c_str() + comma) return false;
+        out.repeatRate = std::strtod(value.c_str() + comma + 1, &rest);
+        return *rest == '\0' && out.repeatDelay >= 0 && out.repeatDelay <= 10 && out.repeatRate >= 0.5 &&
+               out.repeatRate <= 100;
+    }
+
+    // L1,L2,L3,L4
+    bool readComputers(const std::string& value) {
+        std::vector<std::string> levels;
+        for (std::size_t from = 0; from <= value.size();) {
+            std::size_t comma = std::min(value.find(',', from), value.size());
+            levels.push_back(value.substr(from, comma - from));
+            from = comma + 1;
+        }
+        if (levels.size() != 4) return false;
+        for (int p = 1; p <= 4; ++p) {
+            uint64_t level = 0;
+            if (!wholeNumber(levels[p - 1], LAST_LEVEL, level)) return false;
+            out.computer[p] = int(level);
+        }
+        return true;
+    }
+
+    // The last line may be what a crash or a full disk cut off: it is left out, with a
+    // note, and the lines before it play. Anywhere else a bad line refuses the file.
+    bool readEvents() {
+        while (nextLine()) {
+            if (ended) return fail("an event after the end of the run");
+            ReplayEvent event{};
+            std::string why = notText();
+            if (why.empty()) why = readEvent(event);
+            if (!why.empty() && lastLine()) {
+                out.leftOutLine = number;
+                out.leftOutNote = echo(file) + ":" + std::to_string(number) + ": " + why +
+                                  "; the replay plays the lines before it";
+                return true;
+            }
+            if (!why.empty()) return fail(why);
+            if (!follows(event)) return false;
+            ended = event.kind == ReplayKind::End;
+            out.events.push_back(event);
+        }
+        return true;
+    }
+
+    // STEP TIME KIND ...: "" when the line is one, otherwise what is wrong with it.
+    std::string readEvent(ReplayEvent& event) {
+        std::vector<std::string> w = words(line);
         event.line = number;
         if (w.size() < 3 || !wholeNumber(w[0], UINT64_MAX / 2, event.step) || event.step == 0 ||
-            !seconds(w[1], event.time))
-            return fail("not an event: " + quoted(line));
+            !seconds(w[1], event.time) || event.time > REPLAY_LAST_TIME)
+            return "not an event: " + quoted(line);
         const std::string& kind = w[2];
-        bool good = true;
+        bool good = false;
         if (kind == "key") {
             event.kind = ReplayKind::Key;
             good = w.size() == 4;
             if (good) event.key = keyFromRecordedName(w[3]);
-            if (good && event.key.empty()) return fail("no key is called " + quoted(w[3]));
+            if (good && event.key.empty()) return "no key is called " + quoted(w[3]);
         } else if (kind == "clock") {
             event.kind = ReplayKind::Clock;
             uint64_t ticks = 0;
@@ -316,43 +393,60 @@ bool readRecording(const std::string& text, const std::string& file, Recording& 
             good = w.size() >= 4 && start != std::string::npos;
             if (good) event.settings = line.substr(start + 5);
         } else if (kind == "end") {
-            // end exit STATUS [HASH] / end stop STATUS CALLS [HASH]
             event.kind = ReplayKind::End;
-            event.byProgram = w.size() > 3 && w[3] == "exit";
-            std::size_t fields = event.byProgram ? 5 : 6;
-            uint64_t status = 0;
-            good = (w.size() == fields || w.size() == fields + 1) && (event.byProgram || w[3] == "stop") &&
-                   wholeNumber(w[4], 255, status) && (event.byProgram || wholeNumber(w[5], UINT64_MAX / 2, event.calls)) &&
-                   (w.size() == fields || hexFingerprint(w[fields], event.fingerprint));
-            event.status = int(status);
-            event.haveFingerprint = w.size() == fields + 1;
+            good = readEnd(w, event);
         } else {
-            return fail("not an event: " + quoted(line));
+            return "not an event: " + quoted(line);
         }
-        if (!good) return fail("a bad '" + kind + "' event: " + quoted(line));
+        return good ? std::string() : "a bad '" + kind + "' event: " + quoted(line);
+    }
 
-        // What can follow what.
+    // end exit STATUS [HASH] / end stop STATUS CALLS [HASH]
+    static bool readEnd(const std::vector<std::string>& w, ReplayEvent& event) {
+        event.byProgram = w.size() > 3 && w[3] == "exit";
+        std::size_t fields = event.byProgram ? 5 : 6;
+        uint64_t status = 0;
+        bool good = (w.size() == fields || w.size() == fields + 1) && (event.byProgram || w[3] == "stop") &&
+                    wholeNumber(w[4], 255, status) && (event.byProgram || wholeNumber(w[5], UINT64_MAX / 2, event.calls)) &&
+                    (w.size() == fields || hexFingerprint(w[fields], event.fingerprint));
+        event.status = int(status);
+        event.haveFingerprint = w.size() == fields + 1;
+        return good;
+    }
+
+    // What can follow what, and how many steps a run can make by its time.
+    bool follows(const ReplayEvent& event) {
+        const std::string step = std::to_string(event.step);
         if (!out.events.empty()) {
             const ReplayEvent& last = out.events.back();
-            if (event.step < last.step) return fail("step " + w[0] + " comes after step " + std::to_string(last.step));
-            if (event.time < last.time) return fail("the time goes back to " + w[1] + " after line " + std::to_string(last.line));
+            if (event.step < last.step) return fail("step " + step + " comes after step " + std::to_string(last.step));
+            if (event.time < last.time)
+                return fail("the time goes back to " + words(line)[1] + " after line " + std::to_string(last.line));
             if (event.step == last.step &&
                 (rankInStep(event.kind) <= rankInStep(last.kind) ||
                  (event.kind == ReplayKind::Clock && last.kind == ReplayKind::Settings)))
-                return fail("step " + w[0] + " cannot have a " + kind + " event after its " + std::string(kindName(last.kind)) + " event");
+                return fail("step " + step + " cannot have a " + kindName(event.kind) + " event after its " +
+                            kindName(last.kind) + " event");
         }
+        if (event.step > REPLAY_LAST_STEP)
+            return fail("step " + step + " is past the last step a recording can have, " + std::to_string(REPLAY_LAST_STEP));
+        if (!stepFitsTime(event.step, event.time))
+            return fail("step " + step + " at " + words(line)[1] + " s: more steps than a run makes in that time (" +
+                        std::to_string(int(REPLAY_STEPS_PER_SECOND)) + " a second and " +
+                        std::to_string(REPLAY_STEP_ALLOWANCE) + ")");
         if (event.kind == ReplayKind::Clock) {
             if (event.ticks == lastTicks) return fail("the clock reading does not change: " + quoted(line));
             lastTicks = event.ticks;
         }
-        if (event.kind == ReplayKind::End) ended = true;
-        out.events.push_back(event);
+        return true;
     }
-    if (!inEvents) {
-        ++number;
-        return fail("the recording ends in its header");
-    }
-    return true;
+};
+
+}  // namespace
+
+bool readRecording(const std::string& text, const std::string& file, Recording& out, std::string& error) {
+    out = Recording{};
+    return RecordingReader(text, file, out, error).read();
 }
 
 }  // namespace zandrovia

@@ -68,7 +68,6 @@ cases=(
     "garbage|head -c 300 /dev/urandom|bad.rec:1: not a zandrovia recording"
     "text|printf 'hello\\n'|bad.rec:1: not a zandrovia recording"
     "empty|printf ''|bad.rec:1: empty"
-    "cut line|head -c -4|bad.rec:$last: the line is cut short"
     "header cut|head -n 3|bad.rec:4: the recording ends in its header"
     "no stage line|sed '/^stage /d'|bad.rec:9: the header has no 'stage' line"
     "unknown header|sed '2a players 2'|bad.rec:3: not a line of the header"
@@ -85,16 +84,32 @@ cases=(
     "event after the end|sed '\$p'|bad.rec:$((last + 1)): an event after the end of the run"
     "clock past midnight|sed '${first_clock}s/clock [0-9]*\$/clock 1573042/'|bad.rec:$first_clock: a bad 'clock' event"
     "too large|truncate -s 65M|the recording 'bad.rec' is larger than 64 MiB"
+    "end step raised by 10^9|awk '\$3 == \"end\" { \$1 += 1000000000 } 1'|more steps than a run makes in that time"
+    "a step past 2^32|awk '\$3 == \"end\" { \$1 = \"4294967297\"; \$2 = \"999999.000000\" } 1'|is past the last step a recording can have"
+    "a step at 2^63|awk '\$3 == \"end\" { \$1 = \"9223372036854775807\" } 1'|is past the last step a recording can have"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name make words <<< "$entry"
     if [[ $make == head\ -c\ 300* || $make == printf* ]]; then eval "$make" > bad.rec
     elif [[ $make == truncate* ]]; then cp good.rec bad.rec && eval "$make bad.rec"
     else eval "$make" < good.rec > bad.rec; fi
-    "$bin" --headless --replay bad.rec --to-end >out.txt 2>err.txt </dev/null
+    timeout 20 "$bin" --headless --replay bad.rec --to-end >out.txt 2>err.txt </dev/null
     status=$?
     if [ $status -ne 2 ] || [ -s out.txt ] || [ "$(wc -l < err.txt)" -ne 1 ] || ! grep -qF -- "$words" err.txt; then
         fail "$name: status $status, stdout $(wc -c < out.txt) bytes, stderr: $(cat err.txt)"
+    fi
+done
+
+# A last line cut short (a crash, a full disk) or not an event is left out with a note;
+# what is whole before it plays, and without the end line it stops as a killed run does.
+for entry in "cut mid-line|head -c -4|the line is cut short" "not an event|sed '\$s/ end exit .*/ end exit/'|a bad 'end' event"; do
+    IFS='|' read -r name make words <<< "$entry"
+    eval "$make" < good.rec > bad.rec
+    "$bin" --headless --replay bad.rec --to-end >out.txt 2>err.txt </dev/null
+    status=$?
+    if [ $status -ne 0 ] || [ "$(wc -l < out.txt)" -ne 27 ] || [ "$(wc -l < err.txt)" -ne 1 ] ||
+        ! grep -qF -- "bad.rec:$last: $words" err.txt || ! grep -qF "the replay plays the lines before it" err.txt; then
+        fail "$name: status $status, stdout $(wc -l < out.txt) lines, stderr: $(cat err.txt)"
     fi
 done
 

@@ -48,7 +48,7 @@ TEST(ReplayText, HeaderAndEventsReadBackAsWritten) {
         return e;
     };
     ReplayEvent clock = event(ReplayKind::Clock, 1, 0), settings = event(ReplayKind::Settings, 2, 0.25),
-                key = event(ReplayKind::Key, 2, 0.25), end = event(ReplayKind::End, 90000000000, 4000.125);
+                key = event(ReplayKind::Key, 2, 0.25), end = event(ReplayKind::End, 4000000000, 200000.125);
     clock.ticks = 1573041;
     settings.settings = "language 2 orb 0 full-e 1";
     key.key = extendedKey(SCAN_LEFT);
@@ -99,6 +99,54 @@ TEST(ReplayText, HeaderAndEventsReadBackAsWritten) {
     EXPECT_FALSE(read.haveSeed);
     EXPECT_EQ(read.stageName, "");
     EXPECT_TRUE(read.events.empty());
+}
+
+// A header, a clock reading at step 1, a key at step 5000 (0.25 s) and the end at
+// step 20000 (1.5 s), each case made from it by one change.
+TEST(ReplayText, LastLinesAndStepBounds) {
+    Recording recording;
+    recording.program = "1.1";
+    const std::string header = recordingHeader(recording);
+    const std::string events = "1 0.000100 clock 1000\n5000 0.250000 key a\n20000 1.500000 end exit 0\n";
+    const int END_LINE = 13;
+    const struct {
+        const char* what;
+        std::string events;
+        int leftOut;            // the line left out, 0 none; -1: refused
+        const char* message;    // in the note or the error
+    } CASES[] = {
+        {"whole", events, 0, ""},
+        {"cut mid-line", events.substr(0, events.size() - 6), END_LINE, ":13: the line is cut short"},
+        {"no last line end", events.substr(0, events.size() - 1), END_LINE, ":13: the line is cut short"},
+        {"a last line that is no event", "1 0.000100 clock 1000\n5000 0.250000 key a\n20001 1.5\n", END_LINE,
+         ":13: not an event"},
+        {"a last key of no name", "1 0.000100 clock 1000\n5000 0.250000 key Sideways\n", END_LINE - 1,
+         ":12: no key is called 'Sideways'"},
+        {"a bad line before the last", "1 0.000100 clock 1000\n5000 0.250000 key Sideways\n20000 1.500000 end exit 0\n", -1,
+         ":12: no key is called 'Sideways'"},
+        {"a whole last line after the end", events + "20000 1.500000 end exit 0\n", -1, ":14: an event after the end"},
+        {"the end step raised by 10^9", "1 0.000100 clock 1000\n1000020000 1.500000 end exit 0\n", -1,
+         ":12: step 1000020000 at 1.500000 s: more steps than a run makes"},
+        {"as many steps as the bound", "1 0.000100 clock 1000\n130000 1.500000 end exit 0\n", 0, ""},
+        {"one step more", "1 0.000100 clock 1000\n130001 1.500000 end exit 0\n", -1, "more steps than a run makes"},
+        {"past 2^32 with the time for it", "4294967297 300000.000000 end exit 0\n", -1,
+         ":11: step 4294967297 is past the last step"},
+        {"at 2^32", "4294967296 300000.000000 end exit 0\n", 0, ""},
+        {"a time past 10^9 s", "5 1000000000.500000 end exit 0\n", 11, ":11: not an event"},
+    };
+    for (const auto& test : CASES) {
+        Recording read;
+        std::string error;
+        bool good = readRecording(header + test.events, "t.rec", read, error);
+        ASSERT_EQ(good, test.leftOut >= 0) << test.what << ": " << error;
+        EXPECT_EQ(read.leftOutLine, std::max(test.leftOut, 0)) << test.what;
+        const std::string& said = good ? read.leftOutNote : error;
+        EXPECT_NE(said.find(test.message), std::string::npos) << test.what << ": " << said;
+        if (good && test.leftOut > 0) {
+            EXPECT_NE(said.find("; the replay plays the lines before it"), std::string::npos) << said;
+            EXPECT_LT(read.events.empty() ? 0 : read.events.back().line, test.leftOut) << test.what;
+        }
+    }
 }
 
 TEST(ReplayFingerprint, MovesWithTheScreenTheRandomGeneratorAndTheMusic) {
