@@ -6,7 +6,7 @@
 # address, gets seat 2 back and walks on. Player 1 then walks over twelve bombs and wins;
 # the title comes back, the watcher sees it as player 1 does, and Exit ends the room.
 . "$(dirname "$0")/net_helpers.sh"
-STAGE="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/tests/console/net/stage"
+STAGE="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/tests/net/stage"
 
 start_server "$STAGE"
 

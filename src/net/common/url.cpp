@@ -1,8 +1,8 @@
 // Parsing of the server's listening address and of the clients' room addresses.
-#include "console/net/url.h"
+#include "net/common/url.h"
 
 #include "console/core/messages.h"
-#include "console/net/protocol.h"
+#include "console/room/protocol.h"
 
 #include <cctype>
 

@@ -1,8 +1,9 @@
-// net.h: online play inside the console kit: the command line of the server and the
-// clients, and the room backend that runs one game for a server.
+// net.h: online play, above the console kit: the options of the server and the clients.
+// The room a server starts is a backend of the console (console/room/room.h).
 //
-//   zandrovia --serve [HOST:]PORT             a server of rooms (runServer)
-//   zandrovia --join ws://HOST:PORT/new|CODE  a client (runClient): terminal, --window, --headless
+//   zandrovia-server --serve [HOST:]PORT      a server of rooms (runServer, net/server)
+//   zandrovia --serve [HOST:]PORT             the same server
+//   zandrovia --join ws://HOST:PORT/new|CODE  a client (runClient, net/client): terminal, --window, --headless
 //   zandrovia --room FD                       a room, started by the server on its socket FD
 #pragma once
 
@@ -24,6 +25,7 @@ struct NetOptions {
     double timeout = 20;            // --timeout SECONDS: a silent connection is closed
     double linger = 120;            // --linger SECONDS: an empty room lives on this long
     bool insecure = false;          // --insecure: a wss:// client accepts any certificate
+    std::string game;               // --game PATH: the zandrovia the rooms run; "": this program
 };
 
 extern NetOptions netOptions;
@@ -33,12 +35,8 @@ extern NetOptions netOptions;
 std::string setNetOption(const char* name, const char* value);
 // After the whole command line: "" when the online options fit together, or why not.
 std::string checkNetOptions();
-// --serve or --join: runs it to the end and exits; returns at once otherwise.
-void runServeOrJoin();
 
-[[noreturn]] void runServer();
-[[noreturn]] void runClient();
-
-extern const Backend roomBackend;
+[[noreturn]] void runServer();    // net/server
+[[noreturn]] void runClient();    // net/client
 
 }  // namespace zandrovia

@@ -2,7 +2,7 @@
 # An empty room lives on for --linger seconds, so that a lost player can come back, and
 # then ends: the code no longer opens it.
 . "$(dirname "$0")/net_helpers.sh"
-DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/data"
+DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/data"
 
 start_server "$DATA" --linger 2
 client first "$SERVER/new" "wait 1 = English"

@@ -3,9 +3,9 @@
 # and puts it in the terminal's title, draws the mirrored screen, sends the keys typed
 # there, and when the server goes away gives the terminal back as it was, with a clear
 # message and the command that rejoins the seat.
-. "$(dirname "$0")/../terminal/tmux_helpers.sh"
+. "$(dirname "$0")/../console/terminal/tmux_helpers.sh"
 . "$(dirname "$0")/net_helpers.sh"
-DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/data"
+DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/data"
 
 start_server "$DATA"
 start_pane 100 30

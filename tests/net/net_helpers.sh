@@ -1,6 +1,10 @@
 # Shared by the online tests: a server of the real binary on a free loopback port, in
-# a private folder, stopped with every room and client on the way out.
+# a private folder, stopped with every room and client on the way out. The server is
+# zandrovia-server ($ZANDROVIA_SERVER, or the one beside $ZANDROVIA); zandrovia --serve
+# is the same server, tested by hostile_test.cpp.
 [ -x "${ZANDROVIA:-}" ] || { echo "ZANDROVIA does not name the binary"; exit 77; }
+ZANDROVIA_SERVER=${ZANDROVIA_SERVER:-$(dirname "$ZANDROVIA")/zandrovia-server}
+[ -x "$ZANDROVIA_SERVER" ] || { echo "FAIL: no server program at $ZANDROVIA_SERVER"; exit 1; }
 
 # Sourced after tmux_helpers.sh, it shares its folder and its clean-up.
 [ -n "${WORK:-}" ] || WORK="$(mktemp -d)"
@@ -19,7 +23,7 @@ declare -F fail >/dev/null || fail() { echo "FAIL: $*"; logs; exit 1; }
 # the rooms' stage file in DIR; sets SERVER (ws://127.0.0.1:PORT) and SERVER_PID.
 start_server() {
     local dir=$1; shift
-    (cd "$dir" && exec "$ZANDROVIA" --serve 127.0.0.1:0 "$@") 2>"$WORK/server.err" &
+    (cd "$dir" && exec "$ZANDROVIA_SERVER" --serve 127.0.0.1:0 "$@") 2>"$WORK/server.err" &
     SERVER_PID=$!
     CHILDREN+=("$SERVER_PID")
     for _ in $(seq 100); do

@@ -8,8 +8,8 @@
 // backend's, at the next present or wait, so that a recording of the room ends whole.
 //
 // Sections: state, sending, receiving, the backend.
-#include "console/net/net.h"
-#include "console/net/protocol.h"
+#include "console/room/protocol.h"
+#include "console/room/room.h"
 
 #include <cerrno>
 #include <chrono>
@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 namespace zandrovia {
+
+int roomSocket = -1;
 
 namespace {
 
@@ -177,7 +179,7 @@ void onStopSignal(int sig) {
 // The backend -----------------------------------------------------------------
 
 bool roomOpen() {
-    fd = netOptions.roomFd;
+    fd = roomSocket;
     if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) {
         std::fprintf(stderr, "zandrovia: --room needs the socket its server opened\n");
         return false;
@@ -220,14 +222,6 @@ void roomSound(const Note& note) {
     if (pendingNotes.size() >= NOTES_PER_MESSAGE) flushNotes();
 }
 
-double roomTimeOfDay() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-
 int roomClose(int status) {
     flushNotes();  // the final screen is out: the core presented it
     sendMessage(encodeEnd(status));
@@ -245,6 +239,6 @@ void setSeatComputers(bool (*isComputer)(int seat)) { seatComputer = isComputer;
 // ppoll sleeps to within the timer slack (50 us) of its deadline, well inside the pace
 // a room keeps: its music waits are not spun, which was most of its CPU.
 const Backend roomBackend = {"room",        roomOpen,  roomPresent, roomWait, roomNow, roomSound,
-                             roomTimeOfDay, roomClose, "--room",    0,        nullptr, true};
+                             localTimeOfDay, roomClose, "--room",    0,        nullptr, true};
 
 }  // namespace zandrovia

@@ -1,6 +1,6 @@
 // The client session over any link: the protocol's messages into the kit's screen
 // model and speaker, and the keys of this machine to the room.
-#include "console/net/session.h"
+#include "net/client/session.h"
 
 #include "console/core/core.h"
 

@@ -9,9 +9,9 @@
 //   bool ended = playRoom();                        // the game's end, or the link lost
 #pragma once
 
-#include "console/net/link.h"
-#include "console/net/protocol.h"
-#include "console/net/url.h"
+#include "net/client/link.h"
+#include "console/room/protocol.h"
+#include "net/common/url.h"
 
 #include <memory>
 #include <string>

@@ -8,7 +8,7 @@
 # for --linger seconds, the server stopped) end their recordings whole as well; and the
 # options that cannot go together are refused in one line.
 . "$(dirname "$0")/net_helpers.sh"
-STAGE="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/tests/console/net/stage"
+STAGE="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/tests/net/stage"
 
 # refused MESSAGE-PATTERN ARGS...: one line on stderr that matches, status 2.
 refused() {

@@ -1,6 +1,6 @@
 // The bytes of online play: encoders and strict decoders. A decoder accepts exactly
 // the layout in docs/protocol.md and names the first thing that is wrong.
-#include "console/net/protocol.h"
+#include "console/room/protocol.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The headless client (--join URL --headless --script FILE): the headless runner's
 // commands against the mirrored screen, in real time. key sends, wait and run take real
 // seconds, screen, colours and time read; down, up and png are the local runner's only.
-#include "console/net/net.h"
-#include "console/net/session.h"
+#include "net/common/net.h"
+#include "net/client/session.h"
 #include "console/core/messages.h"
 #include "console/headless/script.h"
 

@@ -3,7 +3,7 @@
 # is refused before it sends anything; --insecure joins, and the room plays.
 . "$(dirname "$0")/net_helpers.sh"
 command -v openssl >/dev/null || { echo "skipped: no openssl"; exit 77; }
-DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../../.." && pwd)}/data"
+DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/data"
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext subjectAltName=DNS:localhost \
     -keyout "$WORK/key.pem" -out "$WORK/cert.pem" 2>/dev/null || fail "openssl made no certificate"

@@ -1,6 +1,6 @@
 // The online part of the command line. The browser build takes only --join and --watch
 // (the page passes them when its address names a room).
-#include "console/net/net.h"
+#include "net/common/net.h"
 
 #include <cerrno>
 #include <cmath>
@@ -31,6 +31,7 @@ std::string setNetOption(const char* name, const char* value) {
     else if (option == "cert") netOptions.cert = value;
     else if (option == "key") netOptions.key = value;
     else if (option == "web") netOptions.web = value;
+    else if (option == "game") netOptions.game = value;
     else if (option == "room") {
         if (!number(value, 0, 1 << 20, n) || n != std::floor(n)) return "--room needs a descriptor";
         netOptions.roomFd = int(n);
@@ -53,6 +54,7 @@ std::string checkNetOptions() {
     if (o.cert.empty() != o.key.empty()) return "--cert and --key go together";
     if (!o.cert.empty() && o.serve.empty()) return "--cert and --key need --serve";
     if (o.serve.empty() && (!o.web.empty())) return "--web needs --serve";
+    if (o.serve.empty() && !o.game.empty()) return "--game needs --serve";
     if (o.join.empty() && (o.watch || o.insecure)) return "--watch and --insecure need --join";
     if (!o.serve.empty() && (options.headless || options.window)) return "--serve runs no game of its own";
     if (o.roomFd >= 0 && (options.headless || options.window)) return "--room is the server's own";
@@ -67,13 +69,6 @@ std::string checkNetOptions() {
             return "--computer cannot name player 1 with --serve: player 1 is a person who drives the room's menus";
     }
     return "";
-}
-
-void runServeOrJoin() {
-#ifndef __EMSCRIPTEN__  // a page serves nothing: it only joins
-    if (!netOptions.serve.empty()) runServer();
-#endif
-    if (!netOptions.join.empty()) runClient();
 }
 
 }  // namespace zandrovia

@@ -7,8 +7,8 @@
 // end; what the socket's events kept is taken at poll.
 #ifdef __EMSCRIPTEN__
 
-#include "console/net/link.h"
-#include "console/net/protocol.h"
+#include "net/client/link.h"
+#include "console/room/protocol.h"
 #include "console/core/messages.h"
 
 

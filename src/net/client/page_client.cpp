@@ -5,8 +5,8 @@
 // Built only by the browser build (emscripten).
 #ifdef __EMSCRIPTEN__
 
-#include "console/net/net.h"
-#include "console/net/session.h"
+#include "net/common/net.h"
+#include "net/client/session.h"
 #include "console/core/messages.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The native clients' link: one WebSocket (ws:// or wss://) through Boost.Beast on an
 // io_context that the game's thread runs between its own polls of the backend.
-#include "console/net/beast.h"
-#include "console/net/link.h"
-#include "console/net/net.h"
-#include "console/net/protocol.h"
+#include "net/common/beast.h"
+#include "net/client/link.h"
+#include "net/common/net.h"
+#include "console/room/protocol.h"
 #include "console/core/messages.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 // Malformed and hostile clients against the real server on loopback: each one is
 // closed with a reason (or refused at the door) while player 1 of the same room goes
 // on receiving the game's screen, and a file outside the web build is never served.
-#include "console/net/beast.h"
-#include "console/net/protocol.h"
+#include "net/common/beast.h"
+#include "console/room/protocol.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-// The server (--serve [HOST:]PORT): WebSocket connections through Boost.Beast, one
+// The server (zandrovia-server, zandrovia --serve [HOST:]PORT): WebSocket connections through Boost.Beast, one
 // child process per room, and the relay between them. Everything runs on one thread
 // in one io_context; a room is a separate program run, so a fault in one game never
 // reaches another room or the server.
@@ -9,10 +9,10 @@
 // the WebSocket upgrade -> HELLO (version) -> a seat in the room -> keys up, screens down.
 // Whatever goes wrong with one connection closes that connection only, with a reason.
 #include "console/core/messages.h"
-#include "console/net/beast.h"
-#include "console/net/net.h"
-#include "console/net/protocol.h"
-#include "console/net/url.h"
+#include "net/common/beast.h"
+#include "net/common/net.h"
+#include "console/room/protocol.h"
+#include "net/common/url.h"
 
 #include <boost/asio/local/stream_protocol.hpp>
 
@@ -288,7 +288,9 @@ int createRecording(const std::string& code) {
     return ::openat(recordDir, (code + ".rec").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
-// Starts a room: the same program with --room on one end of a socket pair, and with
+const char* gamePath = "/proc/self/exe";  // what a room runs: --game, or this program
+
+// Starts a room: the game with --room on one end of a socket pair, and with
 // --record on descriptor 4 when the server records.
 std::shared_ptr<Room> startRoom() {
     int pair[2];
@@ -330,7 +332,7 @@ std::shared_ptr<Room> startRoom() {
         if (recordFd >= 0) ::dup2(recordFd, 4);
         ::close_range(recordFd >= 0 ? 5 : 4, ~0U, 0);
         ::signal(SIGPIPE, SIG_DFL);
-        ::execv("/proc/self/exe", argv.data());
+        ::execv(gamePath, argv.data());
         ::_exit(127);
     }
     ::close(pair[1]);
@@ -693,6 +695,14 @@ void runServer() {
     if (!parseServeAddress(netOptions.serve, where, error)) {
         printMessage("--serve " + echo(netOptions.serve) + ": " + error);
         std::exit(2);
+    }
+    if (!netOptions.game.empty()) {
+        if (::access(netOptions.game.c_str(), X_OK) != 0) {
+            printMessage("--game " + echo(netOptions.game) + ": " + std::strerror(errno) +
+                         " (the zandrovia program that runs the rooms)");
+            std::exit(2);
+        }
+        gamePath = netOptions.game.c_str();
     }
     if (!options.record.empty()) {
         recordDirName = options.record;

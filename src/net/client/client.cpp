@@ -5,8 +5,8 @@
 //
 // The game's thread runs the link between its own polls of the backend: nothing here
 // runs on another thread.
-#include "console/net/net.h"
-#include "console/net/session.h"
+#include "net/common/net.h"
+#include "net/client/session.h"
 #include "console/core/messages.h"
 
 #include <cstdio>

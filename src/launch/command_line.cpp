@@ -1,14 +1,16 @@
-// The command line and the choice of backend.
+// The command lines of zandrovia and zandrovia-server, from one table.
 //
 // Options are read by getopt_long from the table OPTIONS: a new option is one row (its
 // name, the name of its value, its lines of --help and what it sets). Every option is
 // taken by its whole name, as --seed 5 or --seed=5. Arguments that are not options are
-// ignored with a note; a fault is one line on standard error and status 2.
+// ignored with a note; a fault is one line on standard error and status 2. The server
+// takes the rows that name a text for its own --help.
+#include "launch/command_line.h"
+
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
 #include "console/core/messages.h"
-#include "console/core/replay.h"
-#include "console/net/net.h"  // online play; in the browser build only joining a room
+#include "net/common/net.h"  // online play; in the browser build only joining a room
 
 #include <getopt.h>
 
@@ -24,10 +26,16 @@ namespace zandrovia {
 
 namespace {
 
-[[noreturn]] void usageError(const std::string& message) {
-    printMessage(message + " (see zandrovia --help)");
+bool forServer = false;  // reading zandrovia-server's command line
+
+}  // namespace
+
+void usageError(const std::string& message) {
+    printMessage(message + (forServer ? " (see zandrovia-server --help)" : " (see zandrovia --help)"));
     std::exit(2);
 }
+
+namespace {
 
 double numberOption(const char* option, const char* text) {
     char* end = nullptr;
@@ -102,7 +110,13 @@ struct OptionRow {
     const char* value;                  // the value's name in --help; nullptr: the option takes none
     const char* help;                   // its text in --help; a line break goes on under the text
     void (*take)(const char* value);    // value is nullptr where the option takes none
+    // In zandrovia-server: its text in --help (SAME: help's), nullptr where the server
+    // takes no such option; and the value's name there when it is another.
+    const char* server = nullptr;
+    const char* serverValue = nullptr;
 };
+
+constexpr const char* SAME = "";
 
 const OptionRow OPTIONS[] = {
     {"window", nullptr, "play in an SDL2 window (Alt+Enter: full screen, PrintScreen: PNG)",
@@ -138,12 +152,15 @@ const OptionRow OPTIONS[] = {
      [](const char* value) { repeatOption(value); }},
     {"computer", "LIST", "players the computer plays, as 2,3:hard,4:easy (levels easy,\n"
                          "normal, hard; random presses random keys, to measure)",
-     [](const char* value) { computerListOption(value); }},
+     [](const char* value) { computerListOption(value); },
+     SAME},
     {"level", "LEVEL", "of the computers LIST gives no level (default normal); C and L\n"
                        "on the Options screen choose computers too",
-     [](const char* value) { options.level = levelNamed("--level", value, HARD); }},
+     [](const char* value) { options.level = levelNamed("--level", value, HARD); },
+     SAME},
     {"record", "FILE", "write the run to FILE as it happens, to be played back",
-     [](const char* value) { options.record = fileOption("--record", value); }},
+     [](const char* value) { options.record = fileOption("--record", value); },
+     "every room records into DIR/CODE.rec (DIR must exist)", "DIR"},
     {"replay", "FILE", "play a recorded run back, at its own pace; Esc ends it",
      [](const char* value) { options.replay = fileOption("--replay", value); }},
     {"to-end", nullptr, "with --headless --replay: print the final screen and fingerprint",
@@ -151,19 +168,29 @@ const OptionRow OPTIONS[] = {
 #ifndef __EMSCRIPTEN__
     {"serve", "[HOST:]PORT", "serve rooms online on HOST (default 127.0.0.1; 0.0.0.0: every address)\n"
                              "and PORT (0: any free one); see docs/online.md",
-     [](const char* value) { netOption("serve", value); }},
+     [](const char* value) { netOption("serve", value); },
+     SAME},
     {"cert", "FILE", "with --serve: TLS (wss://) with this certificate chain (PEM)",
-     [](const char* value) { netOption("cert", value); }},
-    {"key", "FILE", "with --cert: its private key (PEM)", [](const char* value) { netOption("key", value); }},
+     [](const char* value) { netOption("cert", value); },
+     SAME},
+    {"key", "FILE", "with --cert: its private key (PEM)", [](const char* value) { netOption("key", value); },
+     SAME},
     {"web", "DIR", "with --serve: the web build to serve (default: build/web beside the binary)",
-     [](const char* value) { netOption("web", value); }},
-    {"max-rooms", "N", "with --serve: rooms at most (default 32)", [](const char* value) { netOption("max-rooms", value); }},
+     [](const char* value) { netOption("web", value); },
+     SAME},
+    {"max-rooms", "N", "with --serve: rooms at most (default 32)", [](const char* value) { netOption("max-rooms", value); },
+     SAME},
     {"max-clients", "N", "with --serve: connections at most (default 256)",
-     [](const char* value) { netOption("max-clients", value); }},
+     [](const char* value) { netOption("max-clients", value); },
+     SAME},
     {"timeout", "SECONDS", "with --serve: a silent connection is closed after this (default 20)",
-     [](const char* value) { netOption("timeout", value); }},
+     [](const char* value) { netOption("timeout", value); },
+     SAME},
     {"linger", "SECONDS", "with --serve: an empty room ends after this (default 120)",
-     [](const char* value) { netOption("linger", value); }},
+     [](const char* value) { netOption("linger", value); },
+     SAME},
+    {"game", "PATH", nullptr, [](const char* value) { netOption("game", value); },
+     "the zandrovia that runs the rooms (default: the one beside zandrovia-server)"},
 #endif
     {"join", "URL", "play the room ws://HOST:PORT/CODE here (/new: a new room); with\n"
                     "--window in a window, with --headless --script FILE from a script",
@@ -173,17 +200,24 @@ const OptionRow OPTIONS[] = {
     {"insecure", nullptr, "with --join wss://: accept any certificate", [](const char*) { netOption("insecure", nullptr); }},
     {"room", "FD", "(the server's own) run one room on the socket FD", [](const char* value) { netOption("room", value); }},
 #endif
-    {"help", nullptr, "this text", [](const char*) { printUsage(); }},
+    {"help", nullptr, "this text", [](const char*) { printUsage(); },
+     SAME},
 };
 
 constexpr std::size_t HELP_COLUMN = 23;  // where the text of every option starts in --help
 
+// The rows of the program being read: zandrovia's have a help text, the server's a server one.
+bool ours(const OptionRow& row) { return forServer ? row.server != nullptr : row.help != nullptr; }
+
 void printUsage() {
-    std::string out =
-        "Usage: zandrovia [options]\n"
-        "A text-mode arena shooter for two to four players on one keyboard.\n"
-        "Start it in the folder that holds KORVAX.MAP.\n"
-        "\n";
+    std::string out = forServer ? "Usage: zandrovia-server --serve [HOST:]PORT [options]\n"
+                                  "Serves rooms of zandrovia online; see docs/online.md.\n"
+                                  "Start it in the folder that holds KORVAX.MAP.\n"
+                                  "\n"
+                                : "Usage: zandrovia [options]\n"
+                                  "A text-mode arena shooter for two to four players on one keyboard.\n"
+                                  "Start it in the folder that holds KORVAX.MAP.\n"
+                                  "\n";
     auto row = [&](const std::string& left, const char* help) {
         out += left;
         if (left.size() < HELP_COLUMN - 1) out += std::string(HELP_COLUMN - left.size(), ' ');
@@ -191,9 +225,13 @@ void printUsage() {
         for (const char* c = help; *c; ++c) out += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
         out += "\n";
     };
-    row("  (no option)", "play in this terminal");
-    for (const OptionRow& option : OPTIONS)
-        row(std::string("  --") + option.name + (option.value ? std::string(" ") + option.value : ""), option.help);
+    if (!forServer) row("  (no option)", "play in this terminal");
+    for (const OptionRow& option : OPTIONS) {
+        if (!ours(option)) continue;
+        const char* value = forServer && option.serverValue ? option.serverValue : option.value;
+        const char* help = forServer && *option.server ? option.server : option.help;
+        row(std::string("  --") + option.name + (value ? std::string(" ") + value : ""), help);
+    }
     std::fputs(out.c_str(), stdout);
     std::exit(0);
 }
@@ -203,13 +241,21 @@ const OptionRow* namedOption(std::string_view element) {
     if (element.substr(0, 2) != "--") return nullptr;
     std::string_view name = element.substr(2, element.find('=') == std::string_view::npos ? element.npos : element.find('=') - 2);
     for (const OptionRow& option : OPTIONS)
-        if (name == option.name) return &option;
+        if (ours(option) && name == option.name) return &option;
     return nullptr;
 }
 
-void readOptions(int argc, char** argv) {
+}  // namespace
+
+void readCommandLine(int argc, char** argv, bool server) {
+    forServer = server;
+    std::vector<const OptionRow*> rows;
     std::vector<struct option> table;
-    for (const OptionRow& row : OPTIONS) table.push_back({row.name, row.value ? required_argument : no_argument, nullptr, 0});
+    for (const OptionRow& row : OPTIONS)
+        if (ours(row)) {
+            rows.push_back(&row);
+            table.push_back({row.name, row.value ? required_argument : no_argument, nullptr, 0});
+        }
     table.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;     // the faults are told here, in one line
     optind = 0;     // from the start, also when called again (tests)
@@ -219,7 +265,7 @@ void readOptions(int argc, char** argv) {
         if (found == -1) break;
         // The element just read: the option itself, or the one before its separate value.
         const char* element = argv[optind - 1];
-        if (found != '?' && index >= 0 && OPTIONS[index].value && optarg == argv[optind - 1] && optind >= 2)
+        if (found != '?' && index >= 0 && rows[index]->value && optarg == argv[optind - 1] && optind >= 2)
             element = argv[optind - 2];
         if (found == 'h') {
             printUsage();
@@ -229,10 +275,10 @@ void readOptions(int argc, char** argv) {
             const OptionRow* option = namedOption(element);
             if (option && !option->value) usageError(std::string("--") + option->name + " takes no value");
             usageError("unknown option '" + echo(optopt && element[1] != '-' ? std::string("-") + char(optopt) : element) + "'");
-        } else if (namedOption(element) != &OPTIONS[index]) {
+        } else if (namedOption(element) != rows[index]) {
             usageError("unknown option '" + echo(element) + "'");  // a shortened name: only whole names count
         } else {
-            OPTIONS[index].take(optarg);
+            rows[index]->take(optarg);
         }
     }
     if (optind < argc) {
@@ -242,68 +288,8 @@ void readOptions(int argc, char** argv) {
         if (argc - optind > SHOWN) ignored += " ...";
         printMessage("ignoring arguments that are not options:" + ignored);
     }
-}
-
-// The WAV file is written when the program ends; a path that cannot take it is told now.
-void checkWavFile() {
-    if (options.wav.empty()) return;
-    std::FILE* file = std::fopen(options.wav.c_str(), "wb");
-    if (!file) {
-        printMessage("cannot write " + echo(options.wav) + ": " + std::strerror(errno));
-        std::exit(2);
-    }
-    std::fclose(file);
-}
-
-// The backends, one row each. A new backend is a folder of console/ and a row here.
-#ifdef __EMSCRIPTEN__
-const Backend* const BACKENDS[] = {&webBackend};  // in a browser the page is the display
-#else
-const Backend* const BACKENDS[] = {&terminalBackend, &windowBackend, &headlessBackend};
-#endif
-
-// The backend whose option was given, the first without an option when none was.
-const Backend* chooseBackend() {
-    const char* wanted = options.headless ? "--headless" : options.window ? "--window" : nullptr;
-    for (const Backend* candidate : BACKENDS)
-        if (wanted ? candidate->option && std::string(candidate->option) == wanted : !candidate->option)
-            return candidate;
-    usageError(std::string(wanted ? wanted : "a display") + " is not available in this build");
-}
-
-}  // namespace
-
-void openConsole(int argc, char** argv) {
-    readOptions(argc, argv);
     for (int& level : options.computer)
         if (level == LIST_DEFAULT) level = options.level;
-    if (options.headless && options.window) usageError("--headless and --window exclude each other");
-    if (options.headless && options.script.empty() && options.replay.empty())
-        usageError("--headless needs --script FILE or --replay FILE");
-    if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
-    if (std::string error = checkNetOptions(); !error.empty()) usageError(error);
-    checkWavFile();
-    runServeOrJoin();
-#ifndef __EMSCRIPTEN__
-    backend = netOptions.roomFd >= 0 ? &roomBackend : chooseBackend();
-#else
-    backend = chooseBackend();
-#endif
-    resetScreenModel();
-    resetMusic();
-    openReplays();
-    if (!backend->open()) std::exit(2);
-    startReplays();
 }
-
-#ifdef __EMSCRIPTEN__
-// The page runs no room: every key is the one keyboard's.
-void setSeatKeys(std::string (*)(int seat, const std::string& key)) {}
-void setSeatComputers(bool (*)(int seat)) {}
-#endif
-
-int computerOption(int p) { return options.computer[p]; }
-
-int levelOption() { return options.level; }
 
 }  // namespace zandrovia

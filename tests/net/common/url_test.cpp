@@ -1,5 +1,5 @@
 // The addresses of the server and of the rooms.
-#include "console/net/url.h"
+#include "net/common/url.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The messages of online play: screens that bring a copy up to the model, and decoders
 // that refuse every malformed message without changing anything.
-#include "console/net/protocol.h"
+#include "console/room/protocol.h"
 
 #include <gtest/gtest.h>
 

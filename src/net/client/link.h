@@ -12,7 +12,7 @@
 // caller's thread.
 #pragma once
 
-#include "console/net/url.h"
+#include "net/common/url.h"
 
 #include <deque>
 #include <memory>
