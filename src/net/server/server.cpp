@@ -698,8 +698,8 @@ void runServer() {
     }
     if (!netOptions.game.empty()) {
         if (::access(netOptions.game.c_str(), X_OK) != 0) {
-            printMessage("--game " + echo(netOptions.game) + ": " + std::strerror(errno) +
-                         " (the zandrovia program that runs the rooms)");
+            printMessage("cannot run rooms with " + echo(netOptions.game) + ": " + std::strerror(errno) +
+                         " (--game PATH names the zandrovia to run)");
             std::exit(2);
         }
         gamePath = netOptions.game.c_str();
