@@ -41,7 +41,7 @@ namespace zandrovia {
 
 namespace {
 
-constexpr int CLOSED = 3, OPEN = 1;
+constexpr int CLOSED = 3;  // the WebSocket's readyState once it is over
 constexpr int CLOSE_NORMAL = 1000, CLOSE_ABNORMAL = 1006;
 
 struct BrowserLink : Link {
