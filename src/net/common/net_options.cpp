@@ -54,7 +54,6 @@ std::string checkNetOptions() {
     if (o.cert.empty() != o.key.empty()) return "--cert and --key go together";
     if (!o.cert.empty() && o.serve.empty()) return "--cert and --key need --serve";
     if (o.serve.empty() && (!o.web.empty())) return "--web needs --serve";
-    if (o.serve.empty() && !o.game.empty()) return "--game needs --serve";
     if (o.join.empty() && (o.watch || o.insecure)) return "--watch and --insecure need --join";
     if (!o.serve.empty() && (options.headless || options.window)) return "--serve runs no game of its own";
     if (o.roomFd >= 0 && (options.headless || options.window)) return "--room is the server's own";
