@@ -7,7 +7,7 @@
 // The figures are counters of one iteration each (times in milliseconds). The room
 // counts double from 1 to 256; NET_BENCH_ROOMS=48,96 runs those counts instead, to look
 // closer where the pacing gives way.
-#include "console/net/protocol.h"
+#include "console/room/protocol.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 # The program's built-in glyphs: bake-glyphs reads Debian's unifont at build time into
 # a generated source, compiled into the console kit. The table is never committed.
-#   include(cmake/BakedGlyphs.cmake)      after zandrovia_console_kit exists
+#   include(cmake/BakedGlyphs.cmake)      after zandrovia_console_media exists
 set(ZANDROVIA_UNIFONT /usr/share/unifont/unifont.hex CACHE FILEPATH
     "The GNU Unifont .hex file that the built-in glyphs are made from")
 if(NOT EXISTS ${ZANDROVIA_UNIFONT})
@@ -33,4 +33,4 @@ else()
     DEPENDS bake-glyphs ${ZANDROVIA_UNIFONT}
     COMMENT "Baking the glyphs of ${ZANDROVIA_UNIFONT}" VERBATIM)
 endif()
-target_sources(zandrovia_console_kit PRIVATE ${BAKED_GLYPHS})
+target_sources(zandrovia_console_media PRIVATE ${BAKED_GLYPHS})

@@ -2,8 +2,9 @@
 #
 # One static library per layer of the program, zandrovia_NAME, from the sources of the
 # folders (paths under src/). A layer compiles against its own include folder, made
-# here of links to the parts of src/ it may see (a folder, or console.h alone), so an
-# include that reaches up the layers finds no file and the build stops.
+# here of links to the parts of src/ it may see (a folder such as match or console/core,
+# or console.h alone), so an include that reaches up the layers or across to a
+# neighbour finds no file and the build stops.
 set(ZANDROVIA_LAYER_DIR ${CMAKE_BINARY_DIR}/layers)
 
 function(zandrovia_layer name)
@@ -28,11 +29,11 @@ function(zandrovia_layer name)
   file(MAKE_DIRECTORY ${dir})
   foreach(part ${LAYER_SEES})
     if(part STREQUAL "console.h")
-      file(MAKE_DIRECTORY ${dir}/console)
-      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/console/console.h ${dir}/console/console.h SYMBOLIC)
-    else()
-      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${part} ${dir}/${part} SYMBOLIC)
+      set(part console/console.h)
     endif()
+    get_filename_component(parent ${dir}/${part} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${part} ${dir}/${part} SYMBOLIC)
   endforeach()
 
   add_library(zandrovia_${name} STATIC ${sources})

@@ -1,7 +1,7 @@
 // Fuzzes every decoder of online play with the same bytes: whatever a client, a room
 // or a server sends, a decoder either refuses it with a reason or takes it whole, and a
 // screen it takes survives a round trip through a full update.
-#include "console/net/protocol.h"
+#include "console/room/protocol.h"
 
 #include <cstdlib>
 #include <cstring>

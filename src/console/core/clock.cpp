@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace zandrovia {
 
@@ -29,6 +30,14 @@ double clockSeconds() {
     double ticks = passClockTicks(std::floor(seconds * TICKS_PER_SECOND));
     double quantised = ticks / TICKS_PER_SECOND;
     return quantised >= SECONDS_PER_DAY ? 0 : quantised;
+}
+
+double localTimeOfDay() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
 // --seed replaces whatever the game seeds with, so that a recorded run replays exactly.

@@ -93,6 +93,9 @@ struct Note {
 
 extern std::vector<Note> recordedNotes;         // every note sounded, kept when --wav is given
 extern std::vector<std::string>* musicLog;      // when set, every playMusic text is appended (tests)
+// What writes recordedNotes to --wav at the program's end; set by whoever links the
+// media's WAV writer (the command line), so that the core needs none of it.
+extern bool (*wavWriter)(const std::string& path, const std::vector<Note>& notes, std::string& error);
 
 // Display ---------------------------------------------------------------------
 // Writes go into the screen model straight away; the display is refreshed from it
@@ -202,6 +205,9 @@ void takeInput();                               // a poll: the input there is, n
 void idleWait();                                // polls keep finding nothing: a short wait for input
 void waitUntil(double t);                       // until backend->now() >= t, presenting and taking input
 void resetWaiting();                            // idle policy and display clock as at start
+
+// The local time of day in seconds since midnight, for backends on the real clock.
+double localTimeOfDay();
 
 // Options and start-up --------------------------------------------------------
 struct Options {

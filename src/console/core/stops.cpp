@@ -2,7 +2,6 @@
 #include "console/core/core.h"
 #include "console/core/messages.h"
 #include "console/core/replay.h"
-#include "console/media/synth.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,10 +45,12 @@ const Backend modelBackend = {"model", opened, nullptr, noWait, zero, silent, ze
 const Backend* backend = &modelBackend;
 
 // The WAV file is written on every way out, so that a run that stops on an error keeps its sound.
+bool (*wavWriter)(const std::string& path, const std::vector<Note>& notes, std::string& error) = nullptr;
+
 int writeWavIfAsked(int status) {
-    if (options.wav.empty()) return status;
+    if (options.wav.empty() || !wavWriter) return status;
     std::string error;
-    if (!writeWav(options.wav, recordedNotes, error)) {
+    if (!wavWriter(options.wav, recordedNotes, error)) {
         std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
         if (status == 0) status = 1;
     }

@@ -467,14 +467,6 @@ void terminalWait(double until) {
 
 void terminalSound(const Note& note) { audioSound(note); }
 
-double terminalTimeOfDay() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-
 // The game's own end leaves its last screen as its word (a missing stage file says
 // so there): its text stays on the normal screen. Exit clears the screen first, so
 // nothing is left.
@@ -490,6 +482,6 @@ int terminalClose(int status) {
 }  // namespace
 
 const Backend terminalBackend = {"terminal", terminalOpen, terminalPresent, terminalWait, terminalNow,
-                                 terminalSound, terminalTimeOfDay, terminalClose};
+                                 terminalSound, localTimeOfDay, terminalClose};
 
 }  // namespace zandrovia

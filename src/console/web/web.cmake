@@ -10,9 +10,9 @@ target_link_options(zandrovia PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[zandrovia_web_sleep] -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
-  "SHELL:--js-library ${WEB_DIR}/web_console.js" "SHELL:--js-library ${WEB_DIR}/../net/browser_link.js")
+  "SHELL:--js-library ${WEB_DIR}/web_console.js" "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/net/client/browser_link.js")
 set_target_properties(zandrovia PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZANDROVIA_WEB_OUTPUT}
-                      LINK_DEPENDS "${WEB_DIR}/web_console.js;${WEB_DIR}/../net/browser_link.js")
+                      LINK_DEPENDS "${WEB_DIR}/web_console.js;${CMAKE_SOURCE_DIR}/src/net/client/browser_link.js")
 
 add_executable(speaker ${WEB_DIR}/speaker.cpp ${CMAKE_SOURCE_DIR}/src/console/media/synth.cpp)
 target_include_directories(speaker PRIVATE ${CMAKE_SOURCE_DIR}/src)

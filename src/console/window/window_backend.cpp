@@ -67,15 +67,6 @@ Clock::time_point started;
 
 double windowNow() { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
-double windowTimeOfDay() {
-    auto now = std::chrono::system_clock::now();
-    double since = std::chrono::duration<double>(now.time_since_epoch()).count();
-    std::time_t whole = std::time_t(std::floor(since));
-    std::tm local{};
-    localtime_r(&whole, &local);
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + (since - std::floor(since));
-}
-
 bool phaseOn(double t, double period) { return std::fmod(t, period) < period / 2; }
 
 // Frames ----------------------------------------------------------------------
@@ -388,7 +379,7 @@ int windowClose(int status) {
 }  // namespace
 
 const Backend windowBackend = {"window", windowOpen, windowPresent, windowWait, windowNow, windowSound,
-                               windowTimeOfDay, windowClose, "--window", 0, windowKeepFinalScreen};
+                               localTimeOfDay, windowClose, "--window", 0, windowKeepFinalScreen};
 
 }  // namespace zandrovia
 

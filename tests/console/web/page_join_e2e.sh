@@ -11,9 +11,9 @@ for tool in node chromium; do
     command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -f "$web/index.html" ] && [ -f "$web/zandrovia.wasm" ] || { echo "skipped: no page in $web (./build.sh web)"; exit 77; }
-. "$ZANDROVIA_SOURCE_DIR/tests/console/net/net_helpers.sh"
+. "$ZANDROVIA_SOURCE_DIR/tests/net/net_helpers.sh"
 
-start_server "$ZANDROVIA_SOURCE_DIR/tests/console/net/stage" --web "$web"
+start_server "$ZANDROVIA_SOURCE_DIR/tests/net/stage" --web "$web"
 PAGE=http://${SERVER#ws://}
 grep -q "in a browser: $PAGE/#new makes a room, $PAGE/#CODE joins one" "$WORK/server.err" ||
     fail "the server does not print the browser's address"

@@ -1,0 +1,123 @@
+// The page's link: the browser's own WebSocket (browser_link.js), to the server that
+// served the page. Built only by the browser build (emscripten). The browser does the
+// connecting, TLS for wss:// and the handshake; this side speaks the messages.
+//
+// The page has one thread: wait gives it to the browser through the web backend's own
+// sleep (ASYNCIFY), which a key ends early and which the page knows for a wait, not an
+// end; what the socket's events kept is taken at poll.
+#ifdef __EMSCRIPTEN__
+
+#include "net/client/link.h"
+#include "console/room/protocol.h"
+#include "console/core/messages.h"
+
+
+#include <algorithm>
+
+extern "C" {
+void zandrovia_web_sleep(double ms, int wakeOnKey);  // web_console.js
+// Opens the WebSocket to url (ws:// or wss://).
+void zandrovia_link_open(const char* url);
+// 0 connecting, 1 open, 3 closed.
+int zandrovia_link_state();
+// Whether the socket was ever open.
+int zandrovia_link_ever_open();
+// How it closed: the close code and reason the browser reported (1006 and no reason
+// when the connection failed or was refused; the browser tells no more).
+int zandrovia_link_close_code();
+void zandrovia_link_close_reason(char* into, int size);
+// The oldest message not taken: its size (-1 when none), then take copies it out and
+// drops it, or drop only drops it.
+int zandrovia_link_next_size();
+void zandrovia_link_take(uint8_t* into);
+void zandrovia_link_drop();
+// A binary message to the server, when the socket is open.
+void zandrovia_link_send(const uint8_t* bytes, int size);
+// Closes the socket with 1000, normal.
+void zandrovia_link_close();
+}
+
+namespace zandrovia {
+
+namespace {
+
+constexpr int CLOSED = 3;  // the WebSocket's readyState once it is over
+constexpr int CLOSE_NORMAL = 1000, CLOSE_ABNORMAL = 1006;
+
+struct BrowserLink : Link {
+    JoinAddress address;
+    bool closing = false;
+
+    explicit BrowserLink(const JoinAddress& a) : address(a) {
+        std::string url = address.roomUrl(address.room) + (address.watch ? "?watch" : "");
+        zandrovia_link_open(url.c_str());
+    }
+
+    void fail(const std::string& what) {
+        if (done) return;
+        done = true;
+        why = what;
+    }
+
+    void send(std::string message) override {
+        if (!open || closing || done) return;
+        zandrovia_link_send(reinterpret_cast<const uint8_t*>(message.data()), int(message.size()));
+    }
+
+    void close() override {
+        if (closing || done) return;
+        closing = true;
+        zandrovia_link_close();
+        if (!open) fail("left");
+    }
+
+    void poll() override {
+        if (done) return;
+        const int state = zandrovia_link_state();
+        if (!open && !closing && zandrovia_link_ever_open()) {
+            open = true;
+            send(encodeHello());
+        }
+        for (int size; (size = zandrovia_link_next_size()) >= 0;) {
+            if (std::size_t(size) > SERVER_MESSAGE_MAX) {
+                zandrovia_link_drop();
+                closing = true;
+                zandrovia_link_close();
+                return fail("the server sent a message longer than " + std::to_string(SERVER_MESSAGE_MAX) + " bytes");
+            }
+            std::string message(std::size_t(size), '\0');
+            zandrovia_link_take(reinterpret_cast<uint8_t*>(message.data()));
+            inbox.push_back(std::move(message));
+        }
+        if (state == CLOSED) closed();
+    }
+
+    void closed() {
+        if (closing) return fail("left");
+        char reason[128] = {};
+        zandrovia_link_close_reason(reason, sizeof reason);
+        const std::string said = echo(reason, 123);  // the server's words, printable
+        const int code = zandrovia_link_close_code();
+        if (!said.empty()) return fail(said);
+        if (!open) {
+            fail("cannot reach the server " + address.hostHeader() + ", or it refused this page");
+        } else if (code == CLOSE_NORMAL) {
+            fail("the server closed the connection");
+        } else {
+            fail("the connection was lost" + (code == CLOSE_ABNORMAL ? std::string() : " (" + std::to_string(code) + ")"));
+        }
+    }
+
+    void wait(double seconds) override {
+        zandrovia_web_sleep(std::max(seconds, 0.0) * 1000, 1);
+        poll();
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Link> openLink(const JoinAddress& address) { return std::make_shared<BrowserLink>(address); }
+
+}  // namespace zandrovia
+
+#endif

@@ -1,0 +1,56 @@
+// The page's client: the page opened as http://HOST:PORT/#CODE (or #new) starts the
+// program as --join ws://HOST:PORT/CODE, and the room plays on the web backend with its
+// own display clock, blink and speaker. The line under the screen names the room, the
+// page's address for it and the seat; at the end it says why, and how to come back.
+// Built only by the browser build (emscripten).
+#ifdef __EMSCRIPTEN__
+
+#include "net/common/net.h"
+#include "net/client/session.h"
+#include "console/core/messages.h"
+
+#include <cstdlib>
+
+extern "C" {
+// The page's line (browser_link.js): joining address; in the room code at address, seat
+// 1..4 or 0 watching; left, with what to say.
+void zandrovia_page_joining(const char* address);
+void zandrovia_page_joined(const char* code, const char* address, int seat);
+void zandrovia_page_left(const char* text);
+}
+
+namespace zandrovia {
+
+namespace {
+
+[[noreturn]] void leavePage(int status, const std::string& text) {
+    zandrovia_page_left(text.c_str());
+    std::exit(backend->close(status));
+}
+
+}  // namespace
+
+void runClient() {
+    backend = &webBackend;
+    resetScreenModel();
+    resetMusic();
+    if (!backend->open()) std::exit(2);
+    std::string error;
+    if (!parseJoinUrl(netOptions.join, session.address, error)) leavePage(2, "Cannot join: " + error + ".");
+    if (netOptions.watch) session.address.watch = true;
+    const std::string wanted = session.address.roomUrl(session.address.room);
+    zandrovia_page_joining(wanted.c_str());
+    if (!enterRoom()) leavePage(1, "Cannot join " + wanted + ": " + session.lostWhy + ".");
+    zandrovia_page_joined(session.welcome.roomCode.c_str(), roomAddress().c_str(), session.welcome.seat);
+    if (playRoom()) {
+        leavePage(session.roomStatus, session.roomStatus == 0 ? "The game has ended."
+                                                              : "The game has ended (status " +
+                                                                    std::to_string(session.roomStatus) + ").");
+    }
+    leavePage(1, "Left the room: " + session.lostWhy + ". Reload this page to come back " +
+                     (session.welcome.seat ? "to your seat" : "and watch") + " while the room lives.");
+}
+
+}  // namespace zandrovia
+
+#endif

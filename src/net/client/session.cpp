@@ -1,0 +1,111 @@
+// The client session over any link: the protocol's messages into the kit's screen
+// model and speaker, and the keys of this machine to the room.
+#include "net/client/session.h"
+
+#include "console/core/core.h"
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+namespace zandrovia {
+
+Session session;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto WELCOME_TIMEOUT = std::chrono::seconds(15);  // connecting, TLS, the upgrade and the welcome
+constexpr double WELCOME_STEP = 0.02;                        // seconds a wait for the welcome takes at most
+
+bool badMessage(const std::string& error) {
+    session.lostWhy = "the server sent a bad message (" + error + ")";
+    session.link->close();
+    return false;
+}
+
+}  // namespace
+
+bool takeMessages(bool sound) {
+    Session& s = session;
+    s.link->poll();
+    while (!s.link->inbox.empty() && !s.roomEnded) {
+        std::string message = std::move(s.link->inbox.front());
+        s.link->inbox.pop_front();
+        std::string error;
+        const uint8_t type = message.empty() ? 0 : uint8_t(message[0]);
+        if (message.size() > SERVER_MESSAGE_MAX) return badMessage("longer than " + std::to_string(SERVER_MESSAGE_MAX) + " bytes");
+        if (type == MSG_WELCOME && !s.welcomed) {
+            if (!decodeWelcome(message, s.welcome, error)) return badMessage(error);
+            if (s.welcome.version != PROTOCOL_VERSION) {
+                s.lostWhy = "the server speaks protocol " + std::to_string(s.welcome.version) + ", this client " +
+                            std::to_string(PROTOCOL_VERSION) + ": update zandrovia";
+                return false;
+            }
+            s.welcomed = true;
+        } else if (type == MSG_SCREEN && s.welcomed) {
+            if (!applyScreen(message, screen, error)) return badMessage(error);
+        } else if (type == MSG_NOTES && s.welcomed) {
+            std::vector<NetNote> notes;
+            if (!decodeNotes(message, notes, error)) return badMessage(error);
+            if (sound && !options.mute)
+                for (const NetNote& n : notes)
+                    backend->sound(Note{backend->now() + n.startMs / 1000.0, n.lengthMs / 1000.0, n.centiHertz / 100.0});
+        } else if (type == MSG_END && s.welcomed) {
+            if (!decodeEnd(message, s.roomStatus, error)) return badMessage(error);
+            s.roomEnded = true;
+        } else {
+            return badMessage("unexpected message type " + std::to_string(type));
+        }
+    }
+    if (s.roomEnded) return false;
+    if (s.link->done) {
+        s.lostWhy = s.link->why;
+        return false;
+    }
+    return true;
+}
+
+bool enterRoom() {
+    Session& s = session;
+    s.link = openLink(s.address);
+    const auto deadline = Clock::now() + WELCOME_TIMEOUT;
+    while (!s.welcomed) {
+        s.link->wait(WELCOME_STEP);
+        if (!takeMessages(false) && !s.welcomed) {
+            if (s.lostWhy.empty()) s.lostWhy = "the server did not answer";
+            return false;
+        }
+        if (!s.welcomed && Clock::now() > deadline) {
+            s.lostWhy = "the server " + s.address.hostHeader() + " did not let this client in";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string roomAddress() { return session.address.roomUrl(session.welcome.roomCode); }
+
+std::string seatName() {
+    return session.welcome.seat ? "player " + std::to_string(session.welcome.seat) : std::string("watching");
+}
+
+bool playRoom() {
+    for (;;) {
+        if (!takeMessages(true)) {
+            presentFinalScreen();
+            return session.roomEnded;
+        }
+        std::string key = pollKey();
+        if (!key.empty()) session.link->send(encodeKey(key));
+    }
+}
+
+void leaveRoom(double seconds) {
+    session.link->close();
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!session.link->done && Clock::now() < deadline) session.link->wait(WELCOME_STEP);
+}
+
+}  // namespace zandrovia

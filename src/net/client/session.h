@@ -1,0 +1,52 @@
+// session.h: a client in a room, whatever its link and its backend: the welcome, the
+// room's screens into the kit's screen model, its notes to backend->sound, keys to the
+// room, and why it is over. The native clients (client.cpp) and the page
+// (page_client.cpp) wrap it in what their players see.
+//
+//   session.address = parsed;                       // ws://HOST:PORT/new or /CODE
+//   if (!enterRoom()) report(session.lostWhy);      // connected and welcomed, or why not
+//   ... open the backend ...
+//   bool ended = playRoom();                        // the game's end, or the link lost
+#pragma once
+
+#include "net/client/link.h"
+#include "console/room/protocol.h"
+#include "net/common/url.h"
+
+#include <memory>
+#include <string>
+
+namespace zandrovia {
+
+struct Session {
+    JoinAddress address;            // where it joins
+    std::shared_ptr<Link> link;
+    Welcome welcome;                // seat and room code, once welcomed
+    bool welcomed = false;
+    bool roomEnded = false;         // the room's game ended, with roomStatus
+    int roomStatus = 0;
+    std::string lostWhy;            // why the link is over, when it is and the room did not end
+};
+
+extern Session session;
+
+// Takes the messages that have arrived (their notes sounded when sound); false once the
+// room has ended or the link is over.
+bool takeMessages(bool sound);
+// Connects and waits for the welcome (15 seconds at most); false with lostWhy.
+bool enterRoom();
+// The room's address with its code: ws://HOST:PORT/CODE.
+std::string roomAddress();
+// "player N" or "watching".
+std::string seatName();
+// On the open backend: the room's screen and sound, the keys to the room, until the
+// room ends (true, status in roomStatus) or the link is lost (false, why in lostWhy).
+// The final screen is presented before it returns.
+bool playRoom();
+// Closes the link politely and waits up to seconds for the close to be done.
+void leaveRoom(double seconds);
+
+// The headless client's script against the room (client_script.cpp; not in the page).
+[[noreturn]] void playScript();
+
+}  // namespace zandrovia

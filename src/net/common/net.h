@@ -1,0 +1,42 @@
+// net.h: online play, above the console kit: the options of the server and the clients.
+// The room a server starts is a backend of the console (console/room/room.h).
+//
+//   zandrovia-server --serve [HOST:]PORT      a server of rooms (runServer, net/server)
+//   zandrovia --serve [HOST:]PORT             the same server
+//   zandrovia --join ws://HOST:PORT/new|CODE  a client (runClient, net/client): terminal, --window, --headless
+//   zandrovia --room FD                       a room, started by the server on its socket FD
+#pragma once
+
+#include "console/core/core.h"
+
+#include <string>
+
+namespace zandrovia {
+
+struct NetOptions {
+    std::string serve;              // --serve [HOST:]PORT
+    std::string join;               // --join URL
+    bool watch = false;             // --watch: join as a watcher whatever seats are free
+    std::string cert, key;          // --cert FILE --key FILE: TLS for the server
+    std::string web;                // --web DIR: the browser build to serve (default build/web if there)
+    int roomFd = -1;                // --room FD
+    int maxRooms = 32;              // --max-rooms N
+    int maxClients = 256;           // --max-clients N: connections of the whole server
+    double timeout = 20;            // --timeout SECONDS: a silent connection is closed
+    double linger = 120;            // --linger SECONDS: an empty room lives on this long
+    bool insecure = false;          // --insecure: a wss:// client accepts any certificate
+    std::string game;               // --game PATH: the zandrovia the rooms run; "": this program
+};
+
+extern NetOptions netOptions;
+
+// Command line: sets the online option NAME (without --) to value (nullptr for one
+// without a value); "" when it fits, or what is wrong with it.
+std::string setNetOption(const char* name, const char* value);
+// After the whole command line: "" when the online options fit together, or why not.
+std::string checkNetOptions();
+
+[[noreturn]] void runServer();    // net/server
+[[noreturn]] void runClient();    // net/client
+
+}  // namespace zandrovia

@@ -1,0 +1,73 @@
+// The online part of the command line. The browser build takes only --join and --watch
+// (the page passes them when its address names a room).
+#include "net/common/net.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace zandrovia {
+
+NetOptions netOptions;
+
+namespace {
+
+bool number(const char* text, double low, double high, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0' && errno == 0 && std::isfinite(out) && out >= low && out <= high;
+}
+
+}  // namespace
+
+std::string setNetOption(const char* name, const char* value) {
+    std::string option = name;
+    double n = 0;
+    if (option == "watch") netOptions.watch = true;
+    else if (option == "insecure") netOptions.insecure = true;
+    else if (option == "serve") netOptions.serve = value;
+    else if (option == "join") netOptions.join = value;
+    else if (option == "cert") netOptions.cert = value;
+    else if (option == "key") netOptions.key = value;
+    else if (option == "web") netOptions.web = value;
+    else if (option == "game") netOptions.game = value;
+    else if (option == "room") {
+        if (!number(value, 0, 1 << 20, n) || n != std::floor(n)) return "--room needs a descriptor";
+        netOptions.roomFd = int(n);
+    } else if (option == "max-rooms" || option == "max-clients") {
+        if (!number(value, 1, 100000, n) || n != std::floor(n)) return "--" + option + " needs a number 1..100000";
+        (option == "max-rooms" ? netOptions.maxRooms : netOptions.maxClients) = int(n);
+    } else if (option == "timeout" || option == "linger") {
+        if (!number(value, 0.1, 86400, n)) return "--" + option + " needs seconds, 0.1..86400";
+        (option == "timeout" ? netOptions.timeout : netOptions.linger) = n;
+    } else {
+        return "unknown option '--" + option + "'";
+    }
+    return "";
+}
+
+std::string checkNetOptions() {
+    const NetOptions& o = netOptions;
+    int modes = !o.serve.empty() + !o.join.empty() + (o.roomFd >= 0);
+    if (modes > 1) return "--serve, --join and --room exclude each other";
+    if (o.cert.empty() != o.key.empty()) return "--cert and --key go together";
+    if (!o.cert.empty() && o.serve.empty()) return "--cert and --key need --serve";
+    if (o.serve.empty() && (!o.web.empty())) return "--web needs --serve";
+    if (o.join.empty() && (o.watch || o.insecure)) return "--watch and --insecure need --join";
+    if (!o.serve.empty() && (options.headless || options.window)) return "--serve runs no game of its own";
+    if (o.roomFd >= 0 && (options.headless || options.window)) return "--room is the server's own";
+    if (!o.serve.empty() || !o.join.empty()) {
+        const char* mode = o.serve.empty() ? "--join" : "--serve";
+        if (!options.replay.empty())
+            return std::string("--replay plays a recording on this machine; it cannot be given with ") + mode;
+        if (!o.join.empty() && !options.record.empty())
+            return "--record cannot be given with --join: the game runs in the room, so the server records it "
+                   "(zandrovia --serve PORT --record DIR)";
+        if (!o.serve.empty() && options.computer[1] != 0)
+            return "--computer cannot name player 1 with --serve: player 1 is a person who drives the room's menus";
+    }
+    return "";
+}
+
+}  // namespace zandrovia

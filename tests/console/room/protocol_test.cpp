@@ -1,0 +1,187 @@
+// The messages of online play: screens that bring a copy up to the model, and decoders
+// that refuse every malformed message without changing anything.
+#include "console/room/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace zandrovia {
+namespace {
+
+ScreenModel startModel() {
+    ScreenModel m;
+    for (int i = 0; i < 16; ++i) m.palette[i] = startPalette(i);
+    return m;
+}
+
+void expectSame(const ScreenModel& a, const ScreenModel& b) {
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.cursorRow, b.cursorRow);
+    EXPECT_EQ(a.cursorColumn, b.cursorColumn);
+    EXPECT_EQ(std::memcmp(a.palette, b.palette, sizeof a.palette), 0);
+    EXPECT_EQ(std::memcmp(a.cells, b.cells, sizeof a.cells), 0);
+}
+
+TEST(ScreenUpdates, BringACopyToTheModel) {
+    struct Case {
+        const char* name;
+        void (*change)(ScreenModel&);
+    };
+    const Case cases[] = {
+        {"one cell", [](ScreenModel& m) { m.cells[0][0] = {'A', 0x1E}; }},
+        {"last cell", [](ScreenModel& m) { m.cells[24][79] = {0xDB, 0x8C}; }},
+        {"cells with gaps", [](ScreenModel& m) { for (int c = 0; c < 80; c += 3) m.cells[12][c] = {'x', 7}; }},
+        {"only the attribute", [](ScreenModel& m) { m.cells[5][5].attr = 0x70; }},
+        {"width and cursor", [](ScreenModel& m) { m.width = 40; m.cursorRow = 25; m.cursorColumn = 41; }},
+        {"palette", [](ScreenModel& m) { m.palette[0] = 1; m.palette[15] = 63; }},
+        {"everything", [](ScreenModel& m) { for (auto& row : m.cells) for (auto& cell : row) cell = {0xB1, 0x4F}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel from = startModel(), to = from, copy = from;
+        c.change(to);
+        std::string update = encodeScreen(from, to, false);
+        ASSERT_FALSE(update.empty());
+        std::string error;
+        ASSERT_TRUE(applyScreen(update, copy, error)) << error;
+        expectSame(copy, to);
+        // A full screen brings a copy that knows nothing to the same place.
+        ScreenModel blank;
+        std::memset(blank.palette, 0, sizeof blank.palette);
+        ASSERT_TRUE(applyScreen(encodeScreen(to, to, true), blank, error)) << error;
+        expectSame(blank, to);
+    }
+}
+
+TEST(ScreenUpdates, NothingChangedIsNothingToSend) {
+    ScreenModel m = startModel();
+    EXPECT_EQ(encodeScreen(m, m, false), "");
+    ScreenModel walked = m;
+    walked.cells[3][3] = {1, 0x09};
+    // One changed cell: the header and one run of one cell.
+    EXPECT_EQ(encodeScreen(m, walked, false).size(), 5u + 3 + 2);
+    EXPECT_LE(encodeScreen(m, m, true).size(), SERVER_MESSAGE_MAX);
+}
+
+TEST(ScreenUpdates, MalformedScreensChangeNothing) {
+    ScreenModel m = startModel();
+    std::string good = encodeScreen(m, m, true);
+    const struct { const char* name; std::string bytes; } cases[] = {
+        {"empty", ""},
+        {"another type", std::string("\x83") + good.substr(1)},
+        {"short header", good.substr(0, 4)},
+        {"unknown flag", std::string("\x82\x04\x50\x01\x01", 5)},
+        {"width 60", std::string("\x82\x00\x3c\x01\x01", 5)},
+        {"cursor row 0", std::string("\x82\x00\x50\x00\x01", 5)},
+        {"cursor row 26", std::string("\x82\x00\x50\x1a\x01", 5)},
+        {"cursor beyond 40 columns", std::string("\x82\x00\x28\x01\x2a", 5)},
+        {"palette cut short", std::string("\x82\x02\x50\x01\x01\x00\x01", 7)},
+        {"palette colour 64", std::string("\x82\x02\x50\x01\x01", 5) + std::string(15, '\0') + "\x40"},
+        {"run on row 25", std::string("\x82\x00\x50\x01\x01\x19\x00\x01\x41\x07", 10)},
+        {"run past column 80", std::string("\x82\x00\x50\x01\x01\x00\x4f\x02\x41\x07\x41\x07", 12)},
+        {"run of no cells", std::string("\x82\x00\x50\x01\x01\x00\x00\x00", 8)},
+        {"run cut short", std::string("\x82\x00\x50\x01\x01\x00\x00\x02\x41\x07\x41", 11)},
+        {"run header cut short", std::string("\x82\x00\x50\x01\x01\x00\x00", 7)},
+        {"good run then a bad one", std::string("\x82\x00\x50\x01\x01\x00\x00\x01\x41\x07\x30\x00\x01\x41\x07", 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel copy = m;
+        std::string error;
+        EXPECT_FALSE(applyScreen(c.bytes, copy, error));
+        EXPECT_FALSE(error.empty());
+        expectSame(copy, m);
+        EXPECT_EQ(copy.version, m.version);
+    }
+}
+
+TEST(ClientMessages, DecodeHellosAndKeys) {
+    ClientMessage m;
+    std::string error;
+    ASSERT_TRUE(decodeClientMessage(encodeHello(), m, error));
+    EXPECT_EQ(m.type, MSG_HELLO);
+    EXPECT_EQ(m.version, PROTOCOL_VERSION);
+    ASSERT_TRUE(decodeClientMessage(encodeHello(513), m, error));  // a later client: the server tells it
+    EXPECT_EQ(m.version, 513);
+    ASSERT_TRUE(decodeClientMessage(encodeKey(extendedKey(SCAN_LEFT)), m, error));
+    EXPECT_EQ(m.key, extendedKey(SCAN_LEFT));
+    ASSERT_TRUE(decodeClientMessage(encodeKey("w"), m, error));
+    EXPECT_EQ(m.key, "w");
+}
+
+TEST(ClientMessages, RefuseWhatNoClientSends) {
+    const struct { const char* name; std::string bytes; } cases[] = {
+        {"empty", ""},
+        {"unknown type", "\x7f"},
+        {"a screen", std::string("\x82\x00\x50\x01\x01", 5)},
+        {"hello without version", "\x01"},
+        {"hello with half a version", "\x01\x01"},
+        {"key without a key", "\x02"},
+        {"key of code 0 alone", std::string("\x02\x00", 2)},
+        {"key of three bytes", "\x02" "abc"},
+        {"extended key without scan code", std::string("\x02\x00\x00", 3)},
+        {"too long", std::string("\x02") + std::string(CLIENT_MESSAGE_MAX, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientMessage m;
+        std::string error;
+        EXPECT_FALSE(decodeClientMessage(c.bytes, m, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RoomMessages, NotesSeatKeysWelcomesAndEnds) {
+    std::vector<NetNote> notes = {{-5, 100, 44000}, {250, 0, 176000}}, back;
+    std::string error;
+    ASSERT_TRUE(decodeNotes(encodeNotes(notes), back, error)) << error;
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].startMs, -5);
+    EXPECT_EQ(back[1].lengthMs, 0);
+    EXPECT_EQ(back[1].centiHertz, 176000u);
+    EXPECT_FALSE(decodeNotes(encodeNotes({}), back, error));                       // no notes
+    EXPECT_FALSE(decodeNotes(encodeNotes(notes).substr(0, 15), back, error));      // cut short
+    EXPECT_FALSE(decodeNotes(encodeNotes({{0, 10, 0}}), back, error));             // no pitch
+
+    SeatKey key;
+    ASSERT_TRUE(decodeSeatKey(encodeSeatKey(3, "\t"), key, error));
+    EXPECT_EQ(key.seat, 3);
+    EXPECT_EQ(key.key, "\t");
+    EXPECT_FALSE(decodeSeatKey(encodeSeatKey(0, "a"), key, error));
+    EXPECT_FALSE(decodeSeatKey(encodeSeatKey(5, "a"), key, error));
+    EXPECT_FALSE(decodeSeatKey(encodeSeatKey(1, "ab"), key, error));
+
+    Welcome welcome;
+    ASSERT_TRUE(decodeWelcome(encodeWelcome(2, "0123456789abcdef"), welcome, error)) << error;
+    EXPECT_EQ(welcome.seat, 2);
+    EXPECT_EQ(welcome.roomCode, "0123456789abcdef");
+    EXPECT_FALSE(decodeWelcome(encodeWelcome(2, "0123456789abcdeu"), welcome, error));  // u is not in the alphabet
+    EXPECT_FALSE(decodeWelcome(encodeWelcome(7, "0123456789abcdef"), welcome, error));
+
+    int status = -1;
+    ASSERT_TRUE(decodeEnd(encodeEnd(3), status, error));
+    EXPECT_EQ(status, 3);
+    EXPECT_FALSE(decodeEnd("\x84", status, error));
+
+    unsigned players = 0;
+    ASSERT_TRUE(decodeComputers(encodeComputers(0x1E), players, error)) << error;
+    EXPECT_EQ(players, 0x1Eu);
+    ASSERT_TRUE(decodeComputers(encodeComputers(0), players, error)) << error;
+    EXPECT_EQ(players, 0u);
+    EXPECT_FALSE(decodeComputers(encodeComputers(1), players, error));    // no player 0
+    EXPECT_FALSE(decodeComputers(encodeComputers(0x20), players, error)); // nor a fifth
+    EXPECT_FALSE(decodeComputers("\x90", players, error));
+    EXPECT_FALSE(decodeComputers(encodeEnd(4), players, error));
+}
+
+TEST(RoomCodes, AlphabetAndLength) {
+    EXPECT_TRUE(validRoomCode("0123456789abcdef"));
+    EXPECT_FALSE(validRoomCode("0123456789abcde"));
+    EXPECT_FALSE(validRoomCode("0123456789ABCDEF"));
+    EXPECT_FALSE(validRoomCode("../../etc/passwd"));
+    EXPECT_FALSE(validRoomCode(std::string("0123456789abcde\0", 16)));
+}
+
+}  // namespace
+}  // namespace zandrovia

@@ -1,0 +1,52 @@
+// The addresses of the server and of the rooms.
+#include "net/common/url.h"
+
+#include <gtest/gtest.h>
+
+namespace zandrovia {
+namespace {
+
+TEST(ServeAddress, HostDefaultsToLoopback) {
+    const struct { const char* text; const char* host; int port; } good[] = {
+        {"8080", "127.0.0.1", 8080}, {"0", "127.0.0.1", 0}, {"0.0.0.0:9000", "0.0.0.0", 9000},
+        {"localhost:1", "localhost", 1}, {"[::1]:8080", "::1", 8080}, {"[::]:80", "::", 80},
+    };
+    for (const auto& g : good) {
+        Endpoint e;
+        std::string error;
+        ASSERT_TRUE(parseServeAddress(g.text, e, error)) << g.text << ": " << error;
+        EXPECT_EQ(e.host, g.host) << g.text;
+        EXPECT_EQ(e.port, g.port) << g.text;
+    }
+    for (const char* bad : {"", "http", "70000", "host:", ":80", "::1", "[::1", "[::1]8080", "a b:80", "-1"}) {
+        Endpoint e;
+        std::string error;
+        EXPECT_FALSE(parseServeAddress(bad, e, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+TEST(JoinUrl, RoomsAndServers) {
+    JoinAddress a;
+    std::string error;
+    ASSERT_TRUE(parseJoinUrl("ws://example.org:8080/new", a, error)) << error;
+    EXPECT_FALSE(a.tls);
+    EXPECT_EQ(a.server.host, "example.org");
+    EXPECT_EQ(a.server.port, 8080);
+    EXPECT_EQ(a.room, "new");
+    EXPECT_EQ(a.roomUrl("0123456789abcdef"), "ws://example.org:8080/0123456789abcdef");
+
+    ASSERT_TRUE(parseJoinUrl("wss://[::1]/0123456789abcdef?watch", a, error)) << error;
+    EXPECT_TRUE(a.tls);
+    EXPECT_TRUE(a.watch);
+    EXPECT_EQ(a.server.port, 443);
+    EXPECT_EQ(a.hostHeader(), "[::1]:443");
+
+    for (const char* bad : {"http://h:1/new", "ws://h:1", "ws://h:1/", "ws://h:1/NEW", "ws://h:1/new?seat=2",
+                            "ws://:1/new", "ws://h:0/new", "ws://h:1/../../etc/passwd", "ws://h:1/0123456789abcdef/x"}) {
+        EXPECT_FALSE(parseJoinUrl(bad, a, error)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace zandrovia
