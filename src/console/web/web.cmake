@@ -20,7 +20,9 @@ target_compile_definitions(speaker PRIVATE ZANDROVIA_SPEAKER=1)
 target_link_options(speaker PRIVATE --no-entry -sSTANDALONE_WASM -sALLOW_MEMORY_GROWTH=1)
 set_target_properties(speaker PROPERTIES SUFFIX ".wasm" RUNTIME_OUTPUT_DIRECTORY ${ZANDROVIA_WEB_OUTPUT})
 
-set(PAGE_FILES ${WEB_DIR}/index.html ${WEB_DIR}/page.js ${WEB_DIR}/speaker_worklet.js ${CMAKE_SOURCE_DIR}/data/KORVAX.MAP)
+# The page's modules are page.js and the page_*.js it imports, all beside index.html.
+file(GLOB PAGE_MODULES CONFIGURE_DEPENDS ${WEB_DIR}/page*.js)
+set(PAGE_FILES ${WEB_DIR}/index.html ${PAGE_MODULES} ${WEB_DIR}/speaker_worklet.js ${CMAKE_SOURCE_DIR}/data/KORVAX.MAP)
 set(PAGE_COPIES)
 foreach(file ${PAGE_FILES})
   get_filename_component(name ${file} NAME)

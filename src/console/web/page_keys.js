@@ -1,0 +1,62 @@
+// page_keys.js: the keyboard. Presses and releases are kept for the game in order, each
+// with the moment the browser saw it; F11 and Alt+Enter are the page's (full screen).
+//
+//   takeKey()       the oldest key kept, or undefined
+//   keyWaiting()    whether one is kept
+//   onKey(wake)     wake() at the next key kept (null: no longer)
+import { probe } from './page_probe.js';
+import { toggleFullScreen } from './page_canvas.js';
+import { startSound } from './page_sound.js';
+
+const keys = [];
+const KEY_LIMIT = 256;
+const KEY_DOWN = 0, KEY_UP = 1, KEYS_LOST = 2;   // as web_backend.cpp takes them
+let keyWake = null;    // ends an idle sleep when a key comes
+
+function modifiers(event) {
+  return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+         (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
+}
+
+// Every key goes to the game while the page has the keyboard, the keys the browser
+// would use itself (Tab, F1, F5, Space, Backspace ...) included; combinations with
+// Ctrl or the system key stay the browser's as well. The game makes its own key repeat
+// from presses and releases: the browser's repeats are not passed on.
+function keyDown(event) {
+  startSound();
+  if (event.isComposing || probe.ended !== null) return;
+  if (event.key === 'F11' || (event.key === 'Enter' && event.altKey)) {
+    event.preventDefault();
+    if (!event.repeat) toggleFullScreen();
+    return;
+  }
+  if (event.metaKey) return;
+  if (!event.ctrlKey || event.altKey) event.preventDefault();
+  if (!event.repeat) keep({ kind: KEY_DOWN, key: event.key, code: event.code, modifiers: modifiers(event), at: event.timeStamp });
+}
+
+function keyUp(event) {
+  if (probe.ended === null) keep({ kind: KEY_UP, key: event.key, code: event.code, modifiers: 0, at: event.timeStamp });
+}
+
+// The page lost the keyboard: it will not hear the releases.
+function keysLost() {
+  if (probe.ended === null) keep({ kind: KEYS_LOST, key: '', code: '', modifiers: 0, at: performance.now() });
+}
+
+function keep(event) {
+  keys.push(event);
+  if (keys.length > KEY_LIMIT) keys.shift();
+  if (keyWake) keyWake();
+}
+
+export function takeKey() { return keys.shift(); }
+
+export function keyWaiting() { return keys.length > 0; }
+
+export function onKey(wake) { keyWake = wake; }
+
+window.addEventListener('keydown', keyDown);
+window.addEventListener('keyup', keyUp);
+window.addEventListener('blur', keysLost);
+document.addEventListener('visibilitychange', () => { if (document.hidden) keysLost(); });

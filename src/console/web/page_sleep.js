@@ -1,0 +1,52 @@
+// page_sleep.js: the game's waits, exact to a fraction of a millisecond. A timer is only
+// as exact as the browser makes it (a millisecond at best, often a few late): it takes
+// the wait to within TIMER_SLACK of its end, and messages to this page, which come back
+// at once, take it the rest of the way.
+//
+//   sleep(ms, wakeOnKey, wakeUp)   the backend's wait (through ASYNCIFY): wakeUp() resumes it
+//   asleep()                       whether the program is in one
+import { keyWaiting, onKey } from './page_keys.js';
+
+const channel = new MessageChannel();
+const channelQueue = [];
+channel.port1.onmessage = () => { const next = channelQueue.shift(); if (next) next(); };
+function soon(callback) { channelQueue.push(callback); channel.port2.postMessage(0); }
+
+function resume(wakeUp) {
+  try {
+    wakeUp();
+  } catch (error) {
+    // exit() ends the program by throwing through its stack.
+    if (!error || (error.name !== 'ExitStatus' && error !== 'unwind')) throw error;
+  }
+}
+
+const TIMER_SLACK = 6;   // ms before the end that a timer hands over to messages
+let sleeping = false;
+
+export function asleep() { return sleeping; }
+
+export function sleep(ms, wakeOnKey, wakeUp) {
+  sleeping = true;
+  const until = performance.now() + ms;
+  let done = false;
+  const finish = () => {
+    if (done) return;
+    done = true;
+    onKey(null);
+    resume(() => { sleeping = false; wakeUp(); });
+  };
+  const step = () => {
+    if (done) return;
+    const left = until - performance.now();
+    if (left <= 0) finish();
+    else if (left > TIMER_SLACK + 1) setTimeout(step, left - TIMER_SLACK);
+    else soon(step);
+  };
+  if (wakeOnKey) {
+    if (keyWaiting()) { soon(finish); return; }
+    onKey(() => soon(finish));
+  }
+  if (ms > TIMER_SLACK + 1) setTimeout(step, ms - TIMER_SLACK);
+  else soon(step);
+}
