@@ -16,8 +16,11 @@ if [ "${1:-}" = inside ]; then
     wid=$(timeout 20 xdotool search --sync --name '^Zandrovia$' | head -1)
     [ -n "$wid" ] || { cat err.txt; fail "no window appeared"; }
     xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
-    shows_final() {  # one of a few shots (the cursor blinks) is the final picture
-        for _ in $(seq 6); do
+    # One of a few shots (the cursor blinks) is the final picture. Given time enough to
+    # catch a visible-cursor phase on a loaded machine: another key at the final screen
+    # would end the program before its picture was seen.
+    shows_final() {  # shows_final [SHOTS]
+        for _ in $(seq "${1:-6}"); do
             xwd -silent -id "$wid" > shot.xwd 2>/dev/null &&
                 "$ZANDROVIA_WINDOW_SHOT" shot.xwd final.png 000000 > /dev/null && return 0
             sleep 0.1
@@ -31,7 +34,7 @@ if [ "${1:-}" = inside ]; then
     for _ in $(seq 30); do
         kill -0 $pid 2>/dev/null || fail "the program ended with the final screen unseen: $(cat err.txt)"
         xdotool key Return
-        shows_final && { held=yes; break; }
+        shows_final 25 && { held=yes; break; }
     done
     [ $held = yes ] || fail "the window never showed the final screen"
     sleep 2
