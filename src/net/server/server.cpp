@@ -291,7 +291,7 @@ struct Room : std::enable_shared_from_this<Room> {
             body.resize(length);
             asio::async_read(socket, asio::buffer(body), [this, self](beast::error_code ec, std::size_t) {
                 if (ec) return socketGone();
-                if (secondsSince(heard) > ROOM_STALL)
+                if (heardAny && secondsSince(heard) > ROOM_STALL)
                     log("room %s answered again after %.1f s of silence; %ld key(s) to it dropped", shortCode(code).c_str(),
                         secondsSince(heard), keysDropped);
                 keysDropped = 0;
