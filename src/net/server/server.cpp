@@ -1062,6 +1062,9 @@ void runServer() {
         loadWebFiles(netOptions.web);
     }
     ::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit a write fails rather than kill: a room's recording that hits
+    // it stops and says so (the rooms inherit this), and so does the log.
+    ::signal(SIGXFSZ, SIG_IGN);
     auto local = acceptor.local_endpoint();
     std::string host = where.host;
     if (local.address().is_v6() && host.find(':') != std::string::npos) host = "[" + host + "]";
