@@ -189,6 +189,23 @@ const OptionRow OPTIONS[] = {
     {"linger", "SECONDS", "with --serve: an empty room ends after this (default 120)",
      [](const char* value) { netOption("linger", value); },
      SAME},
+    {"max-per-address", "N", "with --serve: connections of one client address at most (default 16)",
+     [](const char* value) { netOption("max-per-address", value); },
+     SAME},
+    {"rooms-per-minute", "N", "with --serve: rooms one client address makes a minute (default 6)",
+     [](const char* value) { netOption("rooms-per-minute", value); },
+     SAME},
+    {"rooms-per-address", "N", "with --serve: rooms alive that one client address made (default 4)",
+     [](const char* value) { netOption("rooms-per-address", value); },
+     SAME},
+    {"refused-per-minute", "N", "with --serve: refused joins (wrong codes, full rooms) of one client\n"
+                                "address a minute, before it is refused at the door (default 20)",
+     [](const char* value) { netOption("refused-per-minute", value); },
+     SAME},
+    {"allow-host", "NAME[,NAME...]", "with --serve: names the server answers to besides its own\n"
+                                     "(a page's Host and Origin must name it)",
+     [](const char* value) { netOption("allow-host", value); },
+     SAME},
     {"game", "PATH", nullptr, [](const char* value) { netOption("game", value); },
      "the zandrovia that runs the rooms (default: the one beside zandrovia-server)"},
 #endif

@@ -175,6 +175,12 @@ std::string encodeSeatKey(int seat, std::string_view key) { return std::string{c
 
 std::string encodeComputers(unsigned players) { return std::string{char(MSG_COMPUTERS), char(uint8_t(players))}; }
 
+std::string encodeHeartbeat() { return std::string(1, char(MSG_HEARTBEAT)); }
+
+std::string encodeRecordingStopped(std::string_view why) {
+    return char(MSG_RECORDING_STOPPED) + std::string(why.substr(0, RECORDING_WHY_MAX));
+}
+
 bool decodeClientMessage(std::string_view in, ClientMessage& out, std::string& error) {
     if (in.empty()) return fail(error, "an empty message");
     if (in.size() > CLIENT_MESSAGE_MAX) return fail(error, "a message too long");
@@ -217,6 +223,20 @@ bool decodeComputers(std::string_view in, unsigned& players, std::string& error)
     if (in.size() != 2 || uint8_t(in[0]) != MSG_COMPUTERS) return fail(error, "not a computers message");
     players = uint8_t(in[1]);
     if (players & ~0x1Eu) return fail(error, "computers: no such player");  // bits 1..4 only
+    return true;
+}
+
+bool decodeHeartbeat(std::string_view in, std::string& error) {
+    if (in.size() != 1 || uint8_t(in[0]) != MSG_HEARTBEAT) return fail(error, "not a heartbeat message");
+    return true;
+}
+
+bool decodeRecordingStopped(std::string_view in, std::string& why, std::string& error) {
+    if (in.empty() || uint8_t(in[0]) != MSG_RECORDING_STOPPED) return fail(error, "not a recording message");
+    if (in.size() - 1 > RECORDING_WHY_MAX) return fail(error, "recording: the reason too long");
+    for (char c : in.substr(1))
+        if (c < ' ' || c > '~') return fail(error, "recording: the reason not printable");
+    why = std::string(in.substr(1));
     return true;
 }
 

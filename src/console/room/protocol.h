@@ -35,6 +35,8 @@ inline constexpr uint8_t MSG_END = 0x84;        // the room's game has ended, wi
 inline constexpr uint8_t MSG_SEAT_KEY = 0x10;   // seat, key text
 // Room to server only, never passed on:
 inline constexpr uint8_t MSG_COMPUTERS = 0x90;  // which players the computer plays now
+inline constexpr uint8_t MSG_HEARTBEAT = 0x91;  // the room runs: sent whenever it has been quiet a while
+inline constexpr uint8_t MSG_RECORDING_STOPPED = 0x92;  // the room's recording failed, and why
 
 // Limits ----------------------------------------------------------------------
 inline constexpr std::size_t CLIENT_MESSAGE_MAX = 64;       // a client sends only hellos and keys
@@ -42,6 +44,8 @@ inline constexpr std::size_t SERVER_MESSAGE_MAX = 16384;    // a full screen is 
 inline constexpr std::size_t NOTES_PER_MESSAGE = 64;
 inline constexpr int SEATS = 4;                             // seats 1..4 play, 0 watches
 inline constexpr std::size_t ROOM_CODE_LENGTH = 16;         // 80 random bits in base 32
+inline constexpr double ROOM_HEARTBEAT_SECONDS = 0.5;       // a room is never quiet longer than this
+inline constexpr std::size_t RECORDING_WHY_MAX = 200;       // the text of MSG_RECORDING_STOPPED
 
 // Screens ---------------------------------------------------------------------
 // The update that brings a copy showing `from` to `to`: width, cursor and palette when
@@ -67,6 +71,8 @@ std::string encodeWelcome(int seat, std::string_view roomCode);
 std::string encodeEnd(int status);
 std::string encodeSeatKey(int seat, std::string_view keyText);
 std::string encodeComputers(unsigned players);   // bit p set: the computer plays player p (1..4)
+std::string encodeHeartbeat();
+std::string encodeRecordingStopped(std::string_view why);  // cut to RECORDING_WHY_MAX bytes
 
 // A key text is one code page 437 character (not 0) or code 0 and a scan code.
 bool validKeyText(std::string_view keyText);
@@ -93,6 +99,9 @@ struct SeatKey {
 };
 bool decodeSeatKey(std::string_view message, SeatKey& out, std::string& error);
 bool decodeComputers(std::string_view message, unsigned& players, std::string& error);
+bool decodeHeartbeat(std::string_view message, std::string& error);
+// The why is printable ASCII only: it goes into the server's log.
+bool decodeRecordingStopped(std::string_view message, std::string& why, std::string& error);
 
 // Room codes ------------------------------------------------------------------
 bool validRoomCode(std::string_view code);      // ROOM_CODE_LENGTH characters of ROOM_CODE_ALPHABET

@@ -6,11 +6,16 @@
 // which players the computer plays, so that joiners are seated only where a person plays.
 // A stop signal (the server ending the room, or stopping) ends the game like any other
 // backend's, at the next present or wait, so that a recording of the room ends whole.
+// The room is never quiet for long: when it has sent nothing for a while, a heartbeat
+// tells the server it still runs (also through a long music wait), so that the server
+// can tell a hung room from a calm one.
 //
 // Sections: state, sending, receiving, the backend.
+#include "console/core/replay.h"
 #include "console/room/protocol.h"
 #include "console/room/room.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -49,6 +54,13 @@ volatile sig_atomic_t stopSignal = 0;
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point origin;
+double lastSent = 0;                        // roomNow() of the last message to the server
+
+// A failed recording is told to the players on the bottom row of the screen for a while.
+constexpr double NOTICE_SECONDS = 10;
+std::string notice;
+double noticeUntil = -1;
+bool noticeSent = false;                    // the screen last sent carries the notice
 
 double roomNow() { return std::chrono::duration<double>(Clock::now() - origin).count(); }
 
@@ -57,6 +69,7 @@ double roomNow() { return std::chrono::duration<double>(Clock::now() - origin).c
 void sendMessage(const std::string& message) {
     if (serverGone) return;
     std::string bytes = frame(message);
+    lastSent = roomNow();
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -71,6 +84,10 @@ void sendMessage(const std::string& message) {
             return;
         }
     }
+}
+
+void heartbeat() {
+    if (roomNow() - lastSent >= ROOM_HEARTBEAT_SECONDS) sendMessage(encodeHeartbeat());
 }
 
 void flushNotes() {
@@ -89,15 +106,42 @@ void sendComputers() {
     sendMessage(encodeComputers(unsigned(players)));
 }
 
+// The notice over the bottom row, white on red, in the middle.
+void drawNotice(ScreenModel& shown) {
+    ScreenCell* row = shown.cells[SCREEN_ROWS - 1];
+    std::string text(1, ' ');
+    text.append(notice, 0, std::size_t(shown.width) - 2).push_back(' ');
+    int column = (shown.width - int(text.size())) / 2;
+    for (int c = 0; c < shown.width; ++c) row[c] = ScreenCell{uint8_t(' '), 0x4F};
+    for (std::size_t i = 0; i < text.size(); ++i) row[column + int(i)].code = uint8_t(text[i]);
+}
+
 void sendScreen(const ScreenModel& display) {
     flushNotes();
-    if (sentAny && display.version == sentVersion) return;
-    std::string update = encodeScreen(sent, display, !sentAny);
+    bool withNotice = roomNow() < noticeUntil;
+    if (sentAny && display.version == sentVersion && withNotice == noticeSent) return;
+    ScreenModel shown = display;
+    if (withNotice) drawNotice(shown);
+    std::string update = encodeScreen(sent, shown, !sentAny);
     sentVersion = display.version;
+    noticeSent = withNotice;
     if (update.empty()) return;
     sendMessage(update);
-    sent = display;
+    sent = shown;
     sentAny = true;
+}
+
+// The recording's own words name the file as the room sees it (/proc/self/fd/4); the
+// server knows its name, so only the cause goes up.
+void onRecordingFailed(const std::string& message) {
+    std::size_t at = message.find("stopped: ");
+    std::string why = at == std::string::npos ? message : message.substr(at + 9);
+    why = why.substr(0, why.find(';'));
+    for (char& c : why)
+        if (c < ' ' || c > '~') c = '?';
+    sendMessage(encodeRecordingStopped(why));
+    notice = "this room stopped recording: " + why;
+    noticeUntil = roomNow() + NOTICE_SECONDS;
 }
 
 // Receiving -------------------------------------------------------------------
@@ -151,12 +195,16 @@ bool readKeys() {
     return keysTaken > 0;
 }
 
-// Waits up to seconds for keys from the server.
+// Waits up to seconds for keys from the server, with a heartbeat whenever one is due.
 void waitForKeys(double seconds) {
-    if (seconds <= 0 || serverGone) return;
-    pollfd p{fd, POLLIN, 0};
-    timespec timeout{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
-    ::ppoll(&p, 1, &timeout, nullptr);
+    double until = roomNow() + seconds;
+    for (double left = seconds; left > 0 && !serverGone && !stopSignal; left = until - roomNow()) {
+        heartbeat();
+        double step = std::min(left, ROOM_HEARTBEAT_SECONDS - (roomNow() - lastSent));
+        pollfd p{fd, POLLIN, 0};
+        timespec timeout{time_t(step), long((step - double(time_t(step))) * 1e9)};
+        if (step > 0 && ::ppoll(&p, 1, &timeout, nullptr) != 0) return;  // keys, a hang-up or a signal
+    }
 }
 
 // The server has gone or broke the protocol: nobody can see or play this room any more.
@@ -192,18 +240,22 @@ bool roomOpen() {
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &stop, nullptr);  // no SA_RESTART: a wait ends
     origin = Clock::now();
+    whenRecordingFails(onRecordingFailed);
+    sendMessage(encodeHeartbeat());  // started: the server waits no longer for a first word
     return true;
 }
 
 void roomPresent(const ScreenModel& display) {
     sendComputers();
     sendScreen(display);
+    heartbeat();
     checkServer();
 }
 
 void roomWait(double until) {
     flushNotes();
     bool gotKeys = readKeys();
+    heartbeat();
     checkServer();
     if (gotKeys) return;
     double left = until - roomNow();

@@ -22,6 +22,12 @@ struct NetOptions {
     int roomFd = -1;                // --room FD
     int maxRooms = 32;              // --max-rooms N
     int maxClients = 256;           // --max-clients N: connections of the whole server
+    // What one client address may have of the server, so that one host cannot lock out the rest.
+    int maxPerAddress = 16;         // --max-per-address N: connections at once
+    int roomsPerMinute = 6;         // --rooms-per-minute N: rooms made
+    int roomsPerAddress = 4;        // --rooms-per-address N: rooms alive that it made
+    int refusedPerMinute = 20;      // --refused-per-minute N: joins refused before the door shuts for a while
+    std::string allowHosts;         // --allow-host NAME[,NAME...]: more names the server answers to
     double timeout = 20;            // --timeout SECONDS: a silent connection is closed
     double linger = 120;            // --linger SECONDS: an empty room lives on this long
     bool insecure = false;          // --insecure: a wss:// client accepts any certificate

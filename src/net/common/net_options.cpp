@@ -32,12 +32,23 @@ std::string setNetOption(const char* name, const char* value) {
     else if (option == "key") netOptions.key = value;
     else if (option == "web") netOptions.web = value;
     else if (option == "game") netOptions.game = value;
+    else if (option == "allow-host") {
+        if (*value == '\0') return "--allow-host needs NAME[,NAME...]";
+        netOptions.allowHosts += (netOptions.allowHosts.empty() ? "" : ",") + std::string(value);
+    }
     else if (option == "room") {
         if (!number(value, 0, 1 << 20, n) || n != std::floor(n)) return "--room needs a descriptor";
         netOptions.roomFd = int(n);
     } else if (option == "max-rooms" || option == "max-clients") {
         if (!number(value, 1, 100000, n) || n != std::floor(n)) return "--" + option + " needs a number 1..100000";
         (option == "max-rooms" ? netOptions.maxRooms : netOptions.maxClients) = int(n);
+    } else if (option == "max-per-address" || option == "rooms-per-minute" || option == "rooms-per-address" ||
+               option == "refused-per-minute") {
+        if (!number(value, 1, 100000, n) || n != std::floor(n)) return "--" + option + " needs a number 1..100000";
+        (option == "max-per-address"     ? netOptions.maxPerAddress
+         : option == "rooms-per-minute"  ? netOptions.roomsPerMinute
+         : option == "rooms-per-address" ? netOptions.roomsPerAddress
+                                         : netOptions.refusedPerMinute) = int(n);
     } else if (option == "timeout" || option == "linger") {
         if (!number(value, 0.1, 86400, n)) return "--" + option + " needs seconds, 0.1..86400";
         (option == "timeout" ? netOptions.timeout : netOptions.linger) = n;

@@ -3,7 +3,7 @@
 // in one io_context; a room is a separate program run, so a fault in one game never
 // reaches another room or the server.
 //
-// Sections: limits and state, rooms, connections, static files, the listener.
+// Sections: limits and state, client addresses, rooms, connections, static files, the listener.
 //
 // A connection: [TLS handshake] -> HTTP request -> either a file of the web build or
 // the WebSocket upgrade -> HELLO (version) -> a seat in the room -> keys up, screens down.
@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -52,6 +53,15 @@ constexpr double HELLO_TIMEOUT = 5;             // seconds for the hello, at mos
 constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(3);
 constexpr std::size_t HTTP_HEADER_MAX = 8192;
 constexpr auto CLOSE_UPDATE = websocket::close_code(4001);  // the client must update
+constexpr double LONE_LINGER = 15;             // seconds an empty room lives that never had a second person
+constexpr double ROOM_STALL = 1.5;             // seconds of a room's silence after which keys are dropped
+constexpr double ROOM_HUNG = 5;                // ... after which it is killed
+constexpr double ROOM_FIRST_WORD = 10;         // seconds a new room has to say its first word
+constexpr auto ROOM_WATCH_STEP = std::chrono::milliseconds(250);
+constexpr auto EXIT_WAIT = std::chrono::seconds(1);       // for a room's exit status once its socket closed
+constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(250);  // out of descriptors: accepting rests this long
+constexpr auto SUMMARY_EVERY = std::chrono::seconds(10);  // refusals are logged counted, this often
+constexpr int SUMMARY_LINES = 20;              // lines of one summary at most
 
 asio::io_context* io = nullptr;
 ssl::context* tls = nullptr;
@@ -72,6 +82,65 @@ void log(const char* format, ...) {
 
 // The server's log shows only the start of a room code: the code is the key to the room.
 std::string shortCode(const std::string& code) { return code.substr(0, 4) + "..."; }
+
+double secondsSince(Clock::time_point then) { return std::chrono::duration<double>(Clock::now() - then).count(); }
+
+// Client addresses --------------------------------------------------------------
+// What one address has of the server, so that one host cannot lock the others out.
+struct AddressUse {
+    int connections = 0;
+    int roomsAlive = 0;                         // rooms it made that have not ended
+    std::deque<Clock::time_point> roomsMade;    // in the last minute
+    std::deque<Clock::time_point> refusals;     // its joins refused in the last minute
+};
+std::map<std::string, AddressUse> addresses;    // by address, without the port
+
+// The address's use, its counts of the last minute brought up to date.
+AddressUse& use(const std::string& ip) {
+    AddressUse& u = addresses[ip];
+    for (auto* times : {&u.roomsMade, &u.refusals})
+        while (!times->empty() && secondsSince(times->front()) > 60) times->pop_front();
+    return u;
+}
+
+void forgetIdle() {
+    for (auto it = addresses.begin(); it != addresses.end();) {
+        AddressUse& u = use(it->first);
+        bool idle = u.connections == 0 && u.roomsAlive == 0 && u.roomsMade.empty() && u.refusals.empty();
+        it = idle ? addresses.erase(it) : std::next(it);
+    }
+}
+
+// Refusals are counted, and logged as one line per address and kind every SUMMARY_EVERY:
+// a flood of guesses or connections cannot flood the log.
+std::map<std::pair<std::string, std::string>, long> refusedCounts;  // (address, what) -> count
+
+void refused(const std::string& ip, const std::string& what) { ++refusedCounts[{ip, what}]; }
+
+void logRefusals() {
+    int lines = 0;
+    long more = 0;
+    for (const auto& [key, count] : refusedCounts) {
+        if (++lines > SUMMARY_LINES) {
+            more += count;
+            continue;
+        }
+        log("refused %ld %s from %s in the last %d s", count, key.second.c_str(), key.first.c_str(),
+            int(SUMMARY_EVERY.count()));
+    }
+    if (more) log("refused %ld more from %zu more address(es) and kind(s)", more, refusedCounts.size() - SUMMARY_LINES);
+    refusedCounts.clear();
+}
+
+void summarise(asio::steady_timer& timer) {
+    timer.expires_after(SUMMARY_EVERY);
+    timer.async_wait([&timer](beast::error_code ec) {
+        if (ec) return;
+        logRefusals();
+        forgetIdle();
+        summarise(timer);
+    });
+}
 
 std::string newRoomCode() {
     uint8_t bytes[10];  // 80 bits, 16 characters of base 32
@@ -112,6 +181,15 @@ struct Peer {
 
 struct Room;
 std::map<std::string, std::shared_ptr<Room>> rooms;
+std::map<pid_t, std::shared_ptr<Room>> processes;  // rooms whose process has not been reaped
+
+// In words, how a room's process ended.
+std::string exitCause(int status, bool started) {
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    if (!started) return "it could not start (status " + std::to_string(WEXITSTATUS(status)) + ")";
+    return "it failed with status " + std::to_string(WEXITSTATUS(status));
+}
 
 struct Room : std::enable_shared_from_this<Room> {
     std::string code;
@@ -127,15 +205,75 @@ struct Room : std::enable_shared_from_this<Room> {
     uint8_t header[4];
     std::string body;
     std::deque<std::string> outbox;             // frames to the room
+    std::string maker;                          // the address that made it
+    bool recording = false;
+    bool hadSecond = false;                     // two people were in it at once
+    Clock::time_point heard = Clock::now();     // the room's last message (its start before the first)
+    bool heardAny = false;
+    asio::steady_timer watchdog;
+    bool socketClosed = false, stoppedByServer = false;
+    std::optional<int> exitStatus;              // once reaped
+    long keysDropped = 0;
 
-    Room(std::string c, int fd) : code(std::move(c)), socket(*io), linger(*io) {
+    Room(std::string c, int fd, std::string by) : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
         socket.assign(asio::local::stream_protocol(), fd);
         for (int s = 1; s <= SEATS; ++s) computer[s] = options.computer[s] != 0;  // until the room says otherwise
+        ++use(maker).roomsAlive;
     }
 
     void start() {
         readHeader();
         waitForPlayers();
+        watch();
+    }
+
+    void stop(int sig) {
+        if (pid > 0 && !exitStatus) ::kill(pid, sig);
+        stoppedByServer = true;
+    }
+
+    // A room that says nothing for ROOM_HUNG seconds has hung (its heartbeat keeps a calm
+    // one talking): it is killed and its players told.
+    void watch() {
+        watchdog.expires_after(ROOM_WATCH_STEP);
+        std::weak_ptr<Room> weak = shared_from_this();
+        watchdog.async_wait([weak](beast::error_code ec) {
+            auto room = weak.lock();
+            if (ec || !room || room->ended) return;
+            beast::error_code ignored;
+            if (room->socket.available(ignored) > 0) room->heard = Clock::now();  // said, not yet read
+            if (secondsSince(room->heard) > (room->heardAny ? ROOM_HUNG : ROOM_FIRST_WORD)) {
+                log("room %s stopped responding (silent for %.1f s; %ld key(s) dropped): killed", shortCode(room->code).c_str(),
+                    secondsSince(room->heard), room->keysDropped);
+                room->stop(SIGKILL);
+                return room->end(websocket::close_code::going_away, "the game stopped responding");
+            }
+            room->watch();
+        });
+    }
+
+    // The socket closed: the process ended or is ending; its exit status tells the players why.
+    void socketGone() {
+        if (ended || socketClosed) return;
+        socketClosed = true;
+        if (exitStatus) return endWithCause();
+        linger.cancel();
+        linger.expires_after(EXIT_WAIT);
+        std::weak_ptr<Room> weak = shared_from_this();
+        linger.async_wait([weak](beast::error_code ec) {
+            if (auto room = weak.lock(); !ec && room) room->gone("the game stopped");
+        });
+    }
+
+    void exited(int status) {
+        exitStatus = status;
+        if (socketClosed) endWithCause();
+    }
+
+    void endWithCause() {
+        int status = *exitStatus;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return gone("the game stopped");
+        gone("the game stopped: " + exitCause(status, haveScreen));
     }
 
     void broadcast(const std::string& bytes) {
@@ -146,13 +284,19 @@ struct Room : std::enable_shared_from_this<Room> {
     void readHeader() {
         auto self = shared_from_this();
         asio::async_read(socket, asio::buffer(header), [this, self](beast::error_code ec, std::size_t) {
-            if (ec) return gone("the game stopped");
+            if (ec) return socketGone();
             uint32_t length = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
                               uint32_t(header[3]) << 24;
             if (length == 0 || length > SERVER_MESSAGE_MAX) { broken("a frame of " + std::to_string(length) + " bytes"); return; }
             body.resize(length);
             asio::async_read(socket, asio::buffer(body), [this, self](beast::error_code ec, std::size_t) {
-                if (ec) return gone("the game stopped");
+                if (ec) return socketGone();
+                if (heardAny && secondsSince(heard) > ROOM_STALL)
+                    log("room %s answered again after %.1f s of silence; %ld key(s) to it dropped", shortCode(code).c_str(),
+                        secondsSince(heard), keysDropped);
+                keysDropped = 0;
+                heard = Clock::now();
+                heardAny = true;
                 if (!relay()) return;
                 readHeader();
             });
@@ -174,6 +318,16 @@ struct Room : std::enable_shared_from_this<Room> {
             if (!decodeComputers(body, players, error)) return broken(error);
             for (int s = 1; s <= SEATS; ++s) computer[s] = players >> s & 1;
             return true;  // the server's own: clients never see it
+        } else if (type == MSG_HEARTBEAT) {
+            return decodeHeartbeat(body, error) || broken(error);
+        } else if (type == MSG_RECORDING_STOPPED) {
+            // The room shows it its players on their screen; the log names the file.
+            std::string why;
+            if (!decodeRecordingStopped(body, why, error)) return broken(error);
+            if (recording)
+                log("room %s stopped recording to %s/%s.rec: %s", shortCode(code).c_str(), recordDirName.c_str(),
+                    shortCode(code).c_str(), why.c_str());
+            return true;
         } else if (type == MSG_END) {
             int status = 0;
             if (!decodeEnd(body, status, error)) return broken(error);
@@ -189,7 +343,7 @@ struct Room : std::enable_shared_from_this<Room> {
 
     bool broken(const std::string& why) {
         log("room %s broke the protocol (%s): stopped", shortCode(code).c_str(), why.c_str());
-        if (pid > 0) ::kill(pid, SIGTERM);
+        stop(SIGTERM);
         gone("the game failed");
         return false;
     }
@@ -203,6 +357,8 @@ struct Room : std::enable_shared_from_this<Room> {
         ended = true;
         log("room %s ended: %s", shortCode(code).c_str(), why.c_str());
         linger.cancel();
+        watchdog.cancel();
+        --use(maker).roomsAlive;
         for (auto peers_ = peers; auto& peer : peers_) peer->finish(code_, why);
         peers.clear();
         beast::error_code ignored;
@@ -225,6 +381,7 @@ struct Room : std::enable_shared_from_this<Room> {
         seated[seat] = seat != 0;
         peer->seat = seat;
         peers.push_back(peer);
+        hadSecond = hadSecond || peers.size() > 1;
         linger.cancel();
         return seat;
     }
@@ -239,19 +396,26 @@ struct Room : std::enable_shared_from_this<Room> {
         if (peers.empty() && !ended) waitForPlayers();
     }
 
-    // An empty room lives on for a while, so that a lost player can come back.
+    // An empty room lives on for a while, so that a lost player can come back; one that
+    // nobody else ever joined, not for long: rooms made and left cost a process each.
     void waitForPlayers() {
-        linger.expires_after(std::chrono::milliseconds(long(netOptions.linger * 1000)));
+        double wait = hadSecond ? netOptions.linger : std::min(netOptions.linger, LONE_LINGER);
+        linger.expires_after(std::chrono::milliseconds(long(wait * 1000)));
         std::weak_ptr<Room> weak = shared_from_this();
         linger.async_wait([weak](beast::error_code ec) {
             auto room = weak.lock();
             if (ec || !room || !room->peers.empty()) return;
-            if (room->pid > 0) ::kill(room->pid, SIGTERM);
+            room->stop(SIGTERM);
             room->end(websocket::close_code::going_away, "the room was empty");
         });
     }
 
+    // Keys to a room that has gone quiet are dropped, not saved up to play out at once.
     void sendKey(int seat, const std::string& key) {
+        if (secondsSince(heard) > ROOM_STALL) {
+            ++keysDropped;
+            return;
+        }
         outbox.push_back(frame(encodeSeatKey(seat, key)));
         if (outbox.size() == 1) writeNext();
     }
@@ -292,7 +456,7 @@ const char* gamePath = "/proc/self/exe";  // what a room runs: --game, or this p
 
 // Starts a room: the game with --room on one end of a socket pair, and with
 // --record on descriptor 4 when the server records.
-std::shared_ptr<Room> startRoom() {
+std::shared_ptr<Room> startRoom(const std::string& maker) {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
     std::string code = newRoomCode();
@@ -337,9 +501,12 @@ std::shared_ptr<Room> startRoom() {
     }
     ::close(pair[1]);
     if (recording >= 0) ::close(recording);
-    auto room = std::make_shared<Room>(code, pair[0]);
+    auto room = std::make_shared<Room>(code, pair[0], maker);
     room->pid = pid;
+    room->recording = recording >= 0;
+    use(maker).roomsMade.push_back(Clock::now());
     rooms[code] = room;
+    processes[pid] = room;
     room->start();
     if (recording >= 0)
         log("room %s started (process %d), recording to %s/%s.rec; %zu room(s)", shortCode(code).c_str(), int(pid),
@@ -390,15 +557,83 @@ void loadWebFiles(const std::filesystem::path& dir) {
 
 // Connections -----------------------------------------------------------------
 
-// Same origin only: a page may open a socket here if this server served it.
-bool originAllowed(const http::request<http::empty_body>& request) {
-    auto origin = request.find(http::field::origin);
-    if (origin == request.end()) return true;  // not a browser
-    std::string value(origin->value());
-    std::size_t scheme = value.find("://");
-    if (scheme == std::string::npos) return false;
-    std::string host(request[http::field::host]);
-    return !host.empty() && beast::iequals(value.substr(scheme + 3), host);
+// The names the server answers to: its bind address, the loopback names, the machine's
+// name and --allow-host. A page of another site that a DNS name was turned to point
+// here (DNS rebinding) names its own host, and is refused.
+std::vector<std::string> knownHosts;
+std::vector<std::string> allowedHosts;         // --allow-host: a page from one of these may join too
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+void learnHosts(const std::string& bindHost) {
+    knownHosts = {"localhost", lowered(bindHost)};
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) == 0 && name[0]) knownHosts.push_back(lowered(name));
+    for (std::size_t start = 0; start < netOptions.allowHosts.size();) {
+        std::size_t comma = std::min(netOptions.allowHosts.find(',', start), netOptions.allowHosts.size());
+        if (comma > start) allowedHosts.push_back(lowered(netOptions.allowHosts.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    knownHosts.insert(knownHosts.end(), allowedHosts.begin(), allowedHosts.end());
+}
+
+struct HostPort {
+    std::string host;   // lower case, without brackets or a final dot
+    std::string port;   // "" when not given
+};
+
+// "name:port", "[v6]:port", "name"; false when it is none of these.
+bool splitHostPort(const std::string& text, HostPort& out) {
+    std::string rest = lowered(text);
+    if (!rest.empty() && rest[0] == '[') {
+        std::size_t close = rest.find(']');
+        if (close == std::string::npos) return false;
+        out.host = rest.substr(1, close - 1);
+        rest = rest.substr(close + 1);
+        if (!rest.empty() && rest[0] != ':') return false;
+        out.port = rest.empty() ? "" : rest.substr(1);
+    } else {
+        std::size_t colon = rest.find(':');
+        if (colon != rest.rfind(':')) return false;  // a bare IPv6 address is not a Host
+        out.host = rest.substr(0, colon);
+        out.port = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    if (!out.host.empty() && out.host.back() == '.') out.host.pop_back();
+    if (out.host.empty() || out.host.find_first_of("/?#@ \t") != std::string::npos) return false;
+    return out.port.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// An address written out cannot be rebound; a name must be one the server knows.
+bool knownHost(const std::string& host) {
+    beast::error_code ec;
+    asio::ip::make_address(host, ec);
+    return !ec || std::find(knownHosts.begin(), knownHosts.end(), host) != knownHosts.end();
+}
+
+// "" when the request may be answered, or why not. A page may join only if it came from
+// this server (its Origin is the Host it asks), a native client sends no Origin.
+std::string hostProblem(const http::request<http::empty_body>& request) {
+    HostPort host;
+    if (request.count(http::field::host) != 1 || !splitHostPort(std::string(request[http::field::host]), host))
+        return "one Host, please";
+    if (!knownHost(host.host)) return "not a name of this server";
+    std::size_t origins = request.count(http::field::origin);
+    if (origins == 0) return "";
+    if (origins > 1) return "one Origin, please";
+    std::string origin = lowered(std::string(request[http::field::origin]));
+    std::string scheme = origin.substr(0, origin.find("://"));
+    if ((scheme != "http" && scheme != "https") || origin.size() == scheme.size()) return "pages of other sites may not join";
+    HostPort from;
+    if (!splitHostPort(origin.substr(scheme.size() + 3), from)) return "pages of other sites may not join";
+    const char* defaultPort = scheme == "https" ? "443" : "80";
+    if (from.port.empty()) from.port = defaultPort;
+    if (host.port.empty()) host.port = tls ? "443" : "80";
+    if (from.host == host.host && from.port == host.port) return "";
+    if (std::find(allowedHosts.begin(), allowedHosts.end(), from.host) != allowedHosts.end()) return "";
+    return "pages of other sites may not join";
 }
 
 template <class Next>
@@ -407,12 +642,14 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     websocket::stream<Next> ws;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::empty_body>> parser;
-    std::string address;
+    std::string address;                        // address:port, for the log
+    std::string ip;                             // the address alone, for its limits
     std::string path;                           // "new" or a room code
     bool watch = false;
     std::shared_ptr<Room> room;
     asio::steady_timer timer;                   // the hello, then the close
     bool upgraded = false, welcomed = false, closing = false, writing = false, counted = true;
+    bool quiet = false;                         // its close is counted among the refusals, not logged
     std::deque<Message> queue;
     std::size_t queuedBytes = 0;
     Clock::time_point frontSince;
@@ -423,10 +660,23 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     explicit Connection(tcp::socket socket, Args&... args) : ws(std::move(socket), args...), timer(*io) {
         beast::error_code ec;
         auto endpoint = beast::get_lowest_layer(ws).socket().remote_endpoint(ec);
-        address = ec ? "?" : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+        ip = ec ? "?" : endpoint.address().to_string();
+        address = ip + (ec ? "" : ":" + std::to_string(endpoint.port()));
         ++connections;
+        ++use(ip).connections;
     }
-    ~Connection() override { --connections; }
+    ~Connection() override {
+        --connections;
+        --use(ip).connections;
+    }
+
+    // A refusal: the client is told why, the log counts it.
+    void refuse(websocket::close_code code, const std::string& reason, const char* what, bool aJoin = false) {
+        refused(ip, what);
+        if (aJoin) use(ip).refusals.push_back(Clock::now());
+        quiet = true;
+        finish(code, reason);
+    }
 
     void start() {
         beast::get_lowest_layer(ws).expires_after(seconds(HTTP_TIMEOUT));
@@ -477,6 +727,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             query = target.substr(mark + 1);
             target.resize(mark);
         }
+        if (std::string problem = hostProblem(request); !problem.empty()) {
+            refused(ip, "requests (" + problem + ")");
+            return respond(http::status::forbidden, problem);
+        }
         if (!websocket::is_upgrade(request)) {
             bool head = request.method() == http::verb::head;
             if (request.method() != http::verb::get && !head)
@@ -489,7 +743,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         path = target.size() > 1 ? target.substr(1) : "";
         if (path != "new" && !validRoomCode(path))
             return respond(http::status::not_found, "join ws://HOST:PORT/new or ws://HOST:PORT/CODE");
-        if (!originAllowed(request)) return respond(http::status::forbidden, "pages of other sites may not join");
+        if (int(use(ip).refusals.size()) >= netOptions.refusedPerMinute) {
+            refused(ip, "joins (too many refused joins this minute)");
+            return respond(http::status::too_many_requests, "too many refused joins from this address: wait a minute");
+        }
         watch = query == "watch";
         beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout timeouts{};
@@ -501,13 +758,20 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             [](websocket::response_type& response) { response.set(http::field::server, "zandrovia"); }));
         ws.read_message_max(CLIENT_MESSAGE_MAX);
         ws.binary(true);
+        // What came after the request in the same read (a hello, or garbage) belongs to the
+        // WebSocket: the request goes back in front of it and the stream reads both, so
+        // that a frame is read as a frame and anything else fails as one.
+        std::ostringstream head;
+        head << request;
+        std::string bytes = head.str() + beast::buffers_to_string(buffer.data());
+        buffer.consume(buffer.size());
         auto self = this->shared_from_this();
-        ws.async_accept(request, [this, self](beast::error_code ec) {
+        ws.async_accept(asio::buffer(bytes), [this, self](beast::error_code ec) {
             if (ec) return;
             upgraded = true;
             timer.expires_after(seconds(HELLO_TIMEOUT));
             timer.async_wait([this, self](beast::error_code ec) {
-                if (!ec && !welcomed) finish(websocket::close_code::policy_error, "no hello in time");
+                if (!ec && !welcomed) refuse(websocket::close_code::policy_error, "no hello in time", "connections (no hello in time)");
             });
             readMessage();
         });
@@ -551,21 +815,30 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     }
 
     void enter() {
+        constexpr auto LATER = websocket::close_code::try_again_later;
         if (path == "new") {
+            AddressUse& mine = use(ip);
             if (int(rooms.size()) >= netOptions.maxRooms)
-                return finish(websocket::close_code::try_again_later, "the server has no room for another room");
-            room = startRoom();
+                return refuse(LATER, "the server has no room for another room", "rooms (the server is full)");
+            if (mine.roomsAlive >= netOptions.roomsPerAddress)
+                return refuse(LATER, "this address has " + std::to_string(mine.roomsAlive) + " rooms already",
+                              "rooms (too many alive)");
+            if (int(mine.roomsMade.size()) >= netOptions.roomsPerMinute)
+                return refuse(LATER, "this address made " + std::to_string(mine.roomsMade.size()) +
+                                         " rooms in the last minute: wait a little", "rooms (too many a minute)");
+            room = startRoom(ip);
             if (!room) return finish(websocket::close_code::internal_error, "the server could not start a room");
         } else {
             auto found = rooms.find(path);
             if (found == rooms.end() || found->second->ended)
-                return finish(websocket::close_code::policy_error, "no such room here (it may have ended)");
+                return refuse(websocket::close_code::policy_error, "no such room here (it may have ended)",
+                              "joins (no such room)", true);
             room = found->second;
         }
         int given = room->join(this->shared_from_this(), watch);
         if (given < 0) {
             room = nullptr;
-            return finish(websocket::close_code::try_again_later, "the room is full");
+            return refuse(LATER, "the room is full", "joins (the room is full)", true);
         }
         welcomed = true;
         timer.cancel();
@@ -610,7 +883,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         closing = true;
         closeCode = code;
         closeReason = reason.substr(0, 120);
-        if (code != websocket::close_code::normal) log("%s: closed: %s", address.c_str(), closeReason.c_str());
+        if (code != websocket::close_code::normal && !quiet) log("%s: closed: %s", address.c_str(), closeReason.c_str());
         leaveRoom();
         auto self = this->shared_from_this();
         timer.cancel();
@@ -657,11 +930,40 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
 
 // The listener ----------------------------------------------------------------
 
+asio::steady_timer* acceptPause = nullptr;
+Clock::time_point outOfFilesSaid;               // when the log last said so
+bool saidOutOfFiles = false;
+
+void accept(tcp::acceptor& acceptor);
+
+// Out of descriptors the listener stays readable: accepting again at once would spin.
+// It rests a moment instead, and the log says so once in a while, not at every try.
+void pauseAccepting(tcp::acceptor& acceptor, const beast::error_code& ec) {
+    bool descriptors = ec == asio::error::no_descriptors || ec.value() == ENFILE;
+    if (descriptors && (!saidOutOfFiles || secondsSince(outOfFilesSaid) > 60)) {
+        log("out of file descriptors (%s): accepting rests %d ms at a time; %d connection(s), %zu room(s)",
+            ec.message().c_str(), int(ACCEPT_PAUSE.count()), connections, rooms.size());
+        saidOutOfFiles = true;
+        outOfFilesSaid = Clock::now();
+    }
+    acceptPause->expires_after(ACCEPT_PAUSE);
+    acceptPause->async_wait([&acceptor](beast::error_code ec) {
+        if (!ec && !stopping) accept(acceptor);
+    });
+}
+
 void accept(tcp::acceptor& acceptor) {
     acceptor.async_accept([&acceptor](beast::error_code ec, tcp::socket socket) {
         if (stopping) return;
+        if (ec && ec != asio::error::connection_aborted) return pauseAccepting(acceptor, ec);
         if (!ec) {
-            if (connections >= netOptions.maxClients) {
+            beast::error_code unknown;
+            auto peer = socket.remote_endpoint(unknown);
+            std::string ip = unknown ? "?" : peer.address().to_string();
+            auto known = addresses.find(ip);
+            if (connections >= netOptions.maxClients || (known != addresses.end() && known->second.connections >= netOptions.maxPerAddress)) {
+                refused(ip, connections >= netOptions.maxClients ? "connections (the server is full)"
+                                                                 : "connections (too many from one address)");
                 beast::error_code ignored;
                 socket.close(ignored);  // too busy: not even an answer
             } else if (tls) {
@@ -674,14 +976,24 @@ void accept(tcp::acceptor& acceptor) {
     });
 }
 
+// Every room's end is logged with its process's status, unless it is the server's own stop.
 void reapRooms(asio::signal_set& children) {
     children.async_wait([&children](beast::error_code ec, int) {
         if (ec) return;
         int status = 0;
         pid_t pid;
         while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
-            if (WIFSIGNALED(status) && WTERMSIG(status) != SIGTERM)
-                log("a room's process %d died of signal %d", int(pid), WTERMSIG(status));
+            auto found = processes.find(pid);
+            if (found == processes.end()) continue;
+            auto room = found->second;
+            processes.erase(found);
+            bool ownStop = room->stoppedByServer &&
+                           ((WIFSIGNALED(status) && WTERMSIG(status) != SIGSEGV && WTERMSIG(status) != SIGABRT) ||
+                            (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM));
+            if (!ownStop && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                log("room %s (process %d): %s", shortCode(room->code).c_str(), int(pid),
+                    exitCause(status, room->haveScreen).c_str());
+            room->exited(status);
         }
         reapRooms(children);
     });
@@ -750,6 +1062,9 @@ void runServer() {
         loadWebFiles(netOptions.web);
     }
     ::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit a write fails rather than kill: a room's recording that hits
+    // it stops and says so (the rooms inherit this), and so does the log.
+    ::signal(SIGXFSZ, SIG_IGN);
     auto local = acceptor.local_endpoint();
     std::string host = where.host;
     if (local.address().is_v6() && host.find(':') != std::string::npos) host = "[" + host + "]";
@@ -762,6 +1077,10 @@ void runServer() {
     }
     std::fflush(stderr);
 
+    learnHosts(where.host);
+    asio::steady_timer pause(context), summary(context);
+    acceptPause = &pause;
+    summarise(summary);
     accept(acceptor);
     asio::signal_set children(context, SIGCHLD);
     reapRooms(children);
@@ -772,6 +1091,9 @@ void runServer() {
         stopping = true;
         beast::error_code ignored;
         acceptor.close(ignored);
+        pause.cancel();
+        summary.cancel();
+        logRefusals();
         log("stopping: %zu room(s) closed", rooms.size());
         for (auto rooms_ = rooms; auto& [code, room] : rooms_) {
             if (room->pid > 0) ::kill(room->pid, SIGTERM);
