@@ -4,7 +4,7 @@
 #include "match/setup.h"
 
 #include <array>
-#include <bit>
+#include <string_view>
 #include <type_traits>
 
 namespace zandrovia {
@@ -13,9 +13,11 @@ namespace {
 
 // A definition gives an array's first element the initial value and value-initialises
 // the rest, so the two agree only when the initial value is the empty one.
-template <class T> constexpr bool isEmptyValue(const T& value) {
-    if constexpr (std::is_same_v<T, std::string>) return value.empty();
-    else return std::bit_cast<std::array<unsigned char, sizeof(T)>>(value) == std::array<unsigned char, sizeof(T)>{};
+template <class T, class I> constexpr bool isEmptyValue(const I& initial) {
+    // A text's initial value is its literal: not every library's std::string is constexpr.
+    if constexpr (std::is_same_v<T, std::string>) return std::string_view(initial).empty();
+    // The builtin, as the browser build's library has no std::bit_cast yet.
+    else return __builtin_bit_cast(std::array<unsigned char, sizeof(T)>, T(initial)) == std::array<unsigned char, sizeof(T)>{};
 }
 
 template <class T, class V> void fillWith(T& target, const V& value) {
@@ -29,7 +31,7 @@ template <class T, class V> void fillWith(T& target, const V& value) {
 
 #define STATE_FIELD(type, name, dims, initial, fp, from)                                                   \
     type name dims = {initial};                                                                            \
-    static_assert(!std::is_array_v<decltype(name)> || isEmptyValue(type(initial)), #name ": an array must start empty");
+    static_assert(!std::is_array_v<decltype(name)> || isEmptyValue<type>(initial), #name ": an array must start empty");
 #include "match/state_fields.h"
 #undef STATE_FIELD
 
