@@ -27,16 +27,16 @@ constexpr int NOTES_WINDOW_MS = 8000;
 // what may come at once (a backlog after a pause).
 constexpr double RATE_MAX = 2 << 20, RATE_BURST = 4 << 20;
 
-// What the server may still send at once, refilled at RATE_MAX.
-double allowance = RATE_BURST;
-Clock::time_point allowanceAt = Clock::now();
-
+// The allowance refills at RATE_MAX up to RATE_BURST; a session starts with it full.
 bool withinRate(std::size_t bytes) {
+    Session& s = session;
     const auto now = Clock::now();
-    allowance = std::min(RATE_BURST, allowance + RATE_MAX * std::chrono::duration<double>(now - allowanceAt).count());
-    allowanceAt = now;
-    allowance -= double(bytes);
-    return allowance >= 0;
+    const double since = s.allowanceAt == Clock::time_point{} ? RATE_BURST / RATE_MAX
+                                                               : std::chrono::duration<double>(now - s.allowanceAt).count();
+    s.allowance = std::min(RATE_BURST, s.allowance + RATE_MAX * since);
+    s.allowanceAt = now;
+    s.allowance -= double(bytes);
+    return s.allowance >= 0;
 }
 
 bool badMessage(const std::string& error) {
