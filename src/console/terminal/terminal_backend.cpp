@@ -44,6 +44,12 @@ const char KITTY_ON[] = "\x1b[>27u\x1b[?1004h";  // our flags, and focus reports
 const char KITTY_OFF[] = "\x1b[?1004l\x1b[<u";
 const char KITTY_OFF_AT_ONCE[] = "\x18\x1b[?1004l\x1b[<u";
 static_assert(KITTY_FLAGS == 27);
+
+// options.terminalTitle on the terminal's title stack while the game has the terminal
+// (off while suspended), popped on every way out.
+const char TITLE_PUSH[] = "\x1b[22;0t";
+const char TITLE_POP[] = "\x1b[23;0t";
+volatile sig_atomic_t titlePushed = 0;
 constexpr double ANSWER_WAIT = 0.1;     // on leaving, the terminal's answers still owed are awaited this long
 
 enum class Kitty { Unknown, Asked, Pushed, Active, Unsupported };
@@ -123,6 +129,8 @@ void leaveTerminal() {
     decoder.held.clear();
     releaseAllKeys(terminalNow());
     writeAll(LEAVE);
+    if (titlePushed) writeAll(TITLE_POP);
+    titlePushed = 0;
     ::tcsetattr(IN, TCSANOW, &savedModes);
     terminalChanged = 0;
 }
@@ -133,6 +141,8 @@ void leaveTerminalAtOnce() {
     ssize_t ignored = 0;
     if (kittyPushed) ignored = ::write(OUT, KITTY_OFF_AT_ONCE, sizeof KITTY_OFF_AT_ONCE - 1);
     ignored = ::write(OUT, LEAVE_AT_ONCE, sizeof LEAVE_AT_ONCE - 1);
+    if (titlePushed) ignored = ::write(OUT, TITLE_POP, sizeof TITLE_POP - 1);
+    titlePushed = 0;
     (void)ignored;
     ::tcsetattr(IN, TCSANOW, &savedModes);
     terminalChanged = 0;
@@ -164,6 +174,13 @@ void enterTerminal() {
     ::tcsetattr(IN, TCSANOW, &raw);
     writeAll("\x1b[?1049h\x1b[?25h");
     view.cursorShown();
+    if (!options.terminalTitle.empty() && !titlePushed) {  // a continue from outside finds it pushed
+        std::string title;
+        for (char c : options.terminalTitle)
+            if (c >= ' ' && c <= '~') title += c;
+        writeAll(TITLE_PUSH + ("\x1b]0;" + title + "\x07"));
+        titlePushed = 1;
+    }
     if (kitty == Kitty::Active && !kittyPushed) {  // back from a suspend: the answer is known
         writeAll(KITTY_ON);
         kittyPushed = 1;

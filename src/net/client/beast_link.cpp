@@ -1,5 +1,9 @@
 // The native clients' link: one WebSocket (ws:// or wss://) through Boost.Beast on an
 // io_context that the game's thread runs between its own polls of the backend.
+//
+// A server that says nothing for half of SILENCE_LIMIT is pinged; one that still says
+// nothing, or sends its close and then holds the connection open, is over for the
+// player at once, as a dropped connection is.
 #include "net/common/beast.h"
 #include "net/client/link.h"
 #include "net/common/net.h"
@@ -13,6 +17,9 @@ namespace zandrovia {
 namespace {
 
 constexpr auto CONNECT_TIMEOUT = std::chrono::seconds(10);
+constexpr auto SILENCE_LIMIT = std::chrono::seconds(10);   // nothing from the server, a ping's answer included
+constexpr auto CLOSING_LIMIT = std::chrono::seconds(5);    // the upgrade's answer, and our close's
+constexpr std::size_t OUTBOX_MAX = 256;                     // messages the server has not taken: it takes no keys
 
 // Never destroyed: the link lives in the session until the program's very end, and
 // whatever std::exit destroys first must not be what it runs on.
@@ -27,6 +34,8 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
     beast::flat_buffer buffer;
     std::deque<std::string> outbox;
     bool closing = false;
+    bool reading = false;
+    std::size_t readThisPoll = 0;
     JoinAddress address;
     websocket::response_type response;
 
@@ -64,7 +73,16 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
 
     void upgrade() {
         beast::get_lowest_layer(ws).expires_never();
-        ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        websocket::stream_base::timeout limits{};
+        limits.handshake_timeout = CLOSING_LIMIT;
+        limits.idle_timeout = SILENCE_LIMIT;
+        limits.keep_alive_pings = true;
+        ws.set_option(limits);
+        // The server's close ends the room for this client when it comes, not when the
+        // server lets the connection go.
+        ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close && !closing) fail(closeReason());
+        });
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::request_type& request) { request.set(http::field::user_agent, "zandrovia"); }));
         ws.read_message_max(SERVER_MESSAGE_MAX);
@@ -85,15 +103,29 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
         });
     }
 
+    // The server's words reach the terminal only as printable text.
+    std::string closeReason() {
+        std::string reason = echo(std::string_view(ws.reason().reason.data(), ws.reason().reason.size()), 123);
+        return reason.empty() ? "the server closed the connection" : reason;
+    }
+
+    // Reads on while the inbox has room and this poll's budget lasts; the next poll
+    // reads on from there, and meanwhile the server waits on TCP.
     void read() {
+        if (reading || !open || done || full() || readThisPoll >= READ_BUDGET) return;
+        reading = true;
         auto self = this->shared_from_this();
-        ws.async_read(buffer, [this, self](beast::error_code ec, std::size_t) {
+        ws.async_read(buffer, [this, self](beast::error_code ec, std::size_t size) {
+            reading = false;
             if (ec) {
-                std::string reason = echo(std::string_view(ws.reason().reason.data(), ws.reason().reason.size()), 123);
-                if (ec == websocket::error::closed) return fail(reason.empty() ? "the server closed the connection" : reason);
+                if (ec == websocket::error::closed) return fail(closeReason());
+                if (ec == beast::error::timeout)
+                    return fail("the server stopped answering (nothing for " +
+                                std::to_string(SILENCE_LIMIT.count()) + " seconds)");
                 return fail("the connection was lost: " + ec.message());
             }
-            inbox.push_back(beast::buffers_to_string(buffer.data()));
+            readThisPoll += size;
+            keep(beast::buffers_to_string(buffer.data()));
             buffer.consume(buffer.size());
             read();
         });
@@ -101,6 +133,7 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
 
     void send(std::string message) override {
         if (!open || closing || done) return;
+        if (outbox.size() >= OUTBOX_MAX) return fail("the server stopped taking keys");
         outbox.push_back(std::move(message));
         if (outbox.size() == 1) write();
     }
@@ -131,9 +164,15 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
         ws.async_close(websocket::close_code::normal, [this, self](beast::error_code) { fail("left"); });
     }
 
-    void poll() override { io.poll(); }
+    void poll() override {
+        readThisPoll = 0;
+        read();
+        io.poll();
+    }
 
     void wait(double seconds) override {
+        readThisPoll = 0;
+        read();
         io.run_one_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
         io.poll();
     }

@@ -16,8 +16,11 @@
 
 extern "C" {
 void zandrovia_web_sleep(double ms, int wakeOnKey);  // web_console.js
-// Opens the WebSocket to url (ws:// or wss://).
-void zandrovia_link_open(const char* url);
+// Opens the WebSocket to url (ws:// or wss://). The browser reads on whatever the page
+// takes: once the messages not taken pass maxBytes, the socket is closed and dropped.
+void zandrovia_link_open(const char* url, int maxBytes, int overhead);
+// Whether it was closed so.
+int zandrovia_link_overflowed();
 // 0 connecting, 1 open, 3 closed.
 int zandrovia_link_state();
 // Whether the socket was ever open.
@@ -50,7 +53,7 @@ struct BrowserLink : Link {
 
     explicit BrowserLink(const JoinAddress& a) : address(a) {
         std::string url = address.roomUrl(address.room) + (address.watch ? "?watch" : "");
-        zandrovia_link_open(url.c_str());
+        zandrovia_link_open(url.c_str(), int(INBOX_BYTES_MAX), int(MESSAGE_OVERHEAD));
     }
 
     void fail(const std::string& what) {
@@ -78,7 +81,8 @@ struct BrowserLink : Link {
             open = true;
             send(encodeHello());
         }
-        for (int size; (size = zandrovia_link_next_size()) >= 0;) {
+        std::size_t taken = 0;
+        for (int size; taken < READ_BUDGET && !full() && (size = zandrovia_link_next_size()) >= 0;) {
             if (std::size_t(size) > SERVER_MESSAGE_MAX) {
                 zandrovia_link_drop();
                 closing = true;
@@ -87,9 +91,13 @@ struct BrowserLink : Link {
             }
             std::string message(std::size_t(size), '\0');
             zandrovia_link_take(reinterpret_cast<uint8_t*>(message.data()));
-            inbox.push_back(std::move(message));
+            taken += message.size();
+            keep(std::move(message));
         }
-        if (state == CLOSED) closed();
+        if (zandrovia_link_overflowed())
+            return fail("the server sent more than " + std::to_string(INBOX_BYTES_MAX >> 20) +
+                        " MB faster than this page could show it");
+        if (state == CLOSED && zandrovia_link_next_size() < 0) closed();
     }
 
     void closed() {

@@ -4,11 +4,15 @@
 // into the program while ASYNCIFY has its stack put aside.
 mergeInto(LibraryManager.library, {
   // state: 0 connecting, 1 open, 3 closed (code and reason as the close event gave them)
-  $zandroviaSocket: { socket: null, state: 0, inbox: [], code: 0, reason: '', everOpen: false },
+  // inboxBytes: what the messages not taken cost, bounded by maxBytes (overflowed past it)
+  $zandroviaSocket: { socket: null, state: 0, inbox: [], code: 0, reason: '', everOpen: false,
+                      inboxBytes: 0, maxBytes: 0, overhead: 0, overflowed: false },
 
   zandrovia_link_open__deps: ['$zandroviaSocket'],
-  zandrovia_link_open: function (url) {
+  zandrovia_link_open: function (url, maxBytes, overhead) {
     var link = zandroviaSocket;
+    link.maxBytes = maxBytes;
+    link.overhead = overhead;
     try {
       link.socket = new WebSocket(UTF8ToString(url));
     } catch (error) {
@@ -20,7 +24,17 @@ mergeInto(LibraryManager.library, {
     link.socket.binaryType = 'arraybuffer';
     link.socket.onopen = function () { link.state = 1; link.everOpen = true; };
     link.socket.onmessage = function (event) {
-      link.inbox.push(typeof event.data === 'string' ? new TextEncoder().encode(event.data) : new Uint8Array(event.data));
+      if (link.overflowed) return;
+      var bytes = typeof event.data === 'string' ? new TextEncoder().encode(event.data) : new Uint8Array(event.data);
+      link.inboxBytes += bytes.length + link.overhead;
+      if (link.inboxBytes > link.maxBytes) {  // the browser has no backpressure: a server this far ahead is cut
+        link.overflowed = true;
+        link.inbox = [];
+        link.inboxBytes = 0;
+        link.socket.close(1008);
+        return;
+      }
+      link.inbox.push(bytes);
     };
     link.socket.onclose = function (event) {
       link.state = 3;
@@ -48,10 +62,20 @@ mergeInto(LibraryManager.library, {
   },
 
   zandrovia_link_take__deps: ['$zandroviaSocket'],
-  zandrovia_link_take: function (into) { HEAPU8.set(zandroviaSocket.inbox.shift(), into); },
+  zandrovia_link_take: function (into) {
+    var link = zandroviaSocket, bytes = link.inbox.shift();
+    link.inboxBytes -= bytes.length + link.overhead;
+    HEAPU8.set(bytes, into);
+  },
 
   zandrovia_link_drop__deps: ['$zandroviaSocket'],
-  zandrovia_link_drop: function () { zandroviaSocket.inbox.shift(); },
+  zandrovia_link_drop: function () {
+    var link = zandroviaSocket;
+    link.inboxBytes -= link.inbox.shift().length + link.overhead;
+  },
+
+  zandrovia_link_overflowed__deps: ['$zandroviaSocket'],
+  zandrovia_link_overflowed: function () { return zandroviaSocket.overflowed ? 1 : 0; },
 
   zandrovia_link_send__deps: ['$zandroviaSocket'],
   zandrovia_link_send: function (bytes, size) {

@@ -11,23 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace zandrovia {
 
 namespace {
 
-// The terminal's title shows the room's address; the title it had comes back after.
-void terminalTitle(bool set) {
-    if (options.window) return;
-    std::string bytes = set ? "\x1b[22;0t\x1b]0;Zandrovia " + roomAddress() + " (" + seatName() + ")\x07"
-                            : std::string("\x1b[23;0t");
-    ssize_t ignored = ::write(1, bytes.data(), bytes.size());
-    (void)ignored;
-}
-
 [[noreturn]] void leaveScreen(int status, const std::string& message) {
-    terminalTitle(false);
     status = backend->close(status);
     printMessage(message);
     std::exit(status);
@@ -35,12 +24,13 @@ void terminalTitle(bool set) {
 
 [[noreturn]] void playScreen() {
     backend = options.window ? &windowBackend : &terminalBackend;
-    if (options.window) options.title = "Zandrovia " + roomAddress() + " (" + seatName() + ")";
+    // The title shows the room's address; a terminal's own title comes back on every way out.
+    const std::string title = "Zandrovia " + roomAddress() + " (" + seatName() + ")";
+    (options.window ? options.title : options.terminalTitle) = title;
     if (!backend->open()) {
         leaveRoom(0.2);
         std::exit(2);
     }
-    terminalTitle(true);
     if (playRoom()) leaveScreen(session.roomStatus, "the game has ended");
     leaveScreen(1, "left the room: " + session.lostWhy + "\nzandrovia: to come back to your seat: zandrovia --join " +
                        roomAddress());

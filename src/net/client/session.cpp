@@ -4,6 +4,7 @@
 
 #include "console/core/core.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -18,6 +19,25 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto WELCOME_TIMEOUT = std::chrono::seconds(15);  // connecting, TLS, the upgrade and the welcome
 constexpr double WELCOME_STEP = 0.02;                        // seconds a wait for the welcome takes at most
+// A room's notes start within a music string of the moment they are sent; one further
+// off is a hostile server's, and the speaker would only keep it waiting.
+constexpr int NOTES_WINDOW_MS = 8000;
+// A room sends at most a full screen a display frame and its notes, some 300 KB a
+// second; a server far past that is cut rather than followed. Bytes taken a second, and
+// what may come at once (a backlog after a pause).
+constexpr double RATE_MAX = 2 << 20, RATE_BURST = 4 << 20;
+
+// The allowance refills at RATE_MAX up to RATE_BURST; a session starts with it full.
+bool withinRate(std::size_t bytes) {
+    Session& s = session;
+    const auto now = Clock::now();
+    const double since = s.allowanceAt == Clock::time_point{} ? RATE_BURST / RATE_MAX
+                                                               : std::chrono::duration<double>(now - s.allowanceAt).count();
+    s.allowance = std::min(RATE_BURST, s.allowance + RATE_MAX * since);
+    s.allowanceAt = now;
+    s.allowance -= double(bytes);
+    return s.allowance >= 0;
+}
 
 bool badMessage(const std::string& error) {
     session.lostWhy = "the server sent a bad message (" + error + ")";
@@ -30,9 +50,15 @@ bool badMessage(const std::string& error) {
 bool takeMessages(bool sound) {
     Session& s = session;
     s.link->poll();
-    while (!s.link->inbox.empty() && !s.roomEnded) {
-        std::string message = std::move(s.link->inbox.front());
-        s.link->inbox.pop_front();
+    std::string message;
+    for (std::size_t taken = 0; taken < READ_BUDGET && !s.roomEnded && s.link->take(message);) {
+        taken += message.size();
+        if (!withinRate(message.size())) {
+            s.lostWhy = "the server sent more than " + std::to_string(int(RATE_MAX) >> 20) +
+                        " MB a second, far more than a room sends";
+            s.link->close();
+            return false;
+        }
         std::string error;
         const uint8_t type = message.empty() ? 0 : uint8_t(message[0]);
         if (message.size() > SERVER_MESSAGE_MAX) return badMessage("longer than " + std::to_string(SERVER_MESSAGE_MAX) + " bytes");
@@ -51,7 +77,8 @@ bool takeMessages(bool sound) {
             if (!decodeNotes(message, notes, error)) return badMessage(error);
             if (sound && !options.mute)
                 for (const NetNote& n : notes)
-                    backend->sound(Note{backend->now() + n.startMs / 1000.0, n.lengthMs / 1000.0, n.centiHertz / 100.0});
+                    if (n.startMs >= -NOTES_WINDOW_MS && n.startMs <= NOTES_WINDOW_MS)
+                        backend->sound(Note{backend->now() + n.startMs / 1000.0, n.lengthMs / 1000.0, n.centiHertz / 100.0});
         } else if (type == MSG_END && s.welcomed) {
             if (!decodeEnd(message, s.roomStatus, error)) return badMessage(error);
             s.roomEnded = true;
@@ -60,7 +87,7 @@ bool takeMessages(bool sound) {
         }
     }
     if (s.roomEnded) return false;
-    if (s.link->done) {
+    if (s.link->done && !s.link->pending()) {
         s.lostWhy = s.link->why;
         return false;
     }

@@ -13,6 +13,7 @@
 #include "console/room/protocol.h"
 #include "net/common/url.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@ struct Session {
     bool roomEnded = false;         // the room's game ended, with roomStatus
     int roomStatus = 0;
     std::string lostWhy;            // why the link is over, when it is and the room did not end
+    double allowance = 0;           // bytes the server may still send at once (its rate bound)
+    std::chrono::steady_clock::time_point allowanceAt{};  // when allowance was last refilled
 };
 
 extern Session session;

@@ -1,0 +1,124 @@
+// The client session against what a server sends, over a link that holds the server's
+// messages: the notes it keeps, screens applied in order a budget at a time, the rate
+// bound, and what is still waiting when the link ends.
+#include "net/client/session.h"
+
+#include "console/core/core.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace zandrovia {
+namespace {
+
+struct HeldLink : Link {
+    void give(std::string message) { keep(std::move(message)); }
+    void send(std::string) override {}
+    void close() override { closed = true; }
+    void poll() override {}
+    void wait(double) override {}
+    bool closed = false;
+};
+
+std::vector<Note> sounded;
+constexpr double NOW = 100;
+
+bool opened() { return true; }
+void nothing(double) {}
+double now() { return NOW; }
+void keep(const Note& note) { sounded.push_back(note); }
+int status(int s) { return s; }
+const Backend recorder = {"recorder", opened, nullptr, nothing, now, keep, now, status};
+
+struct SessionTest : ::testing::Test {
+    std::shared_ptr<HeldLink> link = std::make_shared<HeldLink>();
+    const Backend* before = backend;
+
+    void SetUp() override {
+        session = Session{};
+        session.link = link;
+        session.welcomed = true;
+        backend = &recorder;
+        options.mute = false;
+        sounded.clear();
+        resetScreenModel();
+    }
+    void TearDown() override {
+        backend = before;
+        session = Session{};
+    }
+};
+
+// One cell changed: row 1, column 1 shows code.
+std::string oneCell(uint8_t code) {
+    ScreenModel to = screen;
+    to.cells[0][0].code = code;
+    return encodeScreen(screen, to, false);
+}
+
+TEST_F(SessionTest, NotesOnlyNearNow) {
+    const struct { int32_t startMs; bool kept; } cases[] = {
+        {0, true}, {-8000, true}, {8000, true}, {-8001, false}, {8001, false},
+        {24 * 86400 * 1000, false}, {INT32_MIN, false},
+    };
+    for (const auto& c : cases) {
+        sounded.clear();
+        link->give(encodeNotes({{c.startMs, 500, 44000}}));
+        ASSERT_TRUE(takeMessages(true)) << session.lostWhy;
+        ASSERT_EQ(sounded.size(), c.kept ? 1u : 0u) << c.startMs;
+        if (c.kept) {
+            EXPECT_DOUBLE_EQ(sounded[0].start, NOW + c.startMs / 1000.0) << c.startMs;
+        }
+    }
+}
+
+// A full screen each with a counter in its last cell.
+std::string fullScreen(int i) {
+    ScreenModel to = screen;
+    to.cells[0][0].code = uint8_t('A' + i % 26);
+    to.cells[24][79].code = uint8_t(i);
+    return encodeScreen(screen, to, true);
+}
+
+// Screens in a row: each take applies a budget of them, in order, and leaves the rest
+// waiting; the last one is what shows.
+TEST_F(SessionTest, ScreensApplyInOrderABudgetAtATime) {
+    const int count = 100;  // 100 x 4 KB: more than one budget
+    for (int i = 0; i < count; ++i) link->give(fullScreen(i));
+    int takes = 0;
+    while (link->pending()) {
+        ASSERT_TRUE(takeMessages(false)) << session.lostWhy;
+        ++takes;
+    }
+    EXPECT_GT(takes, 1);
+    EXPECT_EQ(screen.cells[24][79].code, count - 1);
+    EXPECT_EQ(screen.cells[0][0].code, 'A' + (count - 1) % 26);
+}
+
+TEST_F(SessionTest, AFloodPastTheRateIsCut) {
+    bool cut = false;
+    for (int i = 0; i < 4000 && !cut; i += 100) {  // 16 MB at most, as fast as they apply
+        for (int j = 0; j < 100; ++j) link->give(fullScreen(i + j));
+        while (!cut && link->pending()) cut = !takeMessages(false);
+    }
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(link->closed);
+    EXPECT_NE(session.lostWhy.find("a second"), std::string::npos) << session.lostWhy;
+}
+
+// The room's last screen and its end come before the link's own end.
+TEST_F(SessionTest, WhatArrivedBeforeTheEndIsTaken) {
+    link->give(oneCell('Z'));
+    link->give(encodeEnd(7));
+    link->done = true;
+    link->why = "the server closed the connection";
+    EXPECT_FALSE(takeMessages(false));
+    EXPECT_TRUE(session.roomEnded);
+    EXPECT_EQ(session.roomStatus, 7);
+    EXPECT_EQ(screen.cells[0][0].code, 'Z');
+}
+
+}  // namespace
+}  // namespace zandrovia

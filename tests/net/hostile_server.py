@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""A server of one room that does what no room does, to try the clients against.
+
+    hostile_server.py MODE [HOST]     prints "port N" once it listens, then serves until killed
+
+Every connection is upgraded, welcomed (seat 1, the room code of its path, /new: a fixed
+one) and sent a full screen reading HOSTILE; then, by MODE:
+
+    screen     screens as fast as the connection takes them
+    notes      far-future notes (24 days ahead), about 1 MB a second
+    silence    nothing at all, and no answer to pings
+    halfclose  a close frame after a second, and the connection held open
+    page       the page itself at /, then (for the WebSocket) what PAGE_MODE says
+
+Standard library only: just enough HTTP and WebSocket (RFC 6455) for the clients.
+"""
+import base64
+import hashlib
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+ALPHABET = "0123456789abcdefghjkmnpqrstvwxyz"
+FALLBACK_CODE = "0123456789abcdef"
+
+
+def frame(payload, opcode=2):
+    n = len(payload)
+    if n < 126:
+        head = struct.pack("!BB", 0x80 | opcode, n)
+    elif n < 65536:
+        head = struct.pack("!BBH", 0x80 | opcode, 126, n)
+    else:
+        head = struct.pack("!BBQ", 0x80 | opcode, 127, n)
+    return head + payload
+
+
+def full_screen(text, attr):
+    out = bytearray([0x82, 1, 80, 1, 1])  # full, 80 columns, cursor at 1,1
+    for row in range(25):
+        line = (text if row == 12 else "").center(80).encode("ascii")
+        out += bytes([row, 0, 80])
+        for c in line:
+            out += bytes([c, attr])
+    return bytes(out)
+
+
+def far_notes():
+    start = 24 * 86400 * 1000  # about 24 days ahead, still an i32 of milliseconds
+    return bytes([0x83, 64]) + struct.pack("<iHI", start, 1000, 44000) * 64
+
+
+def read_request(conn):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = conn.recv(4096)
+        if not chunk:
+            return None, {}
+        data += chunk
+    head = data.split(b"\r\n\r\n", 1)[0].decode("latin-1").split("\r\n")
+    fields = {}
+    for line in head[1:]:
+        name, _, value = line.partition(":")
+        fields[name.strip().lower()] = value.strip()
+    return head[0].split(" ")[1], fields
+
+
+def read_frame(conn):
+    """One client frame: (opcode, payload), or None when the connection ends."""
+    def exactly(n):
+        buf = b""
+        while len(buf) < n:
+            chunk = conn.recv(n - len(buf))
+            if not chunk:
+                raise EOFError
+            buf += chunk
+        return buf
+    try:
+        b0, b1 = exactly(2)
+        n = b1 & 0x7F
+        if n == 126:
+            n = struct.unpack("!H", exactly(2))[0]
+        elif n == 127:
+            n = struct.unpack("!Q", exactly(8))[0]
+        mask = exactly(4) if b1 & 0x80 else b"\0\0\0\0"
+        payload = bytes(c ^ mask[i % 4] for i, c in enumerate(exactly(n)))
+        return b0 & 0x0F, payload
+    except (EOFError, OSError):
+        return None
+
+
+def drain(conn):
+    """Reads and drops what the client sends (pings unanswered) until it goes."""
+    while read_frame(conn) is not None:
+        pass
+
+
+def serve_page(conn, path):
+    web = os.environ.get("PAGE_DIR", "")
+    name = "index.html" if path in ("/", "") else path.lstrip("/").split("?")[0]
+    try:
+        with open(os.path.join(web, os.path.basename(name)), "rb") as f:
+            body = f.read()
+        kind = {"html": "text/html", "js": "text/javascript", "wasm": "application/wasm"}.get(
+            name.rsplit(".", 1)[-1], "application/octet-stream")
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Length: %d\r\n"
+                     b"Connection: close\r\n\r\n" % (kind.encode(), len(body)) + body)
+    except OSError:
+        conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+
+
+def handle(conn, mode):
+    try:
+        path, fields = read_request(conn)
+        if path is None:
+            return
+        if "sec-websocket-key" not in fields:
+            serve_page(conn, path)
+            return
+        if mode == "page":
+            mode = os.environ.get("PAGE_MODE", "notes")
+        accept = base64.b64encode(hashlib.sha1(
+            (fields["sec-websocket-key"] + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").encode()).digest())
+        conn.sendall(b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     b"Sec-WebSocket-Accept: " + accept + b"\r\n\r\n")
+        hello = read_frame(conn)
+        if hello is None or hello[1][:1] != b"\x01":
+            return
+        code = path.lstrip("/").split("?")[0]
+        if len(code) != 16 or any(c not in ALPHABET for c in code):
+            code = FALLBACK_CODE
+        conn.sendall(frame(bytes([0x81, 1, 0, 1]) + code.encode()))
+        conn.sendall(frame(full_screen("HOSTILE", 0x1F)))
+        if mode == "silence":
+            drain(conn)
+        elif mode == "halfclose":
+            time.sleep(1)
+            conn.sendall(frame(struct.pack("!H", 1001) + b"held open", opcode=8))
+            drain(conn)
+            time.sleep(3600)
+        else:
+            threading.Thread(target=drain, args=(conn,), daemon=True).start()
+            if mode == "screen":
+                screens = [frame(full_screen("FLOOD %d" % i, 0x1F + i)) for i in range(2)]
+                while True:
+                    conn.sendall(screens[0] + screens[1])
+            notes = frame(far_notes()) * 16  # some 10 KB
+            while True:
+                conn.sendall(notes)
+                time.sleep(0.01)
+    except OSError:
+        pass
+    finally:
+        conn.close()
+
+
+def main():
+    mode = sys.argv[1]
+    listener = socket.create_server((sys.argv[2] if len(sys.argv) > 2 else "127.0.0.1", 0))
+    print("port %d" % listener.getsockname()[1], flush=True)
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=handle, args=(conn, mode), daemon=True).start()
+
+
+if __name__ == "__main__":
+    main()
