@@ -34,7 +34,6 @@ void terminalTitle(bool set) {
 }
 
 [[noreturn]] void playScreen() {
-    backend = options.window ? &windowBackend : &terminalBackend;
     if (options.window) options.title = "Zandrovia " + roomAddress() + " (" + seatName() + ")";
     if (!backend->open()) {
         leaveRoom(0.2);
