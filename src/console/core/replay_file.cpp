@@ -148,7 +148,7 @@ bool readRepeat(const std::string& value, Recording& out) {
     char* rest = nullptr;
     errno = 0;
     const double delay = std::strtod(value.c_str(), &rest) / 1000;
-    if (rest != value.c_str() + comma) return false;
+    if (comma == 0 || rest != value.c_str() + comma) return false;
     const double rate = std::strtod(value.c_str() + comma + 1, &rest);
     if (*rest != '\0' || errno != 0 || !(delay >= 0 && delay <= 10 && rate >= 0.5 && rate <= 100)) return false;
     out.repeatDelay = delay;
