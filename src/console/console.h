@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,29 +65,47 @@ std::string upperCase(std::string_view text);// a..z and the code page 437 lette
 std::string repeatChar(int count, std::string_view text); // count copies of text's first character
 std::string spaces(int count);               // count blanks
 double numberValue(std::string_view text);   // the number at the start of text, 0 if none
-
-// Online rooms ----------------------------------------------------------------
-// The shell's rule for the keys of a room's seats 1..4: what a key pressed at a seat's
-// own keyboard becomes on the one keyboard, "" to drop it. Unset, only seat 1 plays.
-void setSeatKeys(std::string (*seatKey)(int seat, const std::string& key));
-// The shell's answer to whether the computer plays seat 1..4's player now; a room tells
-// its server, which seats joiners only where a person plays.
-void setSeatComputers(bool (*isComputer)(int seat));
+std::string messageQuote(std::string_view text); // text from outside as a one-line message may quote it
 
 // Program start and end -------------------------------------------------------
-// Reads the command line and opens the backend it asks for. Prints help or a one-line
-// error and exits (0 or 2) where the command line asks for it.
-void openConsole(int argc, char** argv);
+// A row of the command line: --NAME [VALUE] and its text in --help. The kit, each
+// backend and the game bring their own rows; the command line reads them all.
+struct OptionRow {
+    const char* name;                           // without the leading --
+    const char* value = nullptr;                // the value's name in --help; nullptr: it takes none
+    const char* help = nullptr;                 // its text in --help (a line break goes on under it)
+    std::string (*take)(const char* value) = nullptr;  // "" when it fits, else the fault in one line
+    // A setting of play has a line of a recording's header, which checks its value.
+    const char* header = nullptr;
+    std::string (*given)() = nullptr;           // its header value as the command line left it
+    void (*settled)(const std::string& value) = nullptr;  // ... and as the run plays it (a replay's)
+    // zandrovia-server's: its text in --help ("": help's), nullptr where the server
+    // takes no such option; and the value's name there when it is another.
+    const char* server = nullptr;
+    const char* serverValue = nullptr;
+};
+
+// What the console cannot see of the game, handed over once, at start: what replays
+// check and record, how the seats of an online room reach the one keyboard, and the
+// game's own options.
+struct GameInterface {
+    uint64_t (*fingerprint)(uint64_t hash) = nullptr;  // folds the whole game state into hash
+    std::string (*settings)() = nullptr;       // the settings that change play, as one line of text
+    std::string (*stageFile)() = nullptr;      // the stage file of this folder, "" when there is none
+    // What a key pressed at seat 1..4's own keyboard becomes on the one keyboard, "" to
+    // drop it; unset, only seat 1 plays.
+    std::string (*seatKey)(int seat, const std::string& key) = nullptr;
+    bool (*seatIsComputer)(int seat) = nullptr; // a room seats joiners only where a person plays
+    std::span<const OptionRow> options = {};   // read with the kit's, listed in --help
+};
+
+// Takes the game, reads the command line and opens the backend it asks for. Prints help
+// or a one-line error and exits (0 or 2) where the command line asks for it.
+void openConsole(int argc, char** argv, const GameInterface& game = {});
 
 // Presents the screen as it stands and leaves the program; the backend restores
 // what it changed. A stage-file failure passes a non-zero status.
 [[noreturn]] void endProgram(int status = 0);
-
-// What --computer and --level asked for: the level of player p (1..4), 0 for the
-// keyboard, 1 easy, 2 normal, 3 hard, 4 random keys; and the level of a player made a
-// computer later (normal unless --level says otherwise).
-int computerOption(int p);
-int levelOption();
 
 // A one-line note on standard error, shown once the display has been given back: why a
 // file could not be read, where the screen can only say that it is missing.
@@ -100,14 +119,6 @@ inline constexpr int ERROR_PAST_END = 62;       // input past end of file
 [[noreturn]] void errorStop(int number, const std::string& where);
 
 // Replays ---------------------------------------------------------------------
-// What the console cannot see of the game, handed over by main before openConsole so
-// that runs can be recorded, checked and played back (--record, --replay).
-struct GameDescription {
-    uint64_t (*fingerprint)(uint64_t hash);  // folds the whole game state into hash
-    std::string (*settings)();               // the settings that change play, as one line of text
-    std::string (*stageFile)();              // the stage file of this folder, "" when there is none
-};
-void describeGame(const GameDescription& game);
 uint64_t fingerprintBytes(uint64_t hash, const void* bytes, std::size_t size);  // 64-bit FNV-1a
 inline constexpr uint64_t FINGERPRINT_START = 0xCBF29CE484222325ULL;
 

@@ -1,22 +1,22 @@
-// The command lines of zandrovia and zandrovia-server, from one table.
+// The command lines of zandrovia and zandrovia-server, from tables of rows.
 //
-// Options are read by getopt_long from the table OPTIONS: a new option is one row (its
-// name, the name of its value, its lines of --help and what it sets). Every option is
-// taken by its whole name, as --seed 5 or --seed=5. Arguments that are not options are
-// ignored with a note; a fault is one line on standard error and status 2. The server
-// takes the rows that name a text for its own --help.
+// Options are read by getopt_long from rows: the kit's own (OPTIONS), those each backend
+// and the game bring, and the server's. A new option is one row (its name, the name of
+// its value, its lines of --help and what it takes). Every option is taken by its whole
+// name, as --seed 5 or --seed=5. Arguments that are not options are ignored with a note;
+// a fault is one line on standard error and status 2. A setting of play goes through its
+// line of a recording's header, which checks it, so that a recording and a command line
+// take the same values. The server takes the rows that name a text for its own --help.
 #include "launch/command_line.h"
 
 #include "console/core/core.h"
-#include "console/core/key_repeat.h"
 #include "console/core/messages.h"
+#include "console/core/replay.h"
 #include "net/common/net.h"  // online play; in the browser build only joining a room
 
 #include <getopt.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,189 +37,114 @@ void usageError(const std::string& message) {
 
 namespace {
 
-double numberOption(const char* option, const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value))
-        usageError(std::string(option) + " needs a number, not '" + echo(text) + "'");
-    return value;
-}
+Recording given;                    // the settings of play as the command line gives them
+std::vector<std::string> givenNames;
 
-std::string fileOption(const char* option, const char* text) {
-    if (*text == '\0') usageError(std::string(option) + " needs a file name");
-    return text;
-}
-
-// "500,10.9": the delay in milliseconds and the repeats a second.
-void repeatOption(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    double delay = std::strtod(text, &end);
-    double rate = -1;
-    if (end != text && *end == ',') {
-        const char* second = end + 1;
-        rate = std::strtod(second, &end);
-        if (end == second) rate = -1;
-    }
-    if (errno != 0 || *end != '\0' || !(delay >= 0 && delay <= 10000) || !(rate >= 0.5 && rate <= 100))
-        usageError("--repeat needs DELAY_MS,RATE with 0 <= DELAY_MS <= 10000 and 0.5 <= RATE <= 100, not '" +
-                   echo(text) + "'");
-    keyRepeat.delay = delay / 1000;
-    keyRepeat.rate = rate;
-}
-
-// The levels of --computer and --level by name, [level]; random keys only in a list.
-const char* const LEVEL_NAMES[] = {"", "easy", "normal", "hard", "random"};
-constexpr int HARD = 3, RANDOM_KEYS = 4;
-constexpr int LIST_DEFAULT = -1;  // a player of the list without a level of its own
-
-int levelNamed(const char* option, const std::string& text, int last) {
-    for (int level = 1; level <= last; ++level)
-        if (text == LEVEL_NAMES[level]) return level;
-    usageError(std::string(option) + " needs a level of easy, normal or hard, not '" + echo(text) + "'");
-}
-
-// "2,3:hard,4:easy": players 1..4, each at most once, each with a level or none.
-void computerListOption(const std::string& list) {
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(list.find(',', start), list.size());
-        const std::string item = list.substr(start, end - start);
-        const std::size_t colon = item.find(':');
-        const std::string number = item.substr(0, colon);
-        if (number.size() != 1 || number[0] < '1' || number[0] > '4')
-            usageError("--computer needs player numbers 1 to 4, as in 2,3:hard, not '" + echo(list) + "'");
-        int& level = options.computer[number[0] - '0'];
-        if (level != 0) usageError("--computer names player " + number + " twice");
-        level = colon == std::string::npos ? LIST_DEFAULT : levelNamed("--computer", item.substr(colon + 1), RANDOM_KEYS);
-        if (end == list.size()) return;
-        start = end + 1;
-    }
+// A row's fault ends the reading; a value that fits goes on.
+void check(const std::string& fault) {
+    if (!fault.empty()) usageError(fault);
 }
 
 [[noreturn]] void printUsage();
 
-void netOption(const char* name, const char* value) {
-    std::string error = setNetOption(name, value);
-    if (!error.empty()) usageError(error);
-}
-
-struct OptionRow {
-    const char* name;                   // without the leading --
-    const char* value;                  // the value's name in --help; nullptr: the option takes none
-    const char* help;                   // its text in --help; a line break goes on under the text
-    void (*take)(const char* value);    // value is nullptr where the option takes none
-    // In zandrovia-server: its text in --help (SAME: help's), nullptr where the server
-    // takes no such option; and the value's name there when it is another.
-    const char* server = nullptr;
-    const char* serverValue = nullptr;
-};
-
-constexpr const char* SAME = "";
+constexpr const char* SAME = "";  // a row's text in the server's --help: the same as zandrovia's
 
 const OptionRow OPTIONS[] = {
-    {"window", nullptr, "play in an SDL2 window (Alt+Enter: full screen, PrintScreen: PNG)",
-     [](const char*) { options.window = true; }},
-    {"nine-dot", nullptr, "with --window: the 9-dot character cell (720 x 400)",
-     [](const char*) { options.nineDot = true; }},
-    {"mute", nullptr, "no sound", [](const char*) { options.mute = true; }},
-    {"wav", "FILE", "also write the speaker's output to FILE (mono, 16-bit, 44.1 kHz)",
-     [](const char* value) { options.wav = fileOption("--wav", value); }},
-    {"headless", nullptr, "run without a display, on virtual time; needs --script or --replay",
-     [](const char*) { options.headless = true; }},
-    {"script", "FILE", "the headless script: key, down, up, wait, run, screen, colours, png, time",
-     [](const char* value) { options.script = fileOption("--script", value); }},
-    {"seed", "N", "seed of the random generator, replacing the clock seed",
-     [](const char* value) {
-         options.seed = numberOption("--seed", value);
-         options.haveSeed = true;
+    {.name = "mute", .help = "no sound", .take = [](const char*) {
+         options.mute = true;
+         return std::string();
      }},
-    {"clock", "SECONDS", "headless: time of day at start, 0 <= SECONDS < 86400 (default 43200)",
-     [](const char* value) {
-         options.clock = numberOption("--clock", value);
-         if (options.clock < 0 || options.clock >= 86400) usageError("--clock must be 0 <= SECONDS < 86400");
+    {.name = "wav", .value = "FILE", .help = "also write the speaker's output to FILE (mono, 16-bit, 44.1 kHz)",
+     .take = [](const char* value) { return takeFileName("wav", value, options.wav); }},
+    {.name = "seed", .value = "N", .help = "seed of the random generator, replacing the clock seed",
+     .take = [](const char* value) {
+         std::string fault = takeNumber("seed", value, given.seed);
+         given.haveSeed = fault.empty();
+         return fault;
+     },
+     .header = "seed"},
+    {.name = "keys", .value = "MODE",
+     .help = "where key releases are known (window, kitty terminals, headless):\n"
+             "together, every held key repeats (default); classic, only the last pressed",
+     .take = [](const char* value) {
+         return readSetting("keys", value, given) ? std::string()
+                                                  : "--keys needs together or classic, not '" + echo(value) + "'";
+     },
+     .header = "keys"},
+    {.name = "repeat", .value = "DELAY_MS,RATE",
+     .help = "held keys repeat DELAY_MS after the press (0..10000), then RATE\n"
+             "times a second (0.5..100); default 500,10.9",
+     .take = [](const char* value) {
+         return readSetting("repeat", value, given)
+                    ? std::string()
+                    : "--repeat needs DELAY_MS,RATE with 0 <= DELAY_MS <= 10000 and 0.5 <= RATE <= 100, not '" +
+                          echo(value) + "'";
+     },
+     .header = "repeat"},
+    {.name = "record", .value = "FILE", .help = "write the run to FILE as it happens, to be played back",
+     .take = [](const char* value) { return takeFileName("record", value, options.record); },
+     .server = "every room records into DIR/CODE.rec (DIR must exist)", .serverValue = "DIR"},
+    {.name = "replay", .value = "FILE", .help = "play a recorded run back, at its own pace; Esc ends it",
+     .take = [](const char* value) { return takeFileName("replay", value, options.replay); }},
+    {.name = "to-end", .help = "with --headless --replay: print the final screen and fingerprint",
+     .take = [](const char*) {
+         options.toEnd = true;
+         return std::string();
      }},
-    {"keys", "MODE", "where key releases are known (window, kitty terminals, headless):\n"
-                     "together, every held key repeats (default); classic, only the last pressed",
-     [](const char* value) {
-         if (std::strcmp(value, "together") != 0 && std::strcmp(value, "classic") != 0)
-             usageError("--keys needs together or classic, not '" + echo(value) + "'");
-         keyRepeat.classic = std::strcmp(value, "classic") == 0;
-     }},
-    {"repeat", "DELAY_MS,RATE", "held keys repeat DELAY_MS after the press (0..10000), then RATE\n"
-                                "times a second (0.5..100); default 500,10.9",
-     [](const char* value) { repeatOption(value); }},
-    {"computer", "LIST", "players the computer plays, as 2,3:hard,4:easy (levels easy,\n"
-                         "normal, hard; random presses random keys, to measure)",
-     [](const char* value) { computerListOption(value); },
-     SAME},
-    {"level", "LEVEL", "of the computers LIST gives no level (default normal); C and L\n"
-                       "on the Options screen choose computers too",
-     [](const char* value) { options.level = levelNamed("--level", value, HARD); },
-     SAME},
-    {"record", "FILE", "write the run to FILE as it happens, to be played back",
-     [](const char* value) { options.record = fileOption("--record", value); },
-     "every room records into DIR/CODE.rec (DIR must exist)", "DIR"},
-    {"replay", "FILE", "play a recorded run back, at its own pace; Esc ends it",
-     [](const char* value) { options.replay = fileOption("--replay", value); }},
-    {"to-end", nullptr, "with --headless --replay: print the final screen and fingerprint",
-     [](const char*) { options.toEnd = true; }},
-#ifndef __EMSCRIPTEN__
-    {"serve", "[HOST:]PORT", "serve rooms online on HOST (default 127.0.0.1; 0.0.0.0: every address)\n"
-                             "and PORT (0: any free one); see docs/online.md",
-     [](const char* value) { netOption("serve", value); },
-     SAME},
-    {"cert", "FILE", "with --serve: TLS (wss://) with this certificate chain (PEM)",
-     [](const char* value) { netOption("cert", value); },
-     SAME},
-    {"key", "FILE", "with --cert: its private key (PEM)", [](const char* value) { netOption("key", value); },
-     SAME},
-    {"web", "DIR", "with --serve: the web build to serve (default: build/web beside the binary)",
-     [](const char* value) { netOption("web", value); },
-     SAME},
-    {"max-rooms", "N", "with --serve: rooms at most (default 32)", [](const char* value) { netOption("max-rooms", value); },
-     SAME},
-    {"max-clients", "N", "with --serve: connections at most (default 256)",
-     [](const char* value) { netOption("max-clients", value); },
-     SAME},
-    {"timeout", "SECONDS", "with --serve: a silent connection is closed after this (default 20)",
-     [](const char* value) { netOption("timeout", value); },
-     SAME},
-    {"linger", "SECONDS", "with --serve: an empty room ends after this (default 120)",
-     [](const char* value) { netOption("linger", value); },
-     SAME},
-    {"max-per-address", "N", "with --serve: connections of one client address at most (default 16)",
-     [](const char* value) { netOption("max-per-address", value); },
-     SAME},
-    {"rooms-per-minute", "N", "with --serve: rooms one client address makes a minute (default 6)",
-     [](const char* value) { netOption("rooms-per-minute", value); },
-     SAME},
-    {"rooms-per-address", "N", "with --serve: rooms alive that one client address made (default 4)",
-     [](const char* value) { netOption("rooms-per-address", value); },
-     SAME},
-    {"refused-per-minute", "N", "with --serve: refused joins (wrong codes, full rooms) of one client\n"
-                                "address a minute, before it is refused at the door (default 20)",
-     [](const char* value) { netOption("refused-per-minute", value); },
-     SAME},
-    {"allow-host", "NAME[,NAME...]", "with --serve: names the server answers to besides its own\n"
-                                     "(a page's Host and Origin must name it)",
-     [](const char* value) { netOption("allow-host", value); },
-     SAME},
-    {"game", "PATH", nullptr, [](const char* value) { netOption("game", value); },
-     "the zandrovia that runs the rooms (default: the one beside zandrovia-server)"},
-#endif
-    {"join", "URL", "play the room ws://HOST:PORT/CODE here (/new: a new room); with\n"
-                    "--window in a window, with --headless --script FILE from a script",
-     [](const char* value) { netOption("join", value); }},
-    {"watch", nullptr, "with --join: watch, whatever seats are free", [](const char*) { netOption("watch", nullptr); }},
-#ifndef __EMSCRIPTEN__
-    {"insecure", nullptr, "with --join wss://: accept any certificate", [](const char*) { netOption("insecure", nullptr); }},
-    {"room", "FD", "(the server's own) run one room on the socket FD", [](const char* value) { netOption("room", value); }},
-#endif
-    {"help", nullptr, "this text", [](const char*) { printUsage(); },
-     SAME},
 };
+
+// The server of rooms, zandrovia --serve and zandrovia-server.
+template <const char* NAME> std::string netOption(const char* value) { return setNetOption(NAME, value); }
+constexpr char SERVE[] = "serve", CERT[] = "cert", KEY[] = "key", WEB[] = "web", MAX_ROOMS[] = "max-rooms",
+               MAX_CLIENTS[] = "max-clients", TIMEOUT[] = "timeout", LINGER[] = "linger", GAME[] = "game",
+               MAX_PER_ADDRESS[] = "max-per-address", ROOMS_PER_MINUTE[] = "rooms-per-minute",
+               ROOMS_PER_ADDRESS[] = "rooms-per-address", REFUSED_PER_MINUTE[] = "refused-per-minute",
+               ALLOW_HOST[] = "allow-host";
+
+const OptionRow SERVER_OPTIONS[] = {
+#ifndef __EMSCRIPTEN__
+    {.name = "serve", .value = "[HOST:]PORT",
+     .help = "serve rooms online on HOST (default 127.0.0.1; 0.0.0.0: every address)\n"
+             "and PORT (0: any free one); see docs/online.md",
+     .take = netOption<SERVE>, .server = SAME},
+    {.name = "cert", .value = "FILE", .help = "with --serve: TLS (wss://) with this certificate chain (PEM)",
+     .take = netOption<CERT>, .server = SAME},
+    {.name = "key", .value = "FILE", .help = "with --cert: its private key (PEM)", .take = netOption<KEY>, .server = SAME},
+    {.name = "web", .value = "DIR", .help = "with --serve: the web build to serve (default: build/web beside the binary)",
+     .take = netOption<WEB>, .server = SAME},
+    {.name = "max-rooms", .value = "N", .help = "with --serve: rooms at most (default 32)", .take = netOption<MAX_ROOMS>,
+     .server = SAME},
+    {.name = "max-clients", .value = "N", .help = "with --serve: connections at most (default 256)",
+     .take = netOption<MAX_CLIENTS>, .server = SAME},
+    {.name = "timeout", .value = "SECONDS", .help = "with --serve: a silent connection is closed after this (default 20)",
+     .take = netOption<TIMEOUT>, .server = SAME},
+    {.name = "linger", .value = "SECONDS", .help = "with --serve: an empty room ends after this (default 120)",
+     .take = netOption<LINGER>, .server = SAME},
+    {.name = "max-per-address", .value = "N",
+     .help = "with --serve: connections of one client address at most (default 16)",
+     .take = netOption<MAX_PER_ADDRESS>, .server = SAME},
+    {.name = "rooms-per-minute", .value = "N",
+     .help = "with --serve: rooms one client address makes a minute (default 6)",
+     .take = netOption<ROOMS_PER_MINUTE>, .server = SAME},
+    {.name = "rooms-per-address", .value = "N",
+     .help = "with --serve: rooms alive that one client address made (default 4)",
+     .take = netOption<ROOMS_PER_ADDRESS>, .server = SAME},
+    {.name = "refused-per-minute", .value = "N",
+     .help = "with --serve: refused joins (wrong codes, full rooms) of one client\n"
+             "address a minute, before it is refused at the door (default 20)",
+     .take = netOption<REFUSED_PER_MINUTE>, .server = SAME},
+    {.name = "allow-host", .value = "NAME[,NAME...]",
+     .help = "with --serve: names the server answers to besides its own\n"
+             "(a page's Host and Origin must name it)",
+     .take = netOption<ALLOW_HOST>, .server = SAME},
+    {.name = "game", .value = "PATH", .take = netOption<GAME>,
+     .server = "the zandrovia that runs the rooms (default: the one beside zandrovia-server)"},
+#endif
+    {.name = "help", .help = "this text", .take = [](const char*) -> std::string { printUsage(); }, .server = SAME},
+};
+
+// Every row of the program being read, in the order --help lists them.
+std::vector<const OptionRow*> allRows;
 
 constexpr std::size_t HELP_COLUMN = 23;  // where the text of every option starts in --help
 
@@ -243,11 +168,10 @@ void printUsage() {
         out += "\n";
     };
     if (!forServer) row("  (no option)", "play in this terminal");
-    for (const OptionRow& option : OPTIONS) {
-        if (!ours(option)) continue;
-        const char* value = forServer && option.serverValue ? option.serverValue : option.value;
-        const char* help = forServer && *option.server ? option.server : option.help;
-        row(std::string("  --") + option.name + (value ? std::string(" ") + value : ""), help);
+    for (const OptionRow* option : allRows) {
+        const char* value = forServer && option->serverValue ? option->serverValue : option->value;
+        const char* help = forServer && *option->server ? option->server : option->help;
+        row(std::string("  --") + option->name + (value ? std::string(" ") + value : ""), help);
     }
     std::fputs(out.c_str(), stdout);
     std::exit(0);
@@ -257,22 +181,28 @@ void printUsage() {
 const OptionRow* namedOption(std::string_view element) {
     if (element.substr(0, 2) != "--") return nullptr;
     std::string_view name = element.substr(2, element.find('=') == std::string_view::npos ? element.npos : element.find('=') - 2);
-    for (const OptionRow& option : OPTIONS)
-        if (ours(option) && name == option.name) return &option;
+    for (const OptionRow* option : allRows)
+        if (name == option->name) return option;
     return nullptr;
 }
 
 }  // namespace
 
-void readCommandLine(int argc, char** argv, bool server) {
+void readCommandLine(int argc, char** argv, bool server, std::initializer_list<std::span<const OptionRow>> more) {
     forServer = server;
-    std::vector<const OptionRow*> rows;
+    given = Recording{};
+    givenNames.clear();
+    allRows.clear();
+    auto add = [](std::span<const OptionRow> rows) {
+        for (const OptionRow& row : rows)
+            if (ours(row)) allRows.push_back(&row);
+    };
+    add(OPTIONS);
+    for (std::span<const OptionRow> rows : more) add(rows);
+    add(SERVER_OPTIONS);
+    const std::vector<const OptionRow*>& rows = allRows;
     std::vector<struct option> table;
-    for (const OptionRow& row : OPTIONS)
-        if (ours(row)) {
-            rows.push_back(&row);
-            table.push_back({row.name, row.value ? required_argument : no_argument, nullptr, 0});
-        }
+    for (const OptionRow* row : rows) table.push_back({row->name, row->value ? required_argument : no_argument, nullptr, 0});
     table.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;     // the faults are told here, in one line
     optind = 0;     // from the start, also when called again (tests)
@@ -295,7 +225,8 @@ void readCommandLine(int argc, char** argv, bool server) {
         } else if (namedOption(element) != rows[index]) {
             usageError("unknown option '" + echo(element) + "'");  // a shortened name: only whole names count
         } else {
-            rows[index]->take(optarg);
+            givenNames.push_back(rows[index]->name);
+            check(rows[index]->take(optarg));
         }
     }
     if (optind < argc) {
@@ -305,8 +236,14 @@ void readCommandLine(int argc, char** argv, bool server) {
         if (argc - optind > SHOWN) ignored += " ...";
         printMessage("ignoring arguments that are not options:" + ignored);
     }
-    for (int& level : options.computer)
-        if (level == LIST_DEFAULT) level = options.level;
+    for (const OptionRow* row : rows)
+        if (row->header && row->given && !readSetting(row->header, row->given(), given))
+            usageError(std::string("--") + row->name + " gives a bad '" + row->header + "' value");
+    useSettings(given);
+}
+
+bool optionGiven(const char* name) {
+    return std::find(givenNames.begin(), givenNames.end(), name) != givenNames.end();
 }
 
 }  // namespace zandrovia

@@ -1,5 +1,5 @@
 // zandrovia's command line: the options (command_line.cpp), then what they ask for: a
-// server, a client of a room, a room, or the game on the backend they choose.
+// server, or the row of the table of backends they choose.
 #include "launch/command_line.h"
 
 #include "console/core/core.h"
@@ -32,58 +32,68 @@ void checkWavFile() {
     std::fclose(file);
 }
 
-// The backends, one row each. A new backend is a folder of console/ and a row here.
+// The backends, one row each, every one chosen by its own option; the first row whose
+// option was given wins, the first without an option when none was. A row that runs a
+// program of its own (the mirror) shows on the row chosen among the others. A new
+// backend is a folder of console/ and a row here.
 #ifdef __EMSCRIPTEN__
-const Backend* const BACKENDS[] = {&webBackend};  // in a browser the page is the display
+const Backend* const BACKENDS[] = {&mirrorBackend, &webBackend};  // in a browser the page is the display
 #else
-const Backend* const BACKENDS[] = {&terminalBackend, &windowBackend, &headlessBackend};
+const Backend* const BACKENDS[] = {&mirrorBackend, &roomBackend, &headlessBackend, &windowBackend, &terminalBackend};
 #endif
 
-// The backend whose option was given, the first without an option when none was.
-const Backend* chooseBackend() {
-    const char* wanted = options.headless ? "--headless" : options.window ? "--window" : nullptr;
-    for (const Backend* candidate : BACKENDS)
-        if (wanted ? candidate->option && std::string(candidate->option) == wanted : !candidate->option)
-            return candidate;
-    usageError(std::string(wanted ? wanted : "a display") + " is not available in this build");
+const Backend* chooseBackend(bool display) {
+    for (const Backend* row : BACKENDS)
+        if (row->chosenBy && optionGiven(row->chosenBy) && !(display && row->run)) return row;
+    for (const Backend* row : BACKENDS)
+        if (!row->chosenBy) return row;
+    usageError("a display is not available in this build");
 }
 
-}  // namespace
-
-void openConsole(int argc, char** argv) {
-    readCommandLine(argc, argv, false);
+// The combinations the rows cannot tell alone, in the order they are told.
+void checkCombinations() {
     if (options.headless && options.window) usageError("--headless and --window exclude each other");
     if (options.headless && options.script.empty() && options.replay.empty())
         usageError("--headless needs --script FILE or --replay FILE");
     if (!options.headless && !options.script.empty()) usageError("--script needs --headless");
+#ifndef __EMSCRIPTEN__
+    netOptions.roomFd = roomSocket;  // the online checks know it there
+#endif
     if (std::string error = checkNetOptions(); !error.empty()) usageError(error);
+}
+
+// The game's settings of play as the run plays them: the command line's, or a replay's.
+void settleGameOptions(const GameInterface& game) {
+    const Recording settings = settingsInUse();
+    for (const OptionRow& row : game.options)
+        if (row.header && row.settled) row.settled(settingText(row.header, settings));
+}
+
+}  // namespace
+
+void openConsole(int argc, char** argv, const GameInterface& game) {
+    describeGame(game);
+    readCommandLine(argc, argv, false,
+                    {game.options,
+#ifndef __EMSCRIPTEN__
+                     headlessBackend.options, windowBackend.options, roomBackend.options,
+#endif
+                     mirrorBackend.options});
+    checkCombinations();
     checkWavFile();
     wavWriter = writeWav;
 #ifndef __EMSCRIPTEN__  // a page serves nothing: it only joins
     if (!netOptions.serve.empty()) runServer();
 #endif
-    if (!netOptions.join.empty()) runClient();
-#ifndef __EMSCRIPTEN__
-    roomSocket = netOptions.roomFd;
-    backend = roomSocket >= 0 ? &roomBackend : chooseBackend();
-#else
-    backend = chooseBackend();
-#endif
+    const Backend* chosen = chooseBackend(false);
+    backend = chosen->run ? chooseBackend(true) : chosen;
+    if (chosen->run) chosen->run();
     resetScreenModel();
     resetMusic();
     openReplays();
+    settleGameOptions(game);
     if (!backend->open()) std::exit(2);
     startReplays();
 }
-
-#ifdef __EMSCRIPTEN__
-// The page runs no room: every key is the one keyboard's.
-void setSeatKeys(std::string (*)(int seat, const std::string& key)) {}
-void setSeatComputers(bool (*)(int seat)) {}
-#endif
-
-int computerOption(int p) { return options.computer[p]; }
-
-int levelOption() { return options.level; }
 
 }  // namespace zandrovia

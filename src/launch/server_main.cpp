@@ -3,6 +3,7 @@
 // names another).
 #include "launch/command_line.h"
 
+#include "computers/computer_options.h"
 #include "console/core/core.h"
 #include "net/common/net.h"
 
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv) {
     using namespace zandrovia;
-    readCommandLine(argc, argv, true);
+    readCommandLine(argc, argv, true, {COMPUTER_OPTIONS});  // the rooms' computers, passed on to them
     if (netOptions.serve.empty()) usageError("zandrovia-server needs --serve [HOST:]PORT");
     if (std::string error = checkNetOptions(); !error.empty()) usageError(error);
     if (netOptions.game.empty()) {

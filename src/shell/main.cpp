@@ -1,6 +1,7 @@
 // main: the program in the order it runs. Language, logo and default keys once, then
 // menu, stage and match over and over; the program ends inside the loop, through the
 // menu's Exit or a stage file that cannot be used.
+#include "computers/computer_options.h"
 #include "console/console.h"
 #include "display/match_screen.h"
 #include "flow/match_sequences.h"
@@ -17,10 +18,13 @@
 
 int main(int argc, char** argv) {
     using namespace zandrovia;
-    describeGame({gameFingerprint, playSettings, findStageFile});
-    openConsole(argc, argv);
-    setSeatKeys(seatKey);  // an online room: each player reaches only their own keys
-    setSeatComputers(seatIsComputer);
+    openConsole(argc, argv,
+                {.fingerprint = gameFingerprint,
+                 .settings = playSettings,
+                 .stageFile = findStageFile,
+                 .seatKey = seatKey,  // an online room: each player reaches only their own keys
+                 .seatIsComputer = seatIsComputer,
+                 .options = COMPUTER_OPTIONS});
     startUp();
     playLogoIntro();
     setDefaultBindings();

@@ -1,7 +1,7 @@
 // seat_keys.h: how the keys of a room's players reach the one keyboard of the game.
 //
-//   setSeatKeys(seatKey);               // at start-up; the room backend calls it for every key
-//   setSeatComputers(seatIsComputer);   // ... and this one to tell its server who plays whom
+//   openConsole(argc, argv, {... .seatKey = seatKey, .seatIsComputer = seatIsComputer});
+//   // the room backend calls seatKey for every key, seatIsComputer to tell its server who plays whom
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "shell/startup.h"
 
 #include "computers/computer.h"
+#include "computers/computer_options.h"
 #include "console/console.h"
 #include "match/state.h"
 
@@ -34,8 +35,8 @@ const FirstScreenLine FIRST_SCREEN[] = {
 void startUp() {
     seedRandom(clockSeconds());
     seedComputers(randomSeed());  // their own sequence, from the run's seed and nothing else
-    for (int p = 1; p <= MAX_PLAYERS; ++p) computerLevel[p] = int16_t(computerOption(p));
-    defaultComputerLevel = int16_t(levelOption());
+    for (int p = 1; p <= MAX_PLAYERS; ++p) computerLevel[p] = int16_t(askedComputerLevel(p));
+    defaultComputerLevel = int16_t(askedDefaultLevel());
     clearScreen();
     for (const FirstScreenLine& line : FIRST_SCREEN) {
         if (line.colour != 0) {

@@ -130,9 +130,9 @@ void resetDisplay();                            // no flicker, no round; the dis
 bool screenIsBlank();                           // every cell a blank glyph on one background
 
 // Backends --------------------------------------------------------------------
-// One table per backend, chosen at start-up from BACKENDS[] in program.cpp. Every
-// function is called from the game's thread only. console/template/ holds the
-// skeleton of a new one.
+// One table per backend, a row of BACKENDS[] in launch/program.cpp, which chooses it by
+// its option. Rows are filled by field name. Every function is called from the game's
+// thread only. console/template/ holds the skeleton of a new one.
 //
 // The core decides when to present and how long to wait; a backend only shows what
 // it is given and waits for input. Keep in mind that ANY console call may end the
@@ -141,22 +141,22 @@ bool screenIsBlank();                           // every cell a blank glyph on o
 // keeps nothing half done across its own calls: the terminal or window must be left in
 // a state close() can restore at every point where it calls back into the core.
 struct Backend {
-    const char* name;
+    const char* name = nullptr;
     // Set up display and input; false: the error is printed, the program exits with 2.
-    bool (*open)();
+    bool (*open)() = nullptr;
     // Show this display model; called on every refresh, so a model whose version has
     // not changed must cost next to nothing. nullptr: nothing is shown (no display
     // clock, no flicker bookkeeping).
-    void (*present)(const ScreenModel& display);
+    void (*present)(const ScreenModel& display) = nullptr;
     // Move waiting input into the keyboard buffer, then wait until now() reaches until
     // or input arrives, whichever is first; an until already past only takes the input.
     // A deadline rather than a length, so that a virtual clock lands on it exactly.
-    void (*wait)(double until);
-    double (*now)();                // monotonic seconds since open, the time base of music
-    void (*sound)(const Note& note);// sound a note at note.start; may be silent
-    double (*timeOfDay)();          // seconds since local midnight, not quantised
-    int (*close)(int status);       // restore what open changed; gives the exit status to use
-    const char* option = nullptr;   // the command-line option that chooses it; none: the default
+    void (*wait)(double until) = nullptr;
+    double (*now)() = nullptr;      // monotonic seconds since open, the time base of music
+    void (*sound)(const Note& note) = nullptr;  // sound a note at note.start; may be silent
+    double (*timeOfDay)() = nullptr;  // seconds since local midnight, not quantised
+    int (*close)(int status) = nullptr;  // restore what open changed; gives the exit status to use
+    const char* chosenBy = nullptr; // the option (one of its rows) that chooses it; none: the default
     // A virtual clock: an idle poll moves it on by exactly this, and waits are not spun.
     // 0: a real clock, and the core's idle policy saves the CPU.
     double pollStep = 0;
@@ -168,6 +168,10 @@ struct Backend {
     // room on a socket): music waits sleep to their end instead of spinning the last
     // stretch. false: the core spins it, as a terminal's or a window's timing needs.
     bool preciseWait = false;
+    std::span<const OptionRow> options = {};  // its options, which travel with it
+    // A program of its own instead of the game (a room's mirror): it shows on the display
+    // backend the command line chooses beside it, which is in `backend` when it runs.
+    void (*run)() = nullptr;
 };
 
 extern const Backend* backend;
@@ -176,6 +180,7 @@ extern const Backend headlessBackend;
 extern const Backend terminalBackend;
 extern const Backend windowBackend;
 extern const Backend webBackend;         // the browser build's display
+extern const Backend mirrorBackend;      // --join: a room of a server, shown here (net/client)
 
 // Waiting ---------------------------------------------------------------------
 // What the core is waiting for while it is in backend->wait, for tests and tools that
@@ -211,7 +216,7 @@ double localTimeOfDay();
 
 // Options and start-up --------------------------------------------------------
 struct Options {
-    bool headless = false;
+    bool headless = false;          // the rows of the backends set these ...
     bool window = false;
     bool mute = false;
     bool nineDot = false;           // window: the 9-dot character cell
@@ -220,8 +225,10 @@ struct Options {
     bool haveSeed = false;
     double seed = 0;                // --seed N replaces the clock seed
     double clock = 43200;           // --clock SECONDS: headless time of day at start
-    int computer[5] = {};           // --computer LIST: [player] its level, as computerOption gives it
-    int level = 2;                  // --level: normal unless given
+    // The game's --computer and --level as a recording's header holds them: [player] the
+    // computer's level, 0 the keyboard; the level of a player made a computer later.
+    int computer[5] = {};
+    int level = 2;
     std::string record;             // --record FILE
     std::string replay;             // --replay FILE
     bool toEnd = false;             // --to-end: headless, the final screen and fingerprint of the replay
@@ -230,6 +237,15 @@ struct Options {
 };
 
 extern Options options;
+
+// The game handed over at start (openConsole; tests that run the kit alone call describeGame).
+const GameInterface& theGame();
+void describeGame(const GameInterface& game);
+
+// For option rows: the value of --NAME as a file name or a number, "" when it is one.
+std::string takeFileName(const char* option, const char* text, std::string& into);
+std::string takeNumber(const char* option, const char* text, double& into);
+bool optionGiven(const char* name);     // --NAME was on the command line (launch/)
 
 // Writes the WAV file if asked, closes the backend and exits.
 [[noreturn]] void closeConsole(int status);

@@ -36,7 +36,7 @@ namespace zandrovia {
 namespace {
 
 // The game's part ----------------------------------------------------------------
-GameDescription game{};
+GameInterface game{};
 
 std::string gameSettings() { return game.settings ? game.settings() : std::string(); }
 
@@ -72,8 +72,8 @@ StageFacts currentStage() {
 
 // The settings a recording carries at its start, each with the option it stands for:
 // a recording takes them from the options, a replay gives them back.
-template <class Copy>
-void eachSetting(Recording& recording, Copy copy) {
+template <class AnyRecording, class Copy>
+void eachSetting(AnyRecording& recording, Copy copy) {
     copy(recording.haveSeed, options.haveSeed);
     copy(recording.seed, options.seed);
     copy(recording.classicKeys, keyRepeat.classic);
@@ -157,7 +157,9 @@ uint64_t finalFingerprint = 0;
 
 // Fingerprints --------------------------------------------------------------------
 
-void describeGame(const GameDescription& description) { game = description; }
+void describeGame(const GameInterface& description) { game = description; }
+
+const GameInterface& theGame() { return game; }
 
 uint64_t fingerprintBytes(uint64_t hash, const void* bytes, std::size_t size) {
     const unsigned char* at = static_cast<const unsigned char*>(bytes);
@@ -220,7 +222,7 @@ void openReplays() {
             refuse(replay + ": recorded with another stage file: " + name + " had fingerprint " +
                    fingerprintText(playback.stageFingerprint) + ", this folder's " + here + " has " +
                    fingerprintText(stage.fingerprint));
-        eachSetting(playback, [](const auto& recorded, auto& live) { live = recorded; });
+        useSettings(playback);
         for (const ReplayEvent& event : playback.events)
             if (event.kind == ReplayKind::End) endEvent = &event;
         if (!endEvent) stopStep = playback.events.empty() ? 1 : playback.events.back().step + 1;
@@ -234,8 +236,18 @@ void openReplays() {
         recordHeader.program = ZANDROVIA_VERSION;
         recordHeader.stageName = stage.name;
         recordHeader.stageFingerprint = stage.fingerprint;
-        eachSetting(recordHeader, [](auto& recorded, const auto& live) { recorded = live; });
+        eachSetting(recordHeader, [](auto& recorded, const auto& live) { recorded = live; });  // as settingsInUse
     }
+}
+
+void useSettings(const Recording& settings) {
+    eachSetting(settings, [](const auto& recorded, auto& live) { live = recorded; });
+}
+
+Recording settingsInUse() {
+    Recording settings;
+    eachSetting(settings, [](auto& recorded, const auto& live) { recorded = live; });
+    return settings;
 }
 
 // Recording -----------------------------------------------------------------------

@@ -82,6 +82,11 @@ bool readRecording(const std::string& text, const std::string& file, Recording& 
 
 // Lines of a recording, each ending in a line end.
 std::string recordingHeader(const Recording& recording);
+// One setting of the header by its line's name ("repeat", "computer" ...): read from its
+// value there, false when it is not one (the option rows check their values so), and
+// its value as written.
+bool readSetting(const std::string& name, const std::string& value, Recording& into);
+std::string settingText(const std::string& name, const Recording& from);
 std::string eventLine(const ReplayEvent& event);
 
 std::string recordedKeyName(const std::string& keyText);    // "Enter", "a", "code:1", "scan:16"
@@ -93,6 +98,8 @@ std::string fingerprintText(uint64_t fingerprint);          // 16 hex digits
 // a bad or mismatched recording is refused here with one line and status 2.
 void openReplays();
 void startReplays();                          // once the backend is open: the header of --record
+void useSettings(const Recording& settings);  // the settings of play a recording holds, from now on
+Recording settingsInUse();                    // ... and those the run plays with
 
 // A recording that could not be written stops at its last whole line, and says so at
 // once. A backend that can tell others (a room, its players) asks, or is called then.

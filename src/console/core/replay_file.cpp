@@ -20,10 +20,12 @@
 #include "console/core/messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace zandrovia {
 
@@ -83,11 +85,6 @@ std::string quoted(const std::string& line) {
     return out;
 }
 
-// Every header line once, in this order.
-enum HeaderField {
-    FIELD_PROGRAM, FIELD_SEED, FIELD_CLOCK, FIELD_STAGE, FIELD_KEYS, FIELD_REPEAT, FIELD_COMPUTER, FIELD_LEVEL, FIELDS
-};
-const char* const FIELD_NAMES[FIELDS] = {"program", "seed", "clock", "stage", "keys", "repeat", "computer", "level"};
 constexpr uint64_t LAST_LEVEL = 4;  // 1 easy, 2 normal, 3 hard, 4 random keys
 
 // The order of events within one step: the settings a poll finds, then its key; a
@@ -110,6 +107,121 @@ const char* kindName(ReplayKind kind) {
         case ReplayKind::End: return "end";
     }
     return "";
+}
+
+// The header's lines, every one once and in this order: how each is written and read
+// back. The settings of play among them are also what their options are checked by.
+struct HeaderLine {
+    const char* name;
+    std::string (*write)(const Recording&);
+    // values: the words after the name; line: the whole line, for the program's version
+    bool (*read)(const std::vector<std::string>& values, const std::string& line, Recording&);
+};
+
+std::string numberText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// L1,L2,L3,L4
+bool readComputers(const std::string& value, Recording& out) {
+    std::vector<std::string> levels;
+    for (std::size_t from = 0; from <= value.size();) {
+        std::size_t comma = std::min(value.find(',', from), value.size());
+        levels.push_back(value.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (levels.size() != 4) return false;
+    for (int p = 1; p <= 4; ++p) {
+        uint64_t level = 0;
+        if (!wholeNumber(levels[p - 1], LAST_LEVEL, level)) return false;
+        out.computer[p] = int(level);
+    }
+    return true;
+}
+
+// DELAY_MS,RATE
+bool readRepeat(const std::string& value, Recording& out) {
+    std::size_t comma = value.find(',');
+    if (comma == std::string::npos) return false;
+    char* rest = nullptr;
+    errno = 0;
+    const double delay = std::strtod(value.c_str(), &rest) / 1000;
+    if (comma == 0 || rest != value.c_str() + comma) return false;
+    const double rate = std::strtod(value.c_str() + comma + 1, &rest);
+    if (*rest != '\0' || errno != 0 || !(delay >= 0 && delay <= 10 && rate >= 0.5 && rate <= 100)) return false;
+    out.repeatDelay = delay;
+    out.repeatRate = rate;
+    return true;
+}
+
+bool readSeed(const std::string& value, Recording& out) {
+    if (value == "clock") return true;
+    char* rest = nullptr;
+    out.seed = std::strtod(value.c_str(), &rest);
+    out.haveSeed = true;
+    return *rest == '\0' && rest != value.c_str();
+}
+
+using Words = std::vector<std::string>;
+
+const HeaderLine HEADER[] = {
+    {"program", [](const Recording& r) { return r.program; },
+     [](const Words& w, const std::string& line, Recording& out) {
+         out.program = line.substr(std::min<std::size_t>(8, line.size()));
+         return !w.empty();
+     }},
+    {"seed", [](const Recording& r) { return r.haveSeed ? numberText(r.seed) : std::string("clock"); },
+     [](const Words& w, const std::string&, Recording& out) { return w.size() == 1 && readSeed(w[0], out); }},
+    {"clock",
+     [](const Recording& r) {
+         // Cut to the millisecond, not rounded: a moment just before midnight stays in its day.
+         char clock[40];
+         std::snprintf(clock, sizeof clock, "%.3f", std::floor(r.clockStart * 1000) / 1000);
+         return std::string(clock);
+     },
+     [](const Words& w, const std::string&, Recording& out) {
+         return w.size() == 1 && seconds(w[0], out.clockStart) && out.clockStart < 86400;
+     }},
+    {"stage",
+     [](const Recording& r) {
+         return r.stageName.empty() ? std::string("none") : r.stageName + " " + fingerprintText(r.stageFingerprint);
+     },
+     [](const Words& w, const std::string&, Recording& out) {
+         if (w.size() == 1 && w[0] == "none") return true;
+         if (!(w.size() == 2 && hexFingerprint(w[1], out.stageFingerprint))) return false;
+         out.stageName = w[0];
+         return true;
+     }},
+    {"keys", [](const Recording& r) { return std::string(r.classicKeys ? "classic" : "together"); },
+     [](const Words& w, const std::string&, Recording& out) {
+         out.classicKeys = w.size() == 1 && w[0] == "classic";
+         return w.size() == 1 && (w[0] == "together" || w[0] == "classic");
+     }},
+    {"repeat", [](const Recording& r) { return numberText(r.repeatDelay * 1000) + "," + numberText(r.repeatRate); },
+     [](const Words& w, const std::string&, Recording& out) { return w.size() == 1 && readRepeat(w[0], out); }},
+    {"computer",
+     [](const Recording& r) {
+         std::string out;
+         for (int p = 1; p <= 4; ++p) out += std::to_string(r.computer[p]) + (p < 4 ? "," : "");
+         return out;
+     },
+     [](const Words& w, const std::string&, Recording& out) { return w.size() == 1 && readComputers(w[0], out); }},
+    {"level", [](const Recording& r) { return std::to_string(r.level); },
+     [](const Words& w, const std::string&, Recording& out) {
+         uint64_t level = 0;
+         if (!(w.size() == 1 && wholeNumber(w[0], LAST_LEVEL - 1, level) && level >= 1)) return false;
+         out.level = int(level);
+         return true;
+     }},
+};
+constexpr int FIELDS = int(std::size(HEADER));
+
+const HeaderLine* headerLine(const std::string& name) {
+    for (const HeaderLine& field : HEADER)
+        if (name == field.name) return &field;
+    return nullptr;
 }
 
 }  // namespace
@@ -145,25 +257,19 @@ std::string fingerprintText(uint64_t fingerprint) {
 }
 
 std::string recordingHeader(const Recording& recording) {
-    char seed[40], clock[40];
-    std::snprintf(seed, sizeof seed, "%.17g", recording.seed);
-    // Cut to the millisecond, not rounded: a moment just before midnight stays in its day.
-    std::snprintf(clock, sizeof clock, "%.3f", std::floor(recording.clockStart * 1000) / 1000);
     std::string out = std::string(REPLAY_MAGIC) + " " + std::to_string(REPLAY_FORMAT) + "\n";
-    out += "program " + recording.program + "\n";
-    out += std::string("seed ") + (recording.haveSeed ? seed : "clock") + "\n";
-    out += std::string("clock ") + clock + "\n";
-    out += "stage " + (recording.stageName.empty() ? std::string("none")
-                                                   : recording.stageName + " " + fingerprintText(recording.stageFingerprint)) + "\n";
-    char repeat[64];
-    std::snprintf(repeat, sizeof repeat, "%.17g,%.17g", recording.repeatDelay * 1000, recording.repeatRate);
-    out += std::string("keys ") + (recording.classicKeys ? "classic" : "together") + "\n";
-    out += std::string("repeat ") + repeat + "\n";
-    out += "computer ";
-    for (int p = 1; p <= 4; ++p) out += std::to_string(recording.computer[p]) + (p < 4 ? "," : "\n");
-    out += "level " + std::to_string(recording.level) + "\n";
-    out += "events\n";
-    return out;
+    for (const HeaderLine& field : HEADER) out += std::string(field.name) + " " + field.write(recording) + "\n";
+    return out + "events\n";
+}
+
+bool readSetting(const std::string& name, const std::string& value, Recording& into) {
+    const HeaderLine* field = headerLine(name);
+    return field && field->read({value}, value, into);
+}
+
+std::string settingText(const std::string& name, const Recording& from) {
+    const HeaderLine* field = headerLine(name);
+    return field ? field->write(from) : std::string();
 }
 
 std::string eventLine(const ReplayEvent& event) {
@@ -262,7 +368,7 @@ struct RecordingReader {
             if (std::string why = notText(); !why.empty()) return fail(why);
             if (line == "events") {
                 for (int f = 0; f < FIELDS; ++f)
-                    if (!seen[f]) return fail(std::string("the header has no '") + FIELD_NAMES[f] + "' line");
+                    if (!seen[f]) return fail(std::string("the header has no '") + HEADER[f].name + "' line");
                 return true;
             }
             if (!readHeaderLine(words(line))) return false;
@@ -274,75 +380,11 @@ struct RecordingReader {
     bool readHeaderLine(const std::vector<std::string>& w) {
         int field = -1;
         for (int f = 0; f < FIELDS; ++f)
-            if (!w.empty() && w[0] == FIELD_NAMES[f]) field = f;
+            if (!w.empty() && w[0] == HEADER[f].name) field = f;
         if (field < 0) return fail("not a line of the header: " + quoted(line));
         if (seen[field]) return fail("a second '" + w[0] + "' line");
         seen[field] = true;
-        if (!headerValue(field, w)) return fail("a bad '" + w[0] + "' line: " + quoted(line));
-        return true;
-    }
-
-    bool headerValue(int field, const std::vector<std::string>& w) {
-        uint64_t level = 0;
-        switch (field) {
-            case FIELD_PROGRAM:
-                if (w.size() < 2) return false;
-                out.program = line.substr(8);
-                return true;
-            case FIELD_SEED: return w.size() == 2 && readSeed(w[1]);
-            case FIELD_CLOCK: return w.size() == 2 && seconds(w[1], out.clockStart) && out.clockStart < 86400;
-            case FIELD_KEYS:
-                out.classicKeys = w.size() == 2 && w[1] == "classic";
-                return w.size() == 2 && (w[1] == "together" || w[1] == "classic");
-            case FIELD_REPEAT: return w.size() == 2 && readRepeat(w[1]);
-            case FIELD_COMPUTER: return w.size() == 2 && readComputers(w[1]);
-            case FIELD_LEVEL:
-                if (!(w.size() == 2 && wholeNumber(w[1], LAST_LEVEL - 1, level) && level >= 1)) return false;
-                out.level = int(level);
-                return true;
-            case FIELD_STAGE:
-                if (w.size() == 2 && w[1] == "none") return true;
-                if (!(w.size() == 3 && hexFingerprint(w[2], out.stageFingerprint))) return false;
-                out.stageName = w[1];
-                return true;
-        }
-        return false;
-    }
-
-    bool readSeed(const std::string& value) {
-        if (value == "clock") return true;
-        char* rest = nullptr;
-        out.seed = std::strtod(value.c_str(), &rest);
-        out.haveSeed = true;
-        return *rest == '\0' && rest != value.c_str();
-    }
-
-    // DELAY_MS,RATE
-    bool readRepeat(const std::string& value) {
-        std::size_t comma = value.find(',');
-        if (comma == std::string::npos) return false;
-        char* rest = nullptr;
-        out.repeatDelay = std::strtod(value.c_str(), &rest) / 1000;
-        if (rest != value.c_str() + comma) return false;
-        out.repeatRate = std::strtod(value.c_str() + comma + 1, &rest);
-        return *rest == '\0' && out.repeatDelay >= 0 && out.repeatDelay <= 10 && out.repeatRate >= 0.5 &&
-               out.repeatRate <= 100;
-    }
-
-    // L1,L2,L3,L4
-    bool readComputers(const std::string& value) {
-        std::vector<std::string> levels;
-        for (std::size_t from = 0; from <= value.size();) {
-            std::size_t comma = std::min(value.find(',', from), value.size());
-            levels.push_back(value.substr(from, comma - from));
-            from = comma + 1;
-        }
-        if (levels.size() != 4) return false;
-        for (int p = 1; p <= 4; ++p) {
-            uint64_t level = 0;
-            if (!wholeNumber(levels[p - 1], LAST_LEVEL, level)) return false;
-            out.computer[p] = int(level);
-        }
+        if (!HEADER[field].read(std::vector<std::string>(w.begin() + 1, w.end()), line, out)) return fail("a bad '" + w[0] + "' line: " + quoted(line));
         return true;
     }
 

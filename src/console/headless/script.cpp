@@ -316,8 +316,30 @@ int headlessClose(int status) {
     return scriptFailed ? 1 : status;
 }
 
+const OptionRow HEADLESS_OPTIONS[] = {
+    {.name = "headless", .help = "run without a display, on virtual time; needs --script or --replay",
+     .take = [](const char*) {
+         options.headless = true;
+         return std::string();
+     }},
+    {.name = "script", .value = "FILE",
+     .help = "the headless script: key, down, up, wait, run, screen, colours, png, time",
+     .take = [](const char* value) { return takeFileName("script", value, options.script); }},
+    {.name = "clock", .value = "SECONDS", .help = "headless: time of day at start, 0 <= SECONDS < 86400 (default 43200)",
+     .take = [](const char* value) {
+         std::string fault = takeNumber("clock", value, options.clock);
+         return !fault.empty() || (options.clock >= 0 && options.clock < 86400) ? fault
+                                                                               : "--clock must be 0 <= SECONDS < 86400";
+     }},
+};
+
 }  // namespace
 
-const Backend headlessBackend = virtualClockBackendAs("headless", "--headless", headlessOpen, headlessClose);
+// The virtual clock's row, chosen by --headless, with its options.
+const Backend headlessBackend = [] {
+    Backend row = virtualClockBackendAs("headless", "headless", headlessOpen, headlessClose);
+    row.options = HEADLESS_OPTIONS;
+    return row;
+}();
 
 }  // namespace zandrovia

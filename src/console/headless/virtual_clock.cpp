@@ -44,12 +44,14 @@ void startVirtualClock(double timeOfDay) {
 }
 
 Backend virtualClockBackendAs(const char* name, const char* option, bool (*open)(), int (*close)(int status)) {
-    return Backend{name, open, nullptr, wait, now, sound, timeOfDay, close, option, VIRTUAL_POLL_STEP};
+    return Backend{.name = name, .open = open, .wait = wait, .now = now, .sound = sound, .timeOfDay = timeOfDay,
+                   .close = close, .chosenBy = option, .pollStep = VIRTUAL_POLL_STEP};
 }
 
-const Backend virtualClockBackend = {"virtual", opened, nullptr, wait, now, sound, timeOfDay, keepStatus,
-                                     nullptr, VIRTUAL_POLL_STEP};
-const Backend virtualClockShownBackend = {"virtual-shown", opened, present, wait, now, sound, timeOfDay, keepStatus,
-                                          nullptr, VIRTUAL_POLL_STEP};
+const Backend virtualClockBackend = {.name = "virtual", .open = opened, .wait = wait, .now = now, .sound = sound,
+                                     .timeOfDay = timeOfDay, .close = keepStatus, .pollStep = VIRTUAL_POLL_STEP};
+const Backend virtualClockShownBackend = {.name = "virtual-shown", .open = opened, .present = present, .wait = wait,
+                                          .now = now, .sound = sound, .timeOfDay = timeOfDay, .close = keepStatus,
+                                          .pollStep = VIRTUAL_POLL_STEP};
 
 }  // namespace zandrovia

@@ -38,8 +38,6 @@ namespace {
 // State -----------------------------------------------------------------------
 constexpr std::size_t FRAME_MAX = 64;       // the server sends only seat keys
 
-std::string (*seatKeyMap)(int seat, const std::string& key) = nullptr;
-bool (*seatComputer)(int seat) = nullptr;
 
 int fd = -1;
 bool serverGone = false;
@@ -97,10 +95,10 @@ void flushNotes() {
 }
 
 void sendComputers() {
-    if (!seatComputer) return;
+    if (!theGame().seatIsComputer) return;
     int players = 0;
     for (int seat = 1; seat <= SEATS; ++seat)
-        if (seatComputer(seat)) players |= 1 << seat;
+        if (theGame().seatIsComputer(seat)) players |= 1 << seat;
     if (players == sentComputers) return;
     sentComputers = players;
     sendMessage(encodeComputers(unsigned(players)));
@@ -164,7 +162,7 @@ void takeFrames() {
             return;
         }
         input.erase(0, 4 + length);
-        std::string mapped = seatKeyMap ? seatKeyMap(key.seat, key.key) : key.seat == 1 ? key.key : std::string();
+        std::string mapped = theGame().seatKey ? theGame().seatKey(key.seat, key.key) : key.seat == 1 ? key.key : std::string();
         if (!mapped.empty()) {
             pushKey(mapped);
             ++keysTaken;
@@ -282,15 +280,22 @@ int roomClose(int status) {
     return status;
 }
 
+const OptionRow ROOM_OPTIONS[] = {
+    {.name = "room", .value = "FD", .help = "(the server's own) run one room on the socket FD",
+     .take = [](const char* value) {
+         double fd = -1;
+         const bool whole = takeNumber("room", value, fd).empty() && fd >= 0 && fd <= 1 << 20 && fd == int(fd);
+         roomSocket = whole ? int(fd) : -1;
+         return whole ? std::string() : std::string("--room needs a descriptor");
+     }},
+};
+
 }  // namespace
-
-void setSeatKeys(std::string (*map)(int seat, const std::string& key)) { seatKeyMap = map; }
-
-void setSeatComputers(bool (*isComputer)(int seat)) { seatComputer = isComputer; }
 
 // ppoll sleeps to within the timer slack (50 us) of its deadline, well inside the pace
 // a room keeps: its music waits are not spun, which was most of its CPU.
-const Backend roomBackend = {"room",        roomOpen,  roomPresent, roomWait, roomNow, roomSound,
-                             localTimeOfDay, roomClose, "--room",    0,        nullptr, true};
+const Backend roomBackend = {.name = "room", .open = roomOpen, .present = roomPresent, .wait = roomWait,
+                             .now = roomNow, .sound = roomSound, .timeOfDay = localTimeOfDay, .close = roomClose,
+                             .chosenBy = "room", .preciseWait = true, .options = ROOM_OPTIONS};
 
 }  // namespace zandrovia

@@ -498,7 +498,8 @@ int terminalClose(int status) {
 
 }  // namespace
 
-const Backend terminalBackend = {"terminal", terminalOpen, terminalPresent, terminalWait, terminalNow,
-                                 terminalSound, localTimeOfDay, terminalClose};
+const Backend terminalBackend = {.name = "terminal", .open = terminalOpen, .present = terminalPresent,
+                                 .wait = terminalWait, .now = terminalNow, .sound = terminalSound,
+                                 .timeOfDay = localTimeOfDay, .close = terminalClose};
 
 }  // namespace zandrovia

@@ -290,7 +290,8 @@ int webClose(int status) {
 
 }  // namespace
 
-const Backend webBackend = {"web", webOpen, webPresent, webWait, webNow, webSound, webTimeOfDay, webClose};
+const Backend webBackend = {.name = "web", .open = webOpen, .present = webPresent, .wait = webWait, .now = webNow,
+                            .sound = webSound, .timeOfDay = webTimeOfDay, .close = webClose};
 
 }  // namespace zandrovia
 

@@ -11,6 +11,27 @@
 #include "console/core/key_repeat.h"
 
 #include <cstdio>
+#include <string>
+
+namespace zandrovia {
+
+namespace {
+
+const OptionRow WINDOW_OPTIONS[] = {
+    {.name = "window", .help = "play in an SDL2 window (Alt+Enter: full screen, PrintScreen: PNG)",
+     .take = [](const char*) {
+         options.window = true;
+         return std::string();
+     }},
+    {.name = "nine-dot", .help = "with --window: the 9-dot character cell (720 x 400)", .take = [](const char*) {
+         options.nineDot = true;
+         return std::string();
+     }},
+};
+
+}  // namespace
+
+}  // namespace zandrovia
 
 #ifdef ZANDROVIA_HAVE_SDL2
 
@@ -378,8 +399,10 @@ int windowClose(int status) {
 
 }  // namespace
 
-const Backend windowBackend = {"window", windowOpen, windowPresent, windowWait, windowNow, windowSound,
-                               localTimeOfDay, windowClose, "--window", 0, windowKeepFinalScreen};
+const Backend windowBackend = {.name = "window", .open = windowOpen, .present = windowPresent, .wait = windowWait,
+                               .now = windowNow, .sound = windowSound, .timeOfDay = localTimeOfDay,
+                               .close = windowClose, .chosenBy = "window", .keepFinalScreen = windowKeepFinalScreen,
+                               .options = WINDOW_OPTIONS};
 
 }  // namespace zandrovia
 
@@ -398,8 +421,9 @@ void soundNothing(const Note&) {}
 int closeStatus(int status) { return status; }
 }  // namespace
 
-const Backend windowBackend = {"window", windowOpen, nullptr, waitNothing, zero, soundNothing, zero, closeStatus,
-                               "--window"};
+const Backend windowBackend = {.name = "window", .open = windowOpen, .wait = waitNothing, .now = zero,
+                               .sound = soundNothing, .timeOfDay = zero, .close = closeStatus, .chosenBy = "window",
+                               .options = WINDOW_OPTIONS};
 
 }  // namespace zandrovia
 

@@ -23,7 +23,6 @@ namespace {
 }
 
 [[noreturn]] void playScreen() {
-    backend = options.window ? &windowBackend : &terminalBackend;
     // The title shows the room's address; a terminal's own title comes back on every way out.
     const std::string title = "Zandrovia " + roomAddress() + " (" + seatName() + ")";
     (options.window ? options.title : options.terminalTitle) = title;
