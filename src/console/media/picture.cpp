@@ -7,37 +7,39 @@
 
 namespace zandrovia {
 
-void renderScreen(const ScreenModel& model, const GlyphSet& glyphs, const PictureLook& look, Picture& out) {
+void renderCells(const ScreenModel& model, const GlyphSet& glyphs, const PictureLook& look, int row, int first, int end,
+                 Picture& out) {
     const int dots = look.nineDot ? 9 : 8;
     const int widen = model.width == 40 ? 2 : 1;
     const int cellWidth = dots * widen;
-    out.width = SCREEN_MAX_COLUMNS * dots;
-    out.height = SCREEN_ROWS * GLYPH_HEIGHT;
-    out.pixels.resize(std::size_t(out.width) * out.height);
-
     uint32_t colours[16];
     for (int c = 0; c < 16; ++c) colours[c] = displayRgb(model.palette[c] & 63);
     const int cursorRow = model.cursorRow - 1;
     const int cursorColumn = (model.cursorColumn > model.width ? model.width : model.cursorColumn) - 1;
 
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < model.width; ++column) {
-            const ScreenCell cell = model.cells[row][column];
-            const uint32_t back = colours[(cell.attr >> 4) & 7];
-            const uint32_t fore = (cell.attr & 0x80) && !look.blinkShown ? back : colours[cell.attr & 15];
-            const bool cursorHere = look.cursorShown && row == cursorRow && column == cursorColumn;
-            for (int line = 0; line < GLYPH_HEIGHT; ++line) {
-                uint16_t bits = uint16_t(glyphs.rows[cell.code][line]) << 8;  // bit 15: left column
-                if (look.nineDot && ninthColumnRepeats(cell.code) && (bits & 0x100)) bits |= 0x80;
-                if (cursorHere && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE) bits = 0xFFFF;
-                uint32_t* p = &out.pixels[std::size_t(row * GLYPH_HEIGHT + line) * out.width + column * cellWidth];
-                for (int dot = 0; dot < dots; ++dot) {
-                    const uint32_t colour = (bits & (0x8000 >> dot)) ? fore : back;
-                    for (int w = 0; w < widen; ++w) *p++ = colour;
-                }
+    for (int column = first; column < end; ++column) {
+        const ScreenCell cell = model.cells[row][column];
+        const uint32_t back = colours[(cell.attr >> 4) & 7];
+        const uint32_t fore = (cell.attr & 0x80) && !look.blinkShown ? back : colours[cell.attr & 15];
+        const bool cursorHere = look.cursorShown && row == cursorRow && column == cursorColumn;
+        for (int line = 0; line < GLYPH_HEIGHT; ++line) {
+            uint16_t bits = uint16_t(glyphs.rows[cell.code][line]) << 8;  // bit 15: left column
+            if (look.nineDot && ninthColumnRepeats(cell.code) && (bits & 0x100)) bits |= 0x80;
+            if (cursorHere && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE) bits = 0xFFFF;
+            uint32_t* p = &out.pixels[std::size_t(row * GLYPH_HEIGHT + line) * out.width + column * cellWidth];
+            for (int dot = 0; dot < dots; ++dot) {
+                const uint32_t colour = (bits & (0x8000 >> dot)) ? fore : back;
+                for (int w = 0; w < widen; ++w) *p++ = colour;
             }
         }
     }
+}
+
+void renderScreen(const ScreenModel& model, const GlyphSet& glyphs, const PictureLook& look, Picture& out) {
+    out.width = SCREEN_MAX_COLUMNS * (look.nineDot ? 9 : 8);
+    out.height = SCREEN_ROWS * GLYPH_HEIGHT;
+    out.pixels.resize(std::size_t(out.width) * out.height);
+    for (int row = 0; row < SCREEN_ROWS; ++row) renderCells(model, glyphs, look, row, 0, model.width, out);
 }
 
 ScreenPlace fitScreen(int width, int height) {
@@ -54,15 +56,17 @@ namespace {
 
 // What one output pixel takes from the source pixels it covers: on a common grid where a
 // source pixel is `to` units and an output pixel `from` units, the overlaps in units.
+// Only output pixels first..end-1 are covered, output pixel first + i at start[i].
 struct Cover {
-    std::vector<int> start;         // output pixel x takes taps[start[x]] .. taps[start[x + 1] - 1]
+    std::vector<int> start;         // output pixel i takes taps[start[i]] .. taps[start[i + 1] - 1]
     std::vector<int> source, weight;
 };
 
-Cover cover(int from, int to) {
+Cover cover(int from, int to, int first = 0, int end = -1) {
+    if (end < 0) end = to;
     Cover c;
-    c.start.reserve(to + 1);
-    for (int x = 0; x < to; ++x) {
+    c.start.reserve(end - first + 1);
+    for (int x = first; x < end; ++x) {
         c.start.push_back(int(c.source.size()));
         const long long left = (long long)x * from, right = left + from;
         for (long long i = left / to; i * to < right; ++i) {
@@ -92,13 +96,21 @@ uint32_t mix(const uint32_t* pixels, std::size_t stride, const Cover& c, int x, 
 
 }  // namespace
 
-void fitPictureLines(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end) {
-    const Cover columns = cover(picture.width, place.width);
+Span fitPictureArea(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end, int firstX, int endX) {
+    // Output pixel x covers picture columns x * picture.width / place.width up to (x + 1) * ...
+    const long long from = picture.width, to = place.width;
+    const Span across{int(firstX * to / from), int(std::min(to, (endX * to + from - 1) / from))};
+    const Cover columns = cover(picture.width, place.width, across.first, across.end);
     for (int y = first; y < end; ++y) {
         const uint32_t* row = &picture.pixels[std::size_t(y) * picture.width];
-        uint32_t* to = &out.pixels[std::size_t(y) * out.width];
-        for (int x = 0; x < out.width; ++x) to[x] = mix(row, 1, columns, x, picture.width);
+        uint32_t* into = &out.pixels[std::size_t(y) * out.width];
+        for (int x = across.first; x < across.end; ++x) into[x] = mix(row, 1, columns, x - across.first, picture.width);
     }
+    return across;
+}
+
+void fitPictureLines(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end) {
+    fitPictureArea(picture, place, out, first, end, 0, picture.width);
 }
 
 void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out) {

@@ -34,6 +34,10 @@ inline constexpr int CURSOR_FIRST_LINE = 13, CURSOR_LAST_LINE = 14;  // the VGA'
 
 // The program's only renderer: window frames and saved pictures both come from here.
 void renderScreen(const ScreenModel& model, const GlyphSet& glyphs, const PictureLook& look, Picture& out);
+// Cells first..end-1 of row (0-based) alone, into an out that renderScreen sized for
+// the same look and width: what the window does for the cells that changed.
+void renderCells(const ScreenModel& model, const GlyphSet& glyphs, const PictureLook& look, int row, int first, int end,
+                 Picture& out);
 
 struct ScreenPlace {
     int x, y, width, height;        // output pixels
@@ -53,6 +57,13 @@ void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out);
 // The same for picture lines first..end-1 alone, into an out that fitPicture filled for
 // the same place (place.scale > 0): what the window does when a few rows changed.
 void fitPictureLines(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end);
+
+struct Span {
+    int first, end;                 // first..end-1
+};
+// The same for picture columns firstX..endX-1 of those lines: it refits the output
+// columns they reach, edge pixels mixed with their neighbours included, and gives them.
+Span fitPictureArea(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end, int firstX, int endX);
 
 // The border colour: palette register 0, so the game's palette flashes reach the border.
 uint32_t borderRgb(const ScreenModel& model);

@@ -38,6 +38,7 @@ const OptionRow WINDOW_OPTIONS[] = {
 #include "console/media/audio.h"
 #include "console/media/glyphs.h"
 #include "console/media/picture.h"
+#include "console/window/window_frame.h"
 #include "console/window/window_keys.h"
 
 #include <SDL.h>
@@ -54,8 +55,8 @@ namespace zandrovia {
 
 namespace {
 
-// Text and cursor blink together, about twice a second: each change redraws the whole
-// window, which costs a software renderer a few milliseconds.
+// Text and cursor blink together, about twice a second: each change redraws the
+// blinking cells and the cursor's cell.
 constexpr double TEXT_BLINK_PERIOD = 0.5;
 constexpr double CURSOR_BLINK_PERIOD = 0.5;
 constexpr double BLINK_STEP = 0.25;           // every phase change falls on a multiple
@@ -66,20 +67,17 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* fittedTexture = nullptr;         // the picture fitted to the window's width
 int fittedWidth = 0, fittedHeight = 0;
 const GlyphSet* glyphs = nullptr;
-Picture picture;                              // the screen at its own size
-Picture fitted;                               // and as it goes on the texture
+WindowFrame frame;                            // the picture as it stands on the texture
 WindowKeys keys;
+// A software renderer keeps the window's pixels from one present to the next, so only
+// what changed is copied there; any other may hand back a buffer of old frames.
+bool keepsPixels = false;
 
-ScreenModel shown;                            // the display model of the picture on the texture
+ScreenModel shown;                            // the display model last presented
 bool shownValid = false;
 bool shownBlink = false, shownCursor = false;
 uint64_t shownVersion = 0;
-bool outputStale = true;                      // the window needs drawing again (resize, expose)
-// The picture lines that changed since the fitted picture was made; all of them when
-// it must be made anew. A flickering cell changes a row 70 times a second, and fitting
-// the whole picture each time would keep a core busy.
-int dirtyFirst = 0, dirtyEnd = SCREEN_ROWS * GLYPH_HEIGHT;
-ScreenPlace fittedPlace{0, 0, 0, 0, -1};
+bool outputStale = true;                      // the whole window needs drawing again (resize, expose)
 
 // Clock -----------------------------------------------------------------------
 
@@ -112,62 +110,51 @@ bool prepareFitted(int width, int height) {
     return true;
 }
 
-void drawWindow() {
+// Where a rectangle of the fitted picture lands in the window.
+SDL_Rect windowRect(const ScreenPlace& place, const FrameRect& r) {
+    if (place.scale <= 0) return {place.x, place.y, place.width, place.height};
+    return {place.x + r.x, place.y + r.y * place.scale, r.width, r.height * place.scale};
+}
+
+// Uploads the changed parts of the fitted picture and presents: the whole window when it
+// is stale, the changed rectangles alone otherwise; nothing at all when nothing changed.
+void drawWindow(bool blink, bool cursor) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer, &width, &height);
-    ScreenPlace place = fitScreen(width, height);
-    uint32_t border = borderRgb(shown);
-    SDL_SetRenderDrawColor(renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
-    SDL_RenderClear(renderer);
-    bool samePlace = place.scale > 0 && place.width == fittedPlace.width && place.height == fittedPlace.height &&
-                     place.scale == fittedPlace.scale && fittedTexture;
-    if (!samePlace) {
-        dirtyFirst = 0;
-        dirtyEnd = picture.height;
-    }
-    SDL_Rect lines{0, dirtyFirst, place.width, dirtyEnd - dirtyFirst};
-    if (!samePlace) fitPicture(picture, place, fitted);
-    else if (dirtyEnd > dirtyFirst) fitPictureLines(picture, place, fitted, dirtyFirst, dirtyEnd);
-    fittedPlace = place;
+    const ScreenPlace place = fitScreen(width, height);
+    if (!fittedTexture) frame.valid = false;
+    FrameChanges changes = updateFrame(frame, shown, *glyphs, {options.nineDot, blink, cursor}, place);
+    if (changes.rects.empty() && !outputStale) return;
+    const Picture& fitted = frame.fitted;
     bool uploaded = prepareFitted(fitted.width, fitted.height);
-    if (uploaded && (!samePlace || dirtyEnd > dirtyFirst)) {
-        const uint32_t* from = samePlace ? &fitted.pixels[std::size_t(dirtyFirst) * fitted.width] : fitted.pixels.data();
-        uploaded = SDL_UpdateTexture(fittedTexture, samePlace ? &lines : nullptr, from, fitted.width * 4) == 0;
-    }
-    dirtyFirst = dirtyEnd = 0;
-    if (uploaded) {
+    if (uploaded && changes.all)
+        uploaded = SDL_UpdateTexture(fittedTexture, nullptr, fitted.pixels.data(), fitted.width * 4) == 0;
+    else if (uploaded)
+        for (const FrameRect& r : changes.rects) {
+            SDL_Rect area{r.x, r.y, r.width, r.height};
+            const uint32_t* from = &fitted.pixels[std::size_t(r.y) * fitted.width + r.x];
+            uploaded = uploaded && SDL_UpdateTexture(fittedTexture, &area, from, fitted.width * 4) == 0;
+        }
+    if (outputStale || !keepsPixels || changes.all) {
+        uint32_t border = borderRgb(shown);
+        SDL_SetRenderDrawColor(renderer, uint8_t(border >> 16), uint8_t(border >> 8), uint8_t(border), 255);
+        SDL_RenderClear(renderer);
         SDL_Rect target{place.x, place.y, place.width, place.height};
-        SDL_RenderCopy(renderer, fittedTexture, nullptr, &target);
+        if (uploaded) SDL_RenderCopy(renderer, fittedTexture, nullptr, &target);
+    } else if (uploaded) {
+        for (const FrameRect& r : changes.rects) {
+            SDL_Rect area{r.x, r.y, r.width, r.height}, target = windowRect(place, r);
+            SDL_RenderCopy(renderer, fittedTexture, &area, &target);
+        }
     }
+    // A failed upload leaves the texture unknown: the next present starts again.
+    if (!uploaded) frame.valid = false;
+    outputStale = !uploaded;
     SDL_RenderPresent(renderer);
 }
 
-// Widens the dirty lines by the rows where display differs from what is shown; all of
-// them when more than cells changed (width, palette, a phase of the blink).
-void markChangedLines(const ScreenModel& display, bool blink, bool cursor) {
-    auto mark = [](int row) {
-        int first = row * GLYPH_HEIGHT, end = first + GLYPH_HEIGHT;
-        if (dirtyEnd <= dirtyFirst) dirtyFirst = first, dirtyEnd = end;
-        dirtyFirst = std::min(dirtyFirst, first);
-        dirtyEnd = std::max(dirtyEnd, end);
-    };
-    auto column = [](const ScreenModel& m) { return m.cursorColumn > m.width ? m.width : m.cursorColumn; };
-    if (!shownValid || blink != shownBlink || cursor != shownCursor || display.width != shown.width ||
-        std::memcmp(display.palette, shown.palette, sizeof display.palette) != 0) {
-        mark(0);
-        mark(SCREEN_ROWS - 1);
-        return;
-    }
-    if (display.cursorRow != shown.cursorRow || column(display) != column(shown)) {
-        mark(display.cursorRow - 1);
-        mark(shown.cursorRow - 1);
-    }
-    for (int row = 0; row < SCREEN_ROWS; ++row)
-        if (std::memcmp(display.cells[row], shown.cells[row], sizeof display.cells[row]) != 0) mark(row);
-}
-
-// Renders only when what the window would show changed: the version of the display
-// model, or the phase of the blink.
+// Draws only when what the window would show changed: the version of the display
+// model, the phase of the blink, or the window itself.
 void windowPresent(const ScreenModel& display) {
     if (!renderer) return;
     double t = windowNow();
@@ -179,19 +166,13 @@ void windowPresent(const ScreenModel& display) {
         shownVersion = display.version;
     }
     if (changed) {
-        markChangedLines(display, blink, cursor);
-        renderScreen(display, *glyphs, {options.nineDot, blink, cursor}, picture);
         shown = display;
         shownVersion = display.version;
         shownBlink = blink;
         shownCursor = cursor;
         shownValid = true;
-        outputStale = true;
     }
-    if (outputStale) {
-        drawWindow();
-        outputStale = false;
-    }
+    if (changed || outputStale) drawWindow(shownBlink, shownCursor);
 }
 
 // Events ----------------------------------------------------------------------
@@ -367,6 +348,8 @@ bool windowOpen() {
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_RendererInfo info;
+    keepsPixels = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (renderer) prepareFitted(size.width, SCREEN_ROWS * GLYPH_HEIGHT);
     if (!fittedTexture) {
         std::fprintf(stderr, "zandrovia: cannot open the window (%s)\n", SDL_GetError());

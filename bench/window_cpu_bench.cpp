@@ -1,0 +1,190 @@
+// CPU and wake-ups a second of the real window under Xvfb with SDL's software renderer,
+// on screens that stand still and in a match of four computers, for this build and for
+// a build of the code before (ZANDROVIA_BASELINE names its binary), run back to back in
+// each case so that a shared machine loads both alike. Run it on an X server:
+//
+//   export ZANDROVIA_BASELINE=/tmp/base/zandrovia
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/rel/bench/window_cpu_bench
+//
+// The screens are reached with xdotool and read through PrintScreen and picture-text.
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#ifndef ZANDROVIA_PICTURE_TEXT  // built without the tests: the tool from the PATH
+#define ZANDROVIA_PICTURE_TEXT "picture-text"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// User and system CPU seconds, and context switches, of a process so far.
+struct Usage {
+    double cpu = -1;
+    long switches = 0;
+};
+
+Usage usageOf(pid_t pid) {
+    Usage u;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return u;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    u.cpu = ticks / double(::sysconf(_SC_CLK_TCK));
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.find("ctxt_switches:") != std::string::npos) u.switches += std::stol(line.substr(line.find(':') + 1));
+    return u;
+}
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+enum Screen { LOGO, STAGE_SELECTION, KEYBOARD_CONFIGURATION, MATCH_OF_FOUR_COMPUTERS };
+
+struct Game {
+    pid_t pid = -1;
+    std::string window;
+    fs::path folder;
+    int shots = 0;
+
+    // In a folder of its own holding the stage file, where PrintScreen's pictures go.
+    bool start(const std::string& binary, Screen where) {
+        folder = fs::temp_directory_path() / ("window_cpu_bench." + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::create_symlink(ZANDROVIA_SOURCE_DIR "/data/KORVAX.MAP", folder / "KORVAX.MAP");
+        pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(folder.c_str()) != 0) ::_exit(1);
+            ::setenv("SDL_RENDER_DRIVER", "software", 1);
+            ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::unsetenv("SDL_VIDEODRIVER");
+            ::unsetenv("WAYLAND_DISPLAY");
+            if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr)) ::_exit(1);
+            if (where == MATCH_OF_FOUR_COMPUTERS)
+                ::execl(binary.c_str(), "zandrovia", "--window", "--mute", "--computer", "1,2,3,4", (char*)nullptr);
+            ::execl(binary.c_str(), "zandrovia", "--window", "--mute", (char*)nullptr);
+            ::_exit(127);
+        }
+        window = output("timeout 20 xdotool search --sync --pid " + std::to_string(pid) + " --name '^Zandrovia$' | head -1");
+        while (!window.empty() && window.back() == '\n') window.pop_back();
+        return !window.empty() && key("");
+    }
+    bool key(const std::string& keys) {
+        std::string focus = "xdotool windowfocus --sync " + window;
+        return std::system((focus + (keys.empty() ? "" : " key " + keys) + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    // The screen's text through PrintScreen; empty when no picture came.
+    std::string text() {
+        fs::path picture;
+        key("Print");
+        for (int i = 0; i < 100 && picture.empty(); ++i) {
+            std::this_thread::sleep_for(50ms);
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().extension() == ".png") picture = entry.path();
+        }
+        if (picture.empty()) return "";
+        std::this_thread::sleep_for(100ms);  // the picture is written whole
+        std::string shown = output(std::string(ZANDROVIA_PICTURE_TEXT) + " " + picture.string());
+        fs::remove(picture);
+        return shown;
+    }
+    bool waitFor(const std::string& words, double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (text().find(words) != std::string::npos) return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+    bool reach(Screen where) {
+        if (!waitFor("1 = English", 20) || !key("1")) return false;
+        if (where == LOGO) return waitFor("E N T E R T A I N M E N T", 20);
+        if (!waitFor("Gotta blast 'em all", 60)) return false;
+        std::this_thread::sleep_for(300ms);
+        if (where == KEYBOARD_CONFIGURATION) return key("Down") && key("Return") && waitFor("KEYBOARD", 10);
+        if (!key("Return") || !waitFor("STAGE SELECT", 10)) return false;
+        if (where == STAGE_SELECTION) return true;
+        return key("Return") && key("Right") && key("Right") && key("Return") && waitFor("Press any key", 10) &&
+               key("space") && waitFor("CPU 4", 10);
+    }
+    ~Game() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+};
+
+struct Measure {
+    double cpuPercent = -1, wakeups = 0;
+};
+
+Measure measure(const std::string& binary, Screen where) {
+    Game game;
+    if (!game.start(binary, where) || !game.reach(where)) return {};
+    // The logo's maker line runs through its colours for a few seconds only.
+    const double seconds = where == LOGO ? 2.5 : 10;
+    std::this_thread::sleep_for(where == LOGO ? 200ms : 1000ms);
+    const Usage before = usageOf(game.pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const Usage after = usageOf(game.pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (before.cpu < 0 || after.cpu < 0) return {};
+    return {100 * (after.cpu - before.cpu) / wall, double(after.switches - before.switches) / wall};
+}
+
+void windowCpu(benchmark::State& state) {
+    const Screen where = Screen(state.range(0));
+    const char* baseline = std::getenv("ZANDROVIA_BASELINE");
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X server: run it under xvfb-run");
+    for (auto _ : state) {
+        const Measure now = measure(ZANDROVIA_BINARY, where);
+        if (now.cpuPercent < 0) return state.SkipWithError("this build did not reach the screen");
+        state.counters["cpu_percent"] = now.cpuPercent;
+        state.counters["wakeups_per_s"] = now.wakeups;
+        if (!baseline || !*baseline) continue;
+        const Measure before = measure(baseline, where);
+        if (before.cpuPercent < 0) return state.SkipWithError("the baseline did not reach the screen");
+        state.counters["before_cpu_percent"] = before.cpuPercent;
+        state.counters["before_wakeups_per_s"] = before.wakeups;
+        state.counters["cpu_ratio"] = before.cpuPercent > 0 ? now.cpuPercent / before.cpuPercent : 0;
+        state.counters["wakeups_ratio"] = before.wakeups > 0 ? now.wakeups / before.wakeups : 0;
+    }
+}
+
+BENCHMARK(windowCpu)->ArgName("screen")->Arg(LOGO)->Arg(STAGE_SELECTION)->Arg(KEYBOARD_CONFIGURATION)
+    ->Arg(MATCH_OF_FOUR_COMPUTERS)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
