@@ -46,7 +46,8 @@ foreach(size ${ZANDROVIA_ICON_SIZES})
   install(FILES ${PACKAGING_OUT}/icons/${size}x${size}/zandrovia.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${PACKAGING_OUT}/metainfo/zandrovia.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PACKAGING_OUT}/metainfo/zandrovia.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME org.example.zandrovia.metainfo.xml)  # named after its id
 install(FILES ${PACKAGING}/zandrovia.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME zandrovia)
 install(FILES ${PACKAGING}/zandrovia.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
@@ -68,7 +69,7 @@ install(CODE "
        FILES \"${PACKAGING_OUT}/applications/zandrovia.desktop\" \"${PACKAGING_OUT}/applications/zandrovia-window.desktop\")
 ")
 
-# The Debian package: cpack -G DEB in a build folder configured with -DCMAKE_INSTALL_PREFIX=/usr.
+# The Debian package: cpack -G DEB.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zandrovia)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -84,7 +85,9 @@ It plays in a terminal (code page 437 glyphs, 16 colours, speaker music), in
 an SDL2 window with square-wave sound, or headless on virtual time. Every run
 can be recorded and played back exactly. A stage tool checks, shows, unpacks
 and packs stage files.")
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# A Debian package lives in /usr, whatever this build's prefix.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)  # the install code above sees the package's own prefix
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
