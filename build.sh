@@ -4,13 +4,16 @@
 # ./build.sh bench                      build and run the benchmarks
 # ./build.sh fuzz [SECONDS]             build the fuzzers with clang and run each for SECONDS
 # ./build.sh web                        install what is missing, build the page into build/web/
+# ./build.sh dist                       build the Debian package, the source tarball and the page's zip in build/dist/
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
 
 # What playing needs, and what the tests, benchmarks and fuzzer need besides.
 PLAY_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev unifont libboost-dev libssl-dev)
-TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base chromium openssl)
+TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base chromium openssl
+               lintian desktop-file-utils appstream groff-base dpkg-dev file)
+DIST_PACKAGES=(lintian dpkg-dev file git zip)
 WEB_PACKAGES=(g++ cmake make unifont emscripten)
 BENCH_PACKAGES=(libbenchmark-dev)
 FUZZ_PACKAGES=(clang)
@@ -90,8 +93,21 @@ case "${1:-play}" in
         build_web
         echo "The page is in build/web/; serve it with: python3 -m http.server -d build/web"
         ;;
+    dist)
+        ensure_packages "${PLAY_PACKAGES[@]}" "${DIST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+        build_web
+        build build/dist-cmake -DCMAKE_BUILD_TYPE=Release -DZANDROVIA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+        version=$(sed -n 's/^project(zandrovia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+        rm -rf build/dist && mkdir -p build/dist
+        (cd build/dist-cmake && cpack -G DEB -B "$top/build/dist" >/dev/null)
+        rm -rf build/dist/_CPack_Packages
+        git archive --format=tar.gz --prefix="zandrovia-$version/" -o "build/dist/zandrovia-$version.tar.gz" HEAD
+        (cd build/web && zip -q -r -X "$top/build/dist/zandrovia-web-$version.zip" .)
+        lintian --fail-on error build/dist/*.deb
+        ls -l build/dist
+        ;;
     *)
-        echo "usage: ./build.sh play|test|bench|fuzz|web" >&2
+        echo "usage: ./build.sh play|test|bench|fuzz|web|dist" >&2
         exit 2
         ;;
 esac

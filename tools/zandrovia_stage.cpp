@@ -3,7 +3,9 @@
 //   zandrovia-stage check FILE          the file as the game reads it; exit 1 on errors
 //   zandrovia-stage show FILE N         stage N in its tile colours (ANSI)
 //   zandrovia-stage unpack FILE N       stage N as a title line and a 70-line grid
-//   zandrovia-stage pack GRID...        grids to a stage file on standard output
+//   zandrovia-stage pack [--force] GRID...
+//                                       grids to a stage file on standard output; a file
+//                                       that check would refuse is written only with --force
 //
 // A grid file: lines starting with "#" are notes and blank lines are ignored; a line
 // of more than 50 characters is a row and must be 100 long; any other line is the
@@ -32,7 +34,7 @@ const char* const USAGE =
     "Usage: zandrovia-stage check FILE\n"
     "       zandrovia-stage show FILE N\n"
     "       zandrovia-stage unpack FILE N > GRID\n"
-    "       zandrovia-stage pack GRID... > KORVAX.MAP\n";
+    "       zandrovia-stage pack [--force] GRID... > KORVAX.MAP\n";
 
 inline constexpr std::size_t MAX_FILE = 64 * 1024 * 1024;  // far beyond any stage file
 
@@ -158,7 +160,7 @@ int runUnpack(const std::string& name, int n) {
     return 0;
 }
 
-int runPack(const std::vector<std::string>& names) {
+int runPack(const std::vector<std::string>& names, bool force) {
     struct Packed { std::string title, stage; };
     std::vector<Packed> stages;
     for (const std::string& name : names) {
@@ -199,6 +201,15 @@ int runPack(const std::vector<std::string>& names) {
         if (!packed.title.empty()) out += packed.title + "\r\n";
         out += packed.stage + "\r\n";
     }
+    // A file the game would play unfairly or not at all is no file to hand on unnoticed.
+    StageCheck check = checkStageFile(out);
+    for (const std::string& warning : check.warnings) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    for (const std::string& error : check.errors) std::fprintf(stderr, "error: %s\n", error.c_str());
+    if (!check.errors.empty() && !force) {
+        std::fprintf(stderr, "zandrovia-stage: %zu errors; nothing written (--force writes it anyway)\n",
+                     check.errors.size());
+        return 1;
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
@@ -214,7 +225,14 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "check") return runCheck(args[1]);
     if (args.size() == 3 && args[0] == "show") return runShow(args[1], stageNumber(args[2]));
     if (args.size() == 3 && args[0] == "unpack") return runUnpack(args[1], stageNumber(args[2]));
-    if (args.size() >= 2 && args[0] == "pack") return runPack({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "pack") {
+        std::vector<std::string> grids;
+        bool force = false;
+        for (auto arg = args.begin() + 1; arg != args.end(); ++arg)
+            if (*arg == "--force") force = true;
+            else grids.push_back(*arg);
+        if (!grids.empty()) return runPack(grids, force);
+    }
     std::fputs(USAGE, stderr);
     return 2;
 }

@@ -5,7 +5,8 @@
 // Plays one match for every stage and seed asked for, the players given by the levels
 // (easy, normal, hard, random, idle), on a virtual clock with the match drawn as in play. The
 // levels take turns in the seats from one match to the next, so no level keeps the same
-// corner or the first turn of each poll. Prints the wins of every level, the median
+// corner or the first turn of each poll. Prints the wins of every level and of every
+// seat (a seat that wins more than its share points at an unfair stage), the median
 // match length in passes (up to the winner's declaration) and the matches that reached
 // the pass limit without a winner.
 #include "computers/computer.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     fullEOption = 1;
     setDefaultBindings();
 
-    std::vector<int> wins(LEVEL_RANDOM_KEYS + 1), lengths;
+    std::vector<int> wins(LEVEL_RANDOM_KEYS + 1), seatWins(MAX_PLAYERS + 1), lengths;
     int matches = 0, limited = 0;
     for (int s : stages) {
         for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
             if (result.winner == 0) ++limited;
             else {
                 ++wins[seats[result.winner - 1]];
+                ++seatWins[result.winner];
                 lengths.push_back(result.passes);
             }
             if (verbose) {
@@ -179,6 +181,9 @@ int main(int argc, char** argv) {
     std::printf("wins:");
     for (int level : counted)
         std::printf(" %s %d (%.1f%%)", LEVEL_NAMES[level], wins[level], 100.0 * wins[level] / matches);
+    std::printf("\nwins by seat:");
+    for (std::size_t seat = 1; seat <= levels.size(); ++seat)
+        std::printf(" %zu: %d (%.1f%%)", seat, seatWins[seat], 100.0 * seatWins[seat] / matches);
     std::printf("\n");
     if (!lengths.empty()) {
         std::sort(lengths.begin(), lengths.end());

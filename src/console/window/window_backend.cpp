@@ -37,6 +37,7 @@ const OptionRow WINDOW_OPTIONS[] = {
 
 #include "console/media/audio.h"
 #include "console/media/glyphs.h"
+#include "console/media/icon.h"
 #include "console/media/picture.h"
 #include "console/window/window_frame.h"
 #include "console/window/window_keys.h"
@@ -361,6 +362,13 @@ bool windowOpen() {
         return false;
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
+    Picture icon;  // the desktop files' icon, drawn from the same glyphs
+    drawIcon(*glyphs, 64, icon);
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                                  icon.width * 4, SDL_PIXELFORMAT_RGB888)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
     SDL_StartTextInput();
     started = Clock::now();
     if (!options.mute) openAudio(windowNow);
