@@ -202,7 +202,8 @@ inline void consoleCall() {
 }
 void presentFinalScreen();                      // the program ends: the model itself, at once
 void takeInput();                               // a poll: the input there is, no wait
-void idleWait();                                // polls keep finding nothing: a short wait for input
+void idleWait();                                // polls keep finding nothing: a wait for input or a due moment
+void noteClockRead(double toNextTick);          // clockSeconds: the loop watches the clock, which ticks so soon
 void waitUntil(double t);                       // until backend->now() >= t, presenting and taking input
 void resetWaiting();                            // idle policy and display clock as at start
 
