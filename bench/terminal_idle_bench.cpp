@@ -78,7 +78,7 @@ const Step TITLE = {"1", "Gotta blast 'em all", 40, 0.3};  // the logo, then the
 const Step STAGES = {"\r", "STAGE SELECT", 10, 0};
 const Step PLAYERS = {"\r", "HOW MANY PLAYERS", 10, 0};
 const Step MATCH_INTRO = {"\r", "k e y", 10, 0};            // 40 columns: every letter a double cell
-const Step MATCH = {" ", "X = 2", 15, 0.5};
+const Step MATCH = {" ", "G O", 15, 1.5};                  // past "GO !!": the match takes keys
 
 const Screen SCREENS[] = {
     {"language choice", {LANGUAGE}},
