@@ -182,7 +182,7 @@ extern const Backend webBackend;         // the browser build's display
 // act at the program's chances (the moments a person could press a key).
 enum class WaitKind {
     Poll,       // a poll takes the input that is there, without waiting
-    Idle,       // polls keep finding nothing: a short wait for input
+    Idle,       // polls keep finding nothing: a wait for input or the next due moment
     Music,      // a music string blocks until its moment
 };
 WaitKind waitKind();
