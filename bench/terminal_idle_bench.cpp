@@ -25,40 +25,42 @@ namespace {
 
 std::string baseline;  // the other build's binary, if any
 
+// Calls take with the /proc folder of every thread of the process; false if it is gone.
+template <typename Take>
+bool eachThread(pid_t pid, Take take) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir) return false;
+    while (dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.') take(tasks + "/" + entry->d_name);
+    ::closedir(dir);
+    return true;
+}
+
 // Seconds all threads of a process have run so far (schedstat, in nanoseconds, finer
 // than the clock ticks of stat).
 double cpuSeconds(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = ::opendir(tasks.c_str());
-    if (!dir) return -1;
     double total = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+    bool there = eachThread(pid, [&](const std::string& task) {
+        std::ifstream in(task + "/schedstat");
         double ns = 0;
         if (in >> ns) total += ns / 1e9;
-    }
-    ::closedir(dir);
-    return total;
+    });
+    return there ? total : -1;
 }
 
 // Every time a thread of the process was switched out: it went to sleep (voluntary) or
 // was preempted; either way it had woken before.
 long contextSwitches(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = ::opendir(tasks.c_str());
-    if (!dir) return -1;
     long total = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream in(tasks + "/" + entry->d_name + "/status");
+    bool there = eachThread(pid, [&](const std::string& task) {
+        std::ifstream in(task + "/status");
         std::string line;
         while (std::getline(in, line))
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 total += std::stol(line.substr(line.find(':') + 1));
-    }
-    ::closedir(dir);
-    return total;
+    });
+    return there ? total : -1;
 }
 
 struct Step {
