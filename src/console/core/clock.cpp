@@ -27,7 +27,9 @@ double clockSeconds() {
     consoleCall();
     double seconds = std::fmod(backend->timeOfDay(), SECONDS_PER_DAY);
     if (seconds < 0) seconds += SECONDS_PER_DAY;
-    double ticks = passClockTicks(std::floor(seconds * TICKS_PER_SECOND));
+    const double tick = std::floor(seconds * TICKS_PER_SECOND);
+    noteClockRead((tick + 1) / TICKS_PER_SECOND - seconds);
+    double ticks = passClockTicks(tick);
     double quantised = ticks / TICKS_PER_SECOND;
     return quantised >= SECONDS_PER_DAY ? 0 : quantised;
 }

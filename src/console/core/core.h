@@ -187,7 +187,7 @@ extern const Backend mirrorBackend;      // --join: a room of a server, shown he
 // act at the program's chances (the moments a person could press a key).
 enum class WaitKind {
     Poll,       // a poll takes the input that is there, without waiting
-    Idle,       // polls keep finding nothing: a short wait for input
+    Idle,       // polls keep finding nothing: a wait for input or the next due moment
     Music,      // a music string blocks until its moment
 };
 WaitKind waitKind();
@@ -207,7 +207,8 @@ inline void consoleCall() {
 }
 void presentFinalScreen();                      // the program ends: the model itself, at once
 void takeInput();                               // a poll: the input there is, no wait
-void idleWait();                                // polls keep finding nothing: a short wait for input
+void idleWait();                                // polls keep finding nothing: a wait for input or a due moment
+void noteClockRead(double toNextTick);          // clockSeconds: the loop watches the clock, which ticks so soon
 void waitUntil(double t);                       // until backend->now() >= t, presenting and taking input
 void resetWaiting();                            // idle policy and display clock as at start
 

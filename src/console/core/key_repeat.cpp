@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace zandrovia {
@@ -73,6 +74,13 @@ void releaseAllKeys(double now) {
 }
 
 bool keyHeld(const std::string& keyText) { return find(keyText) != held.end(); }
+
+double nextKeyRepeat() {
+    double next = std::numeric_limits<double>::infinity();
+    for (const HeldKey& key : held)
+        if (key.repeats) next = std::min(next, key.nextRepeat);
+    return next;
+}
 
 void resetKeyRepeat() { held.clear(); }
 

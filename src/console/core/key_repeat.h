@@ -30,6 +30,7 @@ void releaseAllKeys(double now);                           // e.g. when the wind
 void repeatKeys(double now);                               // every repeat due by now, in time order
 void repeatHeldKeys();                                     // the same at backend->now(), if a key is held
 bool keyHeld(const std::string& keyText);
+double nextKeyRepeat();                                    // backend time of the next repeat; infinity: none
 void resetKeyRepeat();                                     // nothing held
 
 }  // namespace zandrovia

@@ -15,6 +15,13 @@ constexpr double IDLE_WAIT = 0.002;         // a polling screen waits this long 
 constexpr double IDLE_AFTER_MUSIC = 0.050;  // ... once this long has passed since music last blocked
 constexpr double LONG_IDLE_WAIT = 0.010;    // ... and this long once nothing at all has happened for
 constexpr double LONG_IDLE_AFTER = 1.0;     // ... this long: a key still ends the wait at once
+// Once nothing has happened for this long, a screen whose polls find nothing and whose
+// loop writes nothing sleeps until something could differ: a key (the backend wakes at
+// once), the clock's next tick if the loop reads it, a held key's repeat, a refresh that
+// is owed. A link the core does not see (an online client) is looked at this often.
+constexpr double SLEEP_AFTER = 3.0;
+constexpr double LONGEST_SLEEP = 0.1;
+constexpr double AFTER_TICK = 0.0005;       // a sleep for the clock ends this far past the tick
 constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
 constexpr double ALMOST_OVER = 1e-6;        // a music wait with less left is over (its sums leave an ulp or two)
 
@@ -24,6 +31,9 @@ uint64_t refreshedModel = 0;    // the model version the last refresh saw
 uint64_t presentedContent = 0;  // the version of the model under the flicker it presented
 double lastMusicWait = -1;      // backend time music last stopped blocking
 double lastActivity = 0;        // ... and of the last key, change of the model shown, or music
+uint64_t idleModel = 0;         // the model version when the last idle wait ended
+bool clockWatched = false;      // the clock was read since the last idle wait
+double nextTick = 0;            // backend time of the clock's next tick after that reading
 
 bool showing() { return backend->present != nullptr; }
 bool virtualClock() { return backend->pollStep > 0; }
@@ -88,15 +98,34 @@ void presentFinalScreen() {
 
 void takeInput() { backendWait(NO_WAIT, WaitKind::Poll); }
 
+void noteClockRead(double toNextTick) {
+    if (virtualClock()) return;
+    clockWatched = true;
+    nextTick = backend->now() + toNextTick + AFTER_TICK;
+}
+
 // A match waits on music every pass, and its polls must never wait; a screen that has
-// stood still for a while waits longer between looks, as a key still ends the wait.
+// stood still for a while waits longer between looks, as a key still ends the wait, and
+// one that has stood still for longer sleeps until the program could see a difference.
 void idleWait() {
     const double now = backend->now();
     double until = now;
-    if (virtualClock()) until = now + backend->pollStep;
-    else if (now - lastMusicWait >= IDLE_AFTER_MUSIC)
-        until = boundByRefresh(now + (now - lastActivity >= LONG_IDLE_AFTER ? LONG_IDLE_WAIT : IDLE_WAIT));
+    if (virtualClock()) {
+        until = now + backend->pollStep;
+    } else if (now - lastMusicWait >= IDLE_AFTER_MUSIC) {
+        const double still = now - lastActivity;
+        if (still < LONG_IDLE_AFTER) until = now + IDLE_WAIT;
+        else if (still < SLEEP_AFTER || screen.version != idleModel) until = now + LONG_IDLE_WAIT;
+        else {
+            until = now + LONGEST_SLEEP;
+            if (clockWatched && nextTick > now) until = std::min(until, nextTick);
+            until = std::min(until, nextKeyRepeat());
+        }
+        until = boundByRefresh(until);
+    }
+    clockWatched = false;
     backendWait(until, WaitKind::Idle);
+    idleModel = screen.version;
 }
 
 // Waits for input up to the moment (less the spun stretch, where the backend's waits
@@ -131,6 +160,9 @@ void resetWaiting() {
     presentedContent = 0;
     lastMusicWait = -1;
     lastActivity = 0;
+    idleModel = 0;
+    clockWatched = false;
+    nextTick = 0;
 }
 
 }  // namespace zandrovia

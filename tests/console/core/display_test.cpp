@@ -1,9 +1,11 @@
 // What a person is shown: the flicker of cells that a loop keeps rewriting, the display
 // clock, the idle policy of polling screens and the final screen.
 #include "support/test_console.h"
+#include "console/core/key_repeat.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -233,6 +235,60 @@ TEST(IdlePolicy, NoWaitJustAfterMusicThenShortWaitsThenLongerOnesOnceQuiet) {
     EXPECT_EQ(pollKey(), "a");
     duringWait = nullptr;
     EXPECT_NEAR(idleAt(end + 3.1), 0.002, 1e-5);   // a key came a moment ago
+    backend = saved;
+}
+
+// Long after anything happened, an empty poll on a screen the loop leaves alone sleeps
+// until the first moment the program could see something else: the clock's next tick
+// when the loop reads it, a held key's next repeat, and no later than a tenth of a
+// second. A loop that writes between its polls still looks every 10 ms.
+TEST(IdlePolicy, AScreenLongStillSleepsUntilTheNextMomentThatCouldChangeIt) {
+    TestConsole console;
+    const Backend* saved = backend;
+    const KeyRepeatSettings savedRepeat = keyRepeat;
+    Backend real = *backend;
+    real.wait = fakeWait;
+    real.now = [] { return fakeTime += 1e-6; };
+    real.timeOfDay = [] { return 1000 + fakeTime; };
+    real.pollStep = 0;
+    backend = &real;
+    fakeTime = 0;
+    resetWaiting();
+    pollKey();
+    pollKey();
+    keyRepeat.delay = 5;
+    // The wait to the clock's next tick, past it by a little, from the time of day now.
+    static auto toTick = [] {
+        const double tod = 1000 + fakeTime, ticks = 18.2065;
+        return (std::floor(tod * ticks) + 1) / ticks - tod + 0.0005;
+    };
+    struct Case {
+        const char* what;
+        double at;                              // backend seconds at the first poll
+        std::function<void()> before;           // ahead of the polls
+        std::function<double()> between;        // between the last two; gives the wait, if it knows it
+        double wait;                            // the last one's idle wait
+        std::string key;                        // ... and what it took
+    } cases[] = {
+        {"nothing at all", 20, nullptr, nullptr, 0.1, ""},
+        {"the loop reads the clock", 30, nullptr, [] { clockSeconds(); return toTick(); }, 0, ""},
+        {"the loop writes", 40, nullptr, [] { writeCorner(7, "A"); return 0.010; }, 0, ""},
+        {"a key held since a while", 50, [] { pressKey("x", 50 - 4.95); }, nullptr, 0.05, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeTime = c.at;
+        if (c.before) c.before();
+        pollKey();
+        pollKey();
+        idleWaits.clear();
+        const double wait = c.between ? c.between() : c.wait;
+        EXPECT_EQ(pollKey(), c.key);
+        ASSERT_FALSE(idleWaits.empty());
+        EXPECT_NEAR(idleWaits.back(), wait, 1e-4);
+    }
+    releaseAllKeys(fakeTime);
+    keyRepeat = savedRepeat;
     backend = saved;
 }
 
