@@ -38,8 +38,9 @@ if [ "$(id -u)" -ne 0 ] || ! { mkdir full && mount -t tmpfs -o size=16k tmpfs fu
     exit 77
 fi
 # Standard output a line at a time: the message must come before the script's screen,
-# that is while the run goes on, not at its end.
-stdbuf -oL "$bin" --headless --script menus.script --record full/menus.rec >both.txt 2>&1 </dev/null
+# that is while the run goes on, not at its end. (stdbuf preloads a library, which
+# AddressSanitizer would refuse to start beside unless told.)
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 stdbuf -oL "$bin" --headless --script menus.script --record full/menus.rec >both.txt 2>&1 </dev/null
 status=$?
 message=$(grep -n '^zandrovia: ' both.txt)
 screen_at=$(grep -n -m 1 'Start' both.txt | cut -d: -f1)
