@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A server of one room that does what no room does, to try the clients against.
 
-    hostile_server.py MODE [HOST]     prints "port N" once it listens, then serves until killed
+    hostile_server.py MODE [HOST]     prints "port N" once it listens, then serves until killed,
+                                      and "closed" whenever a WebSocket has ended ("close
+                                      frame" when a client's close came first)
 
 Every connection is upgraded, welcomed (seat 1, the room code of its path, /new: a fixed
 one) and sent a full screen reading HOSTILE; then, by MODE:
@@ -10,12 +12,14 @@ one) and sent a full screen reading HOSTILE; then, by MODE:
     notes      far-future notes (24 days ahead), about 1 MB a second
     silence    nothing at all, and no answer to pings
     halfclose  a close frame after a second, and the connection held open
-    page       the page itself at /, then (for the WebSocket) what PAGE_MODE says
+    page       the page itself (from PAGE_DIR) at /, then (for the WebSocket) what PAGE_MODE
+               says; its notes carry a note to sound now, once a second, among the far ones
 
 Standard library only: just enough HTTP and WebSocket (RFC 6455) for the clients.
 """
 import base64
 import hashlib
+import itertools
 import os
 import socket
 import struct
@@ -51,6 +55,10 @@ def full_screen(text, attr):
 def far_notes():
     start = 24 * 86400 * 1000  # about 24 days ahead, still an i32 of milliseconds
     return bytes([0x83, 64]) + struct.pack("<iHI", start, 1000, 44000) * 64
+
+
+def near_note():
+    return bytes([0x83, 1]) + struct.pack("<iHI", 0, 100, 44000)  # now, 100 ms of 440 Hz
 
 
 def read_request(conn):
@@ -93,9 +101,10 @@ def read_frame(conn):
 
 
 def drain(conn):
-    """Reads and drops what the client sends (pings unanswered) until it goes."""
-    while read_frame(conn) is not None:
-        pass
+    """Reads and drops what the client sends (pings and its close unanswered) until it goes."""
+    while (got := read_frame(conn)) is not None:
+        if got[0] == 8:
+            print("close frame", flush=True)
 
 
 def serve_page(conn, path):
@@ -113,6 +122,7 @@ def serve_page(conn, path):
 
 
 def handle(conn, mode):
+    upgraded = False
     try:
         path, fields = read_request(conn)
         if path is None:
@@ -120,12 +130,14 @@ def handle(conn, mode):
         if "sec-websocket-key" not in fields:
             serve_page(conn, path)
             return
-        if mode == "page":
+        page = mode == "page"
+        if page:
             mode = os.environ.get("PAGE_MODE", "notes")
         accept = base64.b64encode(hashlib.sha1(
             (fields["sec-websocket-key"] + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").encode()).digest())
         conn.sendall(b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                      b"Sec-WebSocket-Accept: " + accept + b"\r\n\r\n")
+        upgraded = True
         hello = read_frame(conn)
         if hello is None or hello[1][:1] != b"\x01":
             return
@@ -148,13 +160,15 @@ def handle(conn, mode):
                 while True:
                     conn.sendall(screens[0] + screens[1])
             notes = frame(far_notes()) * 16  # some 10 KB
-            while True:
-                conn.sendall(notes)
+            for sent in itertools.count():
+                conn.sendall(notes + (frame(near_note()) if page and sent % 100 == 0 else b""))
                 time.sleep(0.01)
     except OSError:
         pass
     finally:
         conn.close()
+        if upgraded:
+            print("closed", flush=True)  # for a test to see when
 
 
 def main():

@@ -13,6 +13,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 
 extern "C" {
 void zandrovia_web_sleep(double ms, int wakeOnKey);  // web_console.js
@@ -21,7 +22,7 @@ void zandrovia_web_sleep(double ms, int wakeOnKey);  // web_console.js
 void zandrovia_link_open(const char* url, int maxBytes, int overhead);
 // Whether it was closed so.
 int zandrovia_link_overflowed();
-// 0 connecting, 1 open, 3 closed.
+// 0 connecting, 1 open, 2 the server's close came (its close event has not), 3 closed.
 int zandrovia_link_state();
 // Whether the socket was ever open.
 int zandrovia_link_ever_open();
@@ -44,12 +45,18 @@ namespace zandrovia {
 
 namespace {
 
-constexpr int CLOSED = 3;  // the WebSocket's readyState once it is over
+using Clock = std::chrono::steady_clock;
+
+constexpr int CLOSING = 2, CLOSED = 3;  // the WebSocket's readyState: the server's close came; over
+// A server's close frame is followed by its close event (its code and reason) as soon as
+// the server lets the connection go; one that holds it is left this long after.
+constexpr auto CLOSE_EVENT_WAIT = std::chrono::milliseconds(300);
 constexpr int CLOSE_NORMAL = 1000, CLOSE_ABNORMAL = 1006;
 
 struct BrowserLink : Link {
     JoinAddress address;
     bool closing = false;
+    Clock::time_point serverClosingAt{};  // when the server's close frame was first seen
 
     explicit BrowserLink(const JoinAddress& a) : address(a) {
         std::string url = address.roomUrl(address.room) + (address.watch ? "?watch" : "");
@@ -94,10 +101,16 @@ struct BrowserLink : Link {
             taken += message.size();
             keep(std::move(message));
         }
-        if (zandrovia_link_overflowed())
+        if (zandrovia_link_overflowed() && zandrovia_link_next_size() < 0)
             return fail("the server sent more than " + std::to_string(INBOX_BYTES_MAX >> 20) +
                         " MB faster than this page could show it");
-        if (state == CLOSED && zandrovia_link_next_size() < 0) closed();
+        if (state == CLOSING && serverClosingAt == Clock::time_point{}) serverClosingAt = Clock::now();
+        if (zandrovia_link_next_size() >= 0) return;
+        if (state == CLOSED) {
+            closed();
+        } else if (state == CLOSING && Clock::now() - serverClosingAt > CLOSE_EVENT_WAIT) {
+            fail("the server closed the connection");
+        }
     }
 
     void closed() {

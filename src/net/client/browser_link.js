@@ -3,10 +3,11 @@
 // keep what they bring; the game takes it at its own polls, so no event handler calls
 // into the program while ASYNCIFY has its stack put aside.
 mergeInto(LibraryManager.library, {
-  // state: 0 connecting, 1 open, 3 closed (code and reason as the close event gave them)
+  // state: 0 connecting, 1 open, 3 closed (code and reason as the close event gave them);
+  // the page asks 2 too: the server's close frame came, the close event has not
   // inboxBytes: what the messages not taken cost, bounded by maxBytes (overflowed past it)
   $zandroviaSocket: { socket: null, state: 0, inbox: [], code: 0, reason: '', everOpen: false,
-                      inboxBytes: 0, maxBytes: 0, overhead: 0, overflowed: false },
+                      inboxBytes: 0, maxBytes: 0, overhead: 0, overflowed: false, leaving: false },
 
   zandrovia_link_open__deps: ['$zandroviaSocket'],
   zandrovia_link_open: function (url, maxBytes, overhead) {
@@ -22,16 +23,20 @@ mergeInto(LibraryManager.library, {
       return;
     }
     link.socket.binaryType = 'arraybuffer';
+    // A page left (another address, a reload) may be kept by the browser with its socket
+    // open, the seat taken; leaving the page leaves the room.
+    window.addEventListener('pagehide', function () { if (link.socket.readyState < 2) link.socket.close(1000); });
     link.socket.onopen = function () { link.state = 1; link.everOpen = true; };
     link.socket.onmessage = function (event) {
       if (link.overflowed) return;
       var bytes = typeof event.data === 'string' ? new TextEncoder().encode(event.data) : new Uint8Array(event.data);
       link.inboxBytes += bytes.length + link.overhead;
-      if (link.inboxBytes > link.maxBytes) {  // the browser has no backpressure: a server this far ahead is cut
+      // The browser has no backpressure: a server this far ahead is cut. What came
+      // before stays to be shown, the welcome and the last screens among it.
+      if (link.inboxBytes > link.maxBytes) {
         link.overflowed = true;
-        link.inbox = [];
-        link.inboxBytes = 0;
-        link.socket.close(1008);
+        link.inboxBytes -= bytes.length + link.overhead;
+        link.socket.close(1000, 'this page could not keep up');  // a page may close with 1000 or 3000-4999 only
         return;
       }
       link.inbox.push(bytes);
@@ -44,7 +49,13 @@ mergeInto(LibraryManager.library, {
   },
 
   zandrovia_link_state__deps: ['$zandroviaSocket'],
-  zandrovia_link_state: function () { return zandroviaSocket.state; },
+  zandrovia_link_state: function () {
+    var link = zandroviaSocket;
+    // A server that sends its close and holds the connection gets its close event only
+    // when the browser gives up on it, seconds later; readyState tells at once.
+    if (link.state !== 3 && link.socket && link.socket.readyState === 2 && !link.leaving) return 2;
+    return link.state;
+  },
 
   zandrovia_link_ever_open__deps: ['$zandroviaSocket'],
   zandrovia_link_ever_open: function () { return zandroviaSocket.everOpen ? 1 : 0; },
@@ -86,6 +97,7 @@ mergeInto(LibraryManager.library, {
   zandrovia_link_close__deps: ['$zandroviaSocket'],
   zandrovia_link_close: function () {
     var socket = zandroviaSocket.socket;
+    zandroviaSocket.leaving = true;
     if (socket && socket.readyState < 2) socket.close(1000);
   },
 
