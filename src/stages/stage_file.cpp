@@ -191,12 +191,16 @@ int spellingRank(const std::string& name) {
 
 }  // namespace
 
-std::string findStageFile() {
+namespace {
+
+// The stage file of one folder by the spelling rules; "" when it has none, with why
+// each candidate was passed over in passedOver.
+std::string stageFileIn(const std::string& folder, std::vector<std::string>& passedOver) {
     namespace fs = std::filesystem;
     std::error_code error;
     std::string best;
-    std::vector<std::string> passedOver;
-    fs::directory_iterator entry(".", error), end;
+    const std::string prefix = folder == "." ? std::string() : folder + "/";  // the working folder's as today
+    fs::directory_iterator entry(folder, error), end;
     for (; !error && entry != end; entry.increment(error)) {
         std::string name = entry->path().filename().string();
         if (lowerCase(name) != STAGE_FILE_NAME) continue;
@@ -209,17 +213,33 @@ std::string findStageFile() {
         else if (size == 0)
             passed = "empty";
         if (!passed.empty()) {
-            passedOver.push_back(name + ": " + passed);
+            passedOver.push_back(prefix + name + ": " + passed);
             continue;
         }
         if (best.empty() || spellingRank(name) < spellingRank(best) ||
             (spellingRank(name) == spellingRank(best) && name < best))
             best = name;
     }
-    if (best.empty() && error) consoleNote("cannot read the current folder: " + error.message());
-    if (best.empty())
-        for (const std::string& why : passedOver) consoleNote(why);
-    return best;
+    // A folder that is not there is only one place fewer; one that cannot be read is told.
+    if (best.empty() && error && error != std::errc::no_such_file_or_directory)
+        passedOver.push_back("cannot read the folder " + (folder == "." ? std::string("of the game") : folder) + ": " +
+                             error.message());
+    return best.empty() ? best : prefix + best;
+}
+
+}  // namespace
+
+std::string findStageFile() {
+    std::vector<std::string> passedOver;
+    std::vector<std::string> folders = dataFolders();
+    for (const std::string& folder : folders)
+        if (std::string found = stageFileIn(folder, passedOver); !found.empty()) return found;
+    // One line for what was passed over, the folders tried on the last.
+    std::string tried;
+    for (const std::string& folder : folders) tried += (tried.empty() ? "" : ", ") + folder;
+    for (std::size_t i = 0; i + 1 < passedOver.size(); ++i) consoleNote(passedOver[i]);
+    consoleNote(passedOver.empty() ? "no KORVAX.MAP in " + tried : passedOver.back() + "; looked in " + tried);
+    return std::string();
 }
 
 void openStageFile() {
