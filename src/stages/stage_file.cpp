@@ -234,11 +234,18 @@ std::string findStageFile() {
     std::vector<std::string> folders = dataFolders();
     for (const std::string& folder : folders)
         if (std::string found = stageFileIn(folder, passedOver); !found.empty()) return found;
-    // One line for what was passed over, the folders tried on the last.
+    // One line for what was passed over, the folders tried on the last. Where no folder
+    // but the working one is there at all, nothing was installed: the screen says it all.
     std::string tried;
-    for (const std::string& folder : folders) tried += (tried.empty() ? "" : ", ") + folder;
+    bool installed = folders.size() == 1 && folders[0] != ".";  // --data
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        tried += (tried.empty() ? "" : ", ") + folder;
+        installed = installed || (folder != "." && std::filesystem::is_directory(folder, error));
+    }
     for (std::size_t i = 0; i + 1 < passedOver.size(); ++i) consoleNote(passedOver[i]);
-    consoleNote(passedOver.empty() ? "no KORVAX.MAP in " + tried : passedOver.back() + "; looked in " + tried);
+    if (!passedOver.empty()) consoleNote(passedOver.back() + "; looked in " + tried);
+    else if (installed) consoleNote("no KORVAX.MAP in " + tried);
     return std::string();
 }
 

@@ -186,7 +186,8 @@ void savePicture() {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string folder = picturesFolder(), base = folder + "/zandrovia-" + stamp;
+    const std::string folder = picturesFolder();
+    const std::string base = (folder == "." ? std::string() : folder + "/") + "zandrovia-" + stamp;
     std::error_code made;
     std::filesystem::create_directories(folder, made);  // ~/Pictures/zandrovia the first time
     std::string path = base + ".png";
