@@ -44,10 +44,10 @@ template <int PLAYER> std::string takeKeys(const char* value) {
 }
 
 const OptionRow ROWS[] = {
-    {.name = "player1", .take = takeKeys<1>, .inSettings = true},
-    {.name = "player2", .take = takeKeys<2>, .inSettings = true},
-    {.name = "player3", .take = takeKeys<3>, .inSettings = true},
-    {.name = "player4", .take = takeKeys<4>, .inSettings = true},
+    {.name = "player1", .value = "KEYS", .take = takeKeys<1>, .inSettings = true},
+    {.name = "player2", .value = "KEYS", .take = takeKeys<2>, .inSettings = true},
+    {.name = "player3", .value = "KEYS", .take = takeKeys<3>, .inSettings = true},
+    {.name = "player4", .value = "KEYS", .take = takeKeys<4>, .inSettings = true},
 };
 
 }  // namespace
