@@ -58,16 +58,12 @@ install(FILES ${PACKAGING_OUT}/copyright ${DEBIAN_CHANGELOG} ${CMAKE_SOURCE_DIR}
 # Written at configure time: the metainfo and the copyright file name the address.
 configure_file(${PACKAGING}/zandrovia.metainfo.xml.in ${PACKAGING_OUT}/metainfo/zandrovia.metainfo.xml @ONLY)
 configure_file(${PACKAGING}/copyright.in ${PACKAGING_OUT}/copyright @ONLY)
-# The desktop entries start the game in its data folder, which is known only at install
-# time (cpack installs under its own prefix), so they are written then.
-install(CODE "
-  set(data_folder \"\${CMAKE_INSTALL_PREFIX}/${DATA_DEST}\")
-  foreach(entry zandrovia zandrovia-window)
-    configure_file(\"${PACKAGING}/\${entry}.desktop.in\" \"${PACKAGING_OUT}/applications/\${entry}.desktop\" @ONLY)
-  endforeach()
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
-       FILES \"${PACKAGING_OUT}/applications/zandrovia.desktop\" \"${PACKAGING_OUT}/applications/zandrovia-window.desktop\")
-")
+# The desktop entries need no folder of their own: the game finds its data where it
+# was installed (the XDG data folders, and the one compiled in from this prefix).
+foreach(entry zandrovia zandrovia-window)
+  configure_file(${PACKAGING}/${entry}.desktop.in ${PACKAGING_OUT}/applications/${entry}.desktop @ONLY)
+  install(FILES ${PACKAGING_OUT}/applications/${entry}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endforeach()
 
 # The Debian package: cpack -G DEB.
 set(CPACK_GENERATOR DEB)

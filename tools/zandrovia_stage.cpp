@@ -14,6 +14,7 @@
 // "←"), so what a stage file holds can never act on the terminal; pack turns those
 // glyphs back into the codes, so unpack and pack still give back the same bytes.
 #include "console/console.h"
+#include "console/core/core.h"  // PROGRAM_VERSION
 #include "display/match_screen.h"
 #include "match/world.h"
 #include "stages/stage_check.h"
@@ -34,7 +35,8 @@ const char* const USAGE =
     "Usage: zandrovia-stage check FILE\n"
     "       zandrovia-stage show FILE N\n"
     "       zandrovia-stage unpack FILE N > GRID\n"
-    "       zandrovia-stage pack [--force] GRID... > KORVAX.MAP\n";
+    "       zandrovia-stage pack [--force] GRID... > KORVAX.MAP\n"
+    "       zandrovia-stage --version\n";
 
 inline constexpr std::size_t MAX_FILE = 64 * 1024 * 1024;  // far beyond any stage file
 
@@ -218,6 +220,10 @@ int runPack(const std::vector<std::string>& names, bool force) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+        std::printf("zandrovia-stage %s\n", PROGRAM_VERSION);
+        return 0;
+    }
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(USAGE, stdout);
         return 0;

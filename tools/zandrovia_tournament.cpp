@@ -43,7 +43,8 @@ const char* const USAGE =
     "  --limit PASSES     a match without a winner after this many passes counts as\n"
     "                     reaching the limit (default 40000)\n"
     "  --no-orb           play with the Orb off\n"
-    "  --verbose          one line per match\n";
+    "  --verbose          one line per match\n"
+    "  --version          the name and version\n";
 
 // [level]; a keyboard player that no key reaches is "idle": a person who never plays.
 const char* const LEVEL_NAMES[] = {"idle", "easy", "normal", "hard", "random"};
@@ -116,6 +117,10 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) fail(arg + " needs a value");
             return argv[++i];
         };
+        if (arg == "--version" || arg == "-V") {
+            std::printf("zandrovia-tournament %s\n", PROGRAM_VERSION);
+            return 0;
+        }
         if (arg == "--help" || arg == "-h") {
             std::fputs(USAGE, stdout);
             return 0;

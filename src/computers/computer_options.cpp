@@ -65,7 +65,8 @@ const OptionRow ROWS[] = {
     {.name = "computer", .value = "LIST",
      .help = "players the computer plays, as 2,3:hard,4:easy (levels easy,\n"
              "normal, hard; random presses random keys, to measure)",
-     .take = takeList, .header = "computer", .given = givenList, .settled = settleList, .server = ""},
+     .take = takeList, .header = "computer", .given = givenList, .settled = settleList, .server = "",
+     .inSettings = true},
     {.name = "level", .value = "LEVEL",
      .help = "of the computers LIST gives no level (default normal); C and L\n"
              "on the Options screen choose computers too",
@@ -75,7 +76,7 @@ const OptionRow ROWS[] = {
          return fault;
      },
      .header = "level", .given = [] { return std::to_string(listLevel); },
-     .settled = [](const std::string& text) { settledDefault = text[0] - '0'; }, .server = ""},
+     .settled = [](const std::string& text) { settledDefault = text[0] - '0'; }, .server = "", .inSettings = true},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandrovia {
 
@@ -66,6 +67,12 @@ std::string repeatChar(int count, std::string_view text); // count copies of tex
 std::string spaces(int count);               // count blanks
 double numberValue(std::string_view text);   // the number at the start of text, 0 if none
 std::string messageQuote(std::string_view text); // text from outside as a one-line message may quote it
+std::string keyNamed(std::string_view name); // a key text by its name in scripts ("W", "Tab", "Up"); "" if none
+
+// The folders the game's data is looked for in, first first: --data DIR alone when
+// given; else the working folder ("."), $XDG_DATA_HOME/zandrovia, DIR/zandrovia for
+// each DIR of $XDG_DATA_DIRS, and the folder the install put it in.
+std::vector<std::string> dataFolders();
 
 // Program start and end -------------------------------------------------------
 // A row of the command line: --NAME [VALUE] and its text in --help. The kit, each
@@ -83,6 +90,9 @@ struct OptionRow {
     // takes no such option; and the value's name there when it is another.
     const char* server = nullptr;
     const char* serverValue = nullptr;
+    // It may stand in the settings file as `NAME = VALUE` (`NAME = yes` when it takes
+    // none). A row without help is read from the settings file only.
+    bool inSettings = false;
 };
 
 // What the console cannot see of the game, handed over once, at start: what replays
@@ -91,7 +101,7 @@ struct OptionRow {
 struct GameInterface {
     uint64_t (*fingerprint)(uint64_t hash) = nullptr;  // folds the whole game state into hash
     std::string (*settings)() = nullptr;       // the settings that change play, as one line of text
-    std::string (*stageFile)() = nullptr;      // the stage file of this folder, "" when there is none
+    std::string (*stageFile)() = nullptr;      // the stage file the game would open, "" when there is none
     // What a key pressed at seat 1..4's own keyboard becomes on the one keyboard, "" to
     // drop it; unset, only seat 1 plays.
     std::string (*seatKey)(int seat, const std::string& key) = nullptr;

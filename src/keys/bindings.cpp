@@ -18,4 +18,12 @@ void setDefaultBindings() {
         for (int a = 1; a <= ACTIONS; ++a) keyBinding[p][a] = defaults[p - 1][a - 1];
 }
 
+void bindKey(int p, int a, const std::string& key) {
+    const std::string previous = keyBinding[p][a];
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= ACTIONS; ++j)
+            if (keyBinding[i][j] == key) keyBinding[i][j] = previous;
+    keyBinding[p][a] = key;
+}
+
 }  // namespace zandrovia

@@ -7,6 +7,9 @@
 // a fault is one line on standard error and status 2. A setting of play goes through its
 // line of a recording's header, which checks it, so that a recording and a command line
 // take the same values. The server takes the rows that name a text for its own --help.
+//
+// zandrovia also reads its settings file (settingsFile below) for the rows marked
+// inSettings: the command line wins over it, and --no-config leaves it unread.
 #include "launch/command_line.h"
 
 #include "console/core/core.h"
@@ -17,7 +20,9 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -47,18 +52,39 @@ void check(const std::string& fault) {
 
 [[noreturn]] void printUsage();
 
+[[noreturn]] void printVersion() {
+    std::printf("%s %s\n", forServer ? "zandrovia-server" : "zandrovia", PROGRAM_VERSION);
+    std::exit(0);
+}
+
 constexpr const char* SAME = "";  // a row's text in the server's --help: the same as zandrovia's
 
 const OptionRow OPTIONS[] = {
+    {.name = "version", .help = "print the name and version and exit (also -V)",
+     .take = [](const char*) -> std::string { printVersion(); }, .server = SAME},
     {.name = "mute", .help = "no sound", .take = [](const char*) {
          options.mute = true;
          return std::string();
-     }},
+     }, .inSettings = true},
+    {.name = "data", .value = "DIR", .help = "look for the game's data (KORVAX.MAP, the page) in DIR only",
+     .take = [](const char* value) {
+         if (*value == '\0') return std::string("--data needs a folder");
+         dataOption = value;
+         return std::string();
+     }, .server = SAME, .inSettings = true},
+    {.name = "no-config", .help = "do not read the settings file (~/.config/zandrovia/zandrovia.conf)",
+     .take = [](const char*) { return std::string(); }},
+    {.name = "shots", .value = "DIR", .help = "window: PrintScreen saves into DIR (default ~/Pictures/zandrovia)",
+     .take = [](const char* value) { return takeFileName("shots", value, shotsOption); }},
     {.name = "wav", .value = "FILE", .help = "also write the speaker's output to FILE (mono, 16-bit, 44.1 kHz)",
      .take = [](const char* value) { return takeFileName("wav", value, options.wav); }},
     {.name = "seed", .value = "N", .help = "seed of the random generator, replacing the clock seed",
      .take = [](const char* value) {
          std::string fault = takeNumber("seed", value, given.seed);
+         // Every whole number up to 2^53 is a double of its own; past that, or with a
+         // fraction, two seeds that look different would be the same.
+         if (fault.empty() && (given.seed != std::trunc(given.seed) || std::fabs(given.seed) > 9007199254740992.0))
+             fault = std::string("--seed needs a whole number from -2^53 to 2^53, not '") + echo(value) + "'";
          given.haveSeed = fault.empty();
          return fault;
      },
@@ -70,7 +96,7 @@ const OptionRow OPTIONS[] = {
          return readSetting("keys", value, given) ? std::string()
                                                   : "--keys needs together or classic, not '" + echo(value) + "'";
      },
-     .header = "keys"},
+     .header = "keys", .inSettings = true},
     {.name = "repeat", .value = "DELAY_MS,RATE",
      .help = "held keys repeat DELAY_MS after the press (0..10000), then RATE\n"
              "times a second (0.5..100); default 500,10.9",
@@ -80,7 +106,7 @@ const OptionRow OPTIONS[] = {
                     : "--repeat needs DELAY_MS,RATE with 0 <= DELAY_MS <= 10000 and 0.5 <= RATE <= 100, not '" +
                           echo(value) + "'";
      },
-     .header = "repeat"},
+     .header = "repeat", .inSettings = true},
     {.name = "record", .value = "FILE", .help = "write the run to FILE as it happens, to be played back",
      .take = [](const char* value) { return takeFileName("record", value, options.record); },
      .server = "every room records into DIR/CODE.rec (DIR must exist)", .serverValue = "DIR"},
@@ -154,11 +180,14 @@ bool ours(const OptionRow& row) { return forServer ? row.server != nullptr : row
 void printUsage() {
     std::string out = forServer ? "Usage: zandrovia-server --serve [HOST:]PORT [options]\n"
                                   "Serves rooms of zandrovia online; see docs/online.md.\n"
-                                  "Start it in the folder that holds KORVAX.MAP.\n"
+                                  "The page is looked for as web/ where zandrovia looks for its data.\n"
                                   "\n"
                                 : "Usage: zandrovia [options]\n"
                                   "A text-mode arena shooter for two to four players on one keyboard.\n"
-                                  "Start it in the folder that holds KORVAX.MAP.\n"
+                                  "KORVAX.MAP is looked for in the working folder, then in\n"
+                                  "$XDG_DATA_HOME/zandrovia, each of $XDG_DATA_DIRS/zandrovia and the\n"
+                                  "install's own (--data DIR: only there). Defaults for the options:\n"
+                                  "~/.config/zandrovia/zandrovia.conf (see man zandrovia).\n"
                                   "\n";
     auto row = [&](const std::string& left, const char* help) {
         out += left;
@@ -186,6 +215,70 @@ const OptionRow* namedOption(std::string_view element) {
     return nullptr;
 }
 
+// The settings file ---------------------------------------------------------------
+// `NAME = VALUE` lines for the rows marked inSettings, `#` comments and blank lines.
+// Lines are checked as they are read; their values are taken once the command line has
+// been read, for the rows it did not give, so that it wins.
+struct SettingLine {
+    const OptionRow* row;
+    std::string value;
+    int number;
+};
+
+std::string settingsPath;
+std::vector<SettingLine> settingLines;
+std::vector<std::string> settingsNames;  // the rows the file gave and the command line did not
+
+[[noreturn]] void settingsError(int line, const std::string& message) {
+    printMessage(echo(settingsPath) + ":" + std::to_string(line) + ": " + message);
+    std::exit(2);
+}
+
+std::string trimmed(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+void readSettingsFile(std::span<const OptionRow* const> rows) {
+    settingLines.clear();
+    const std::string folder = configFolder();
+    if (folder.empty()) return;
+    settingsPath = folder + "/zandrovia.conf";
+    std::ifstream in(settingsPath, std::ios::binary);
+    if (!in) return;  // no file, no defaults: nothing to say
+    constexpr std::size_t LONGEST = 4096;
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        if (text.size() > LONGEST) settingsError(number, "a line over 4096 bytes");
+        const std::string line = trimmed(text);
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) settingsError(number, "not NAME = VALUE: '" + echo(line) + "'");
+        const std::string name = trimmed(line.substr(0, equals)), value = trimmed(line.substr(equals + 1));
+        const OptionRow* row = nullptr;
+        for (const OptionRow* candidate : rows)
+            if (candidate->inSettings && name == candidate->name) row = candidate;
+        if (!row) settingsError(number, std::string("'").append(echo(name)).append("' is not a setting of the file"));
+        if (!row->value && value != "yes" && value != "no")
+            settingsError(number, name + " needs yes or no, not '" + echo(value) + "'");
+        for (const SettingLine& earlier : settingLines)
+            if (earlier.row == row) settingsError(number, "a second '" + name + "' line");
+        settingLines.push_back({row, value, number});
+    }
+    if (in.bad()) settingsError(0, "cannot be read");
+}
+
+void takeSettingLines() {
+    for (const SettingLine& line : settingLines) {
+        if (optionGiven(line.row->name) || (!line.row->value && line.value == "no")) continue;
+        // A display the command line chooses replaces the file's window.
+        if (!std::strcmp(line.row->name, "window") && optionGiven("headless")) continue;
+        if (line.row->help) givenNames.push_back(line.row->name);  // a display it chooses is chosen
+        settingsNames.push_back(line.row->name);
+        if (std::string fault = line.row->take(line.value.c_str()); !fault.empty()) settingsError(line.number, fault);
+    }
+}
+
 }  // namespace
 
 void readCommandLine(int argc, char** argv, bool server, std::initializer_list<std::span<const OptionRow>> more) {
@@ -208,7 +301,7 @@ void readCommandLine(int argc, char** argv, bool server, std::initializer_list<s
     optind = 0;     // from the start, also when called again (tests)
     for (;;) {
         int index = -1;
-        int found = getopt_long(argc, argv, ":h", table.data(), &index);
+        int found = getopt_long(argc, argv, ":hV", table.data(), &index);
         if (found == -1) break;
         // The element just read: the option itself, or the one before its separate value.
         const char* element = argv[optind - 1];
@@ -216,6 +309,8 @@ void readCommandLine(int argc, char** argv, bool server, std::initializer_list<s
             element = argv[optind - 2];
         if (found == 'h') {
             printUsage();
+        } else if (found == 'V') {
+            printVersion();
         } else if (found == ':') {
             usageError(echo(std::string(element).substr(0, std::string(element).find('='))) + " needs a value");
         } else if (found == '?') {
@@ -236,10 +331,24 @@ void readCommandLine(int argc, char** argv, bool server, std::initializer_list<s
         if (argc - optind > SHOWN) ignored += " ...";
         printMessage("ignoring arguments that are not options:" + ignored);
     }
+    settingLines.clear();
+    settingsNames.clear();
+    if (!server && !optionGiven("no-config")) {
+        std::vector<const OptionRow*> settable = allRows;  // and the rows of the file alone
+        for (std::span<const OptionRow> rows : more)
+            for (const OptionRow& row : rows)
+                if (!row.help && row.inSettings) settable.push_back(&row);
+        readSettingsFile(settable);
+        takeSettingLines();
+    }
     for (const OptionRow* row : rows)
         if (row->header && row->given && !readSetting(row->header, row->given(), given))
             usageError(std::string("--") + row->name + " gives a bad '" + row->header + "' value");
     useSettings(given);
+}
+
+bool optionFromSettings(const char* name) {
+    return std::find(settingsNames.begin(), settingsNames.end(), name) != settingsNames.end();
 }
 
 bool optionGiven(const char* name) {

@@ -14,6 +14,8 @@ namespace zandrovia {
 // server's; server: zandrovia-server's rows only. --help prints the program's own help
 // and exits 0; a fault exits 2 with one line.
 void readCommandLine(int argc, char** argv, bool server, std::initializer_list<std::span<const OptionRow>> more);
+// The option was given by the settings file, not on the command line.
+bool optionFromSettings(const char* name);
 // A fault of the command line: one line naming the program's --help, status 2.
 [[noreturn]] void usageError(const std::string& message);
 

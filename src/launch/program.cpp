@@ -87,6 +87,8 @@ void openConsole(int argc, char** argv, const GameInterface& game) {
 #endif
     const Backend* chosen = chooseBackend(false);
     backend = chosen->run ? chooseBackend(true) : chosen;
+    if (backend == &terminalBackend && options.nineDot && !optionFromSettings("nine-dot"))
+        consoleNote("--nine-dot changes only the window's look (--window); the terminal ignores it");
     if (chosen->run) chosen->run();
     resetScreenModel();
     resetMusic();

@@ -4,6 +4,7 @@
 
 #include "computers/computer.h"
 #include "console/console.h"
+#include "keys/key_settings.h"
 #include "match/state.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ std::string playSettings() {
     std::string text = "language " + std::to_string(language) + " orb " + std::to_string(orbOption) + " full-e " +
                        std::to_string(fullEOption) + " computer ";
     for (int p = 1; p <= MAX_PLAYERS; ++p) text += std::to_string(computerLevel[p]) + (p < MAX_PLAYERS ? "," : "");
-    return text + " level " + std::to_string(defaultComputerLevel);
+    return text + " level " + std::to_string(defaultComputerLevel) + keySettingsText();
 }
 
 }  // namespace zandrovia

@@ -7,6 +7,7 @@
 #include "flow/match_sequences.h"
 #include "game/main_loop.h"
 #include "keys/bindings.h"
+#include "keys/key_settings.h"
 #include "match/setup.h"
 #include "shell/fingerprint.h"
 #include "shell/logo_intro.h"
@@ -16,18 +17,26 @@
 #include "stages/stage_file.h"
 #include "stages/stage_select.h"
 
+#include <vector>
+
 int main(int argc, char** argv) {
     using namespace zandrovia;
+    static const std::vector<OptionRow> gameOptions = [] {
+        std::vector<OptionRow> rows(COMPUTER_OPTIONS.begin(), COMPUTER_OPTIONS.end());
+        rows.insert(rows.end(), KEY_SETTINGS.begin(), KEY_SETTINGS.end());
+        return rows;
+    }();
     openConsole(argc, argv,
                 {.fingerprint = gameFingerprint,
                  .settings = playSettings,
                  .stageFile = findStageFile,
                  .seatKey = seatKey,  // an online room: each player reaches only their own keys
                  .seatIsComputer = seatIsComputer,
-                 .options = COMPUTER_OPTIONS});
+                 .options = gameOptions});
     startUp();
     playLogoIntro();
     setDefaultBindings();
+    applyKeySettings();  // the settings file's players' keys
     for (;;) {
         runTitleAndMenu();
         openStageFile();

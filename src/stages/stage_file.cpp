@@ -191,12 +191,16 @@ int spellingRank(const std::string& name) {
 
 }  // namespace
 
-std::string findStageFile() {
+namespace {
+
+// The stage file of one folder by the spelling rules; "" when it has none, with why
+// each candidate was passed over in passedOver.
+std::string stageFileIn(const std::string& folder, std::vector<std::string>& passedOver) {
     namespace fs = std::filesystem;
     std::error_code error;
     std::string best;
-    std::vector<std::string> passedOver;
-    fs::directory_iterator entry(".", error), end;
+    const std::string prefix = folder == "." ? std::string() : folder + "/";  // the working folder's as today
+    fs::directory_iterator entry(folder, error), end;
     for (; !error && entry != end; entry.increment(error)) {
         std::string name = entry->path().filename().string();
         if (lowerCase(name) != STAGE_FILE_NAME) continue;
@@ -209,17 +213,40 @@ std::string findStageFile() {
         else if (size == 0)
             passed = "empty";
         if (!passed.empty()) {
-            passedOver.push_back(name + ": " + passed);
+            passedOver.push_back(prefix + name + ": " + passed);
             continue;
         }
         if (best.empty() || spellingRank(name) < spellingRank(best) ||
             (spellingRank(name) == spellingRank(best) && name < best))
             best = name;
     }
-    if (best.empty() && error) consoleNote("cannot read the current folder: " + error.message());
-    if (best.empty())
-        for (const std::string& why : passedOver) consoleNote(why);
-    return best;
+    // A folder that is not there is only one place fewer; one that cannot be read is told.
+    if (best.empty() && error && error != std::errc::no_such_file_or_directory)
+        passedOver.push_back("cannot read the folder " + (folder == "." ? std::string("of the game") : folder) + ": " +
+                             error.message());
+    return best.empty() ? best : prefix + best;
+}
+
+}  // namespace
+
+std::string findStageFile() {
+    std::vector<std::string> passedOver;
+    std::vector<std::string> folders = dataFolders();
+    for (const std::string& folder : folders)
+        if (std::string found = stageFileIn(folder, passedOver); !found.empty()) return found;
+    // One line for what was passed over, the folders tried on the last. Where no folder
+    // but the working one is there at all, nothing was installed: the screen says it all.
+    std::string tried;
+    bool installed = folders.size() == 1 && folders[0] != ".";  // --data
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        tried += (tried.empty() ? "" : ", ") + folder;
+        installed = installed || (folder != "." && std::filesystem::is_directory(folder, error));
+    }
+    for (std::size_t i = 0; i + 1 < passedOver.size(); ++i) consoleNote(passedOver[i]);
+    if (!passedOver.empty()) consoleNote(passedOver.back() + "; looked in " + tried);
+    else if (installed) consoleNote("no KORVAX.MAP in " + tried);
+    return std::string();
 }
 
 void openStageFile() {

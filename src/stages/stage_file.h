@@ -80,12 +80,13 @@ int stageTile(char character, int fullE);
 // Fills the play area of the Board from a 7000-character stage, row by row.
 void decodeStage(std::string_view stage, int fullE);
 
-// The stage file in the current directory, spelt in any case; "" when there is no
-// regular file of that name with a length above 0, and then a note says what was
-// passed over. Only looks: creates nothing.
+// The stage file of the first of dataFolders() that has one, spelt in any case there
+// (a bare name in the working folder, a path elsewhere); "" when none has a regular
+// file of that name with a length above 0, and then notes say what was passed over and
+// which folders were tried. Only looks: creates nothing.
 std::string findStageFile();
 
-// Finds KORVAX.MAP in the working folder (any case), reads stageCount from its first
+// Finds KORVAX.MAP as findStageFile does, reads stageCount from its first
 // line and sets selectedStage to 1, keeping the file open for loadStage. Without the
 // file, or with an empty one, the message is shown and the program ends with status 1.
 // Never creates or removes a file.

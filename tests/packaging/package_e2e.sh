@@ -25,8 +25,7 @@ for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x$siz
 for file in "${expected[@]}"; do [ -s "$usr/$file" ] || fail "the install lacks $file"; done
 [ "$(ls "$usr/share/zandrovia/stages" | wc -l)" -eq "$(ls "$ZANDROVIA_SOURCE_DIR"/data/stages/*.grid | wc -l)" ] ||
     fail "not every stage source is installed"
-grep -qx 'Path=/usr/share/zandrovia' "$usr/share/applications/zandrovia.desktop" ||
-    fail "the desktop entry does not start in the installed data folder"
+! grep -q '^Path=' "$usr"/share/applications/*.desktop || fail "a desktop entry still names a folder to start in"
 head -c 8 "$usr/share/icons/hicolor/16x16/apps/zandrovia.png" | cmp -s - <(printf '\x89PNG\r\n\x1a\n') ||
     fail "the icon is not a PNG file"
 
@@ -56,4 +55,25 @@ grep -q 'Paul Hardy' "$work/root/usr/share/doc/zandrovia/copyright" || fail "the
 printf 'key 1\nwait Start\nkey Enter\nwait STAGE SELECT\n' > "$work/select.script"
 (cd "$work/root/usr/share/zandrovia" && "$work/root/usr/bin/zandrovia" --headless --script "$work/select.script") \
     > "$work/run.txt" 2>&1 || fail "the packaged game did not reach the stage selection: $(cat "$work/run.txt")"
+
+# Started from an empty folder, the packaged game finds its stages through the data
+# folders, and --data plays a stage file of one's own; no file of the home is read.
+game="$work/root/usr/bin/zandrovia"
+mkdir "$work/empty" "$work/home" "$work/own"
+packaged() {
+    (cd "$work/empty" && env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+        XDG_DATA_DIRS="$work/root/usr/share" "$game" "$@")
+}
+packaged --headless --script "$work/select.script" > "$work/found.txt" 2>&1 ||
+    fail "from an empty folder the packaged game found no stages: $(cat "$work/found.txt")"
+"$work/root/usr/bin/zandrovia-stage" unpack "$work/root/usr/share/zandrovia/KORVAX.MAP" 2 > "$work/own/only.grid"
+"$work/root/usr/bin/zandrovia-stage" pack "$work/own/only.grid" > "$work/own/KORVAX.MAP"
+printf 'key 1\nwait Start\nkey Enter\nwait STAGE SELECT\nscreen\nkey Enter\nwait HOW MANY PLAYERS\nkey 2\nrun 3\nscreen\n' \
+    > "$work/own.script"
+packaged --data "$work/own" --headless --seed 1 --script "$work/own.script" > "$work/own.txt" 2>&1 ||
+    fail "--data did not play the stage file given: $(cat "$work/own.txt")"
+(cd "$work/own" && env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" "$game" --headless --seed 1 \
+    --script "$work/own.script") > "$work/own_here.txt" 2>&1
+cmp -s "$work/own.txt" "$work/own_here.txt" || fail "--data DIR plays otherwise than the same file in the working folder"
+[ "$("$game" --version)" = "zandrovia $version" ] || fail "--version says '$("$game" --version)', the package $version"
 echo "package: $(basename "$deb"), $(wc -l < "$work/lintian.txt") lintian lines, none an error"

@@ -248,6 +248,13 @@ std::string takeFileName(const char* option, const char* text, std::string& into
 std::string takeNumber(const char* option, const char* text, double& into);
 bool optionGiven(const char* name);     // --NAME was on the command line (launch/)
 
+// Where the program stands (install.cpp).
+extern const char* const PROGRAM_VERSION;   // CMake's project version
+extern std::string dataOption;              // --data DIR: the one folder of the game's data
+extern std::string shotsOption;             // --shots DIR: where PrintScreen saves
+std::string configFolder();                 // $XDG_CONFIG_HOME/zandrovia, "" with no home at all
+std::string picturesFolder();               // --shots, or $XDG_PICTURES_DIR/zandrovia, ~/Pictures/zandrovia
+
 // Writes the WAV file if asked, closes the backend and exits.
 [[noreturn]] void closeConsole(int status);
 extern bool endedByGame;    // set by endProgram: the game ended itself, its last screen is its last word

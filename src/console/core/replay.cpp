@@ -27,10 +27,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef ZANDROVIA_VERSION
-#define ZANDROVIA_VERSION "unknown"
-#endif
-
 namespace zandrovia {
 
 namespace {
@@ -233,8 +229,8 @@ void openReplays() {
     if (!options.record.empty()) {
         recordFile = openRecordingFile(options.record);
         StageFacts stage = currentStage();
-        recordHeader.program = ZANDROVIA_VERSION;
-        recordHeader.stageName = stage.name;
+        recordHeader.program = PROGRAM_VERSION;
+        recordHeader.stageName = std::filesystem::path(stage.name).filename().string();  // one word, wherever it lay
         recordHeader.stageFingerprint = stage.fingerprint;
         eachSetting(recordHeader, [](auto& recorded, const auto& live) { recorded = live; });  // as settingsInUse
     }

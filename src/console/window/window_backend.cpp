@@ -22,11 +22,11 @@ const OptionRow WINDOW_OPTIONS[] = {
      .take = [](const char*) {
          options.window = true;
          return std::string();
-     }},
+     }, .inSettings = true},
     {.name = "nine-dot", .help = "with --window: the 9-dot character cell (720 x 400)", .take = [](const char*) {
          options.nineDot = true;
          return std::string();
-     }},
+     }, .inSettings = true},
 };
 
 }  // namespace
@@ -73,6 +73,8 @@ WindowKeys keys;
 // A software renderer keeps the window's pixels from one present to the next, so only
 // what changed is copied there; any other may hand back a buffer of old frames.
 bool keepsPixels = false;
+constexpr Uint32 TITLE_NOTE_MS = 4000;        // where a picture went stays in the title this long
+Uint32 titleRestoreAt = 0;                    // 0: the title is the game's own
 
 ScreenModel shown;                            // the display model last presented
 bool shownValid = false;
@@ -184,12 +186,20 @@ void savePicture() {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string path = std::string("zandrovia-") + stamp + ".png";
-    for (int n = 2; std::filesystem::exists(path); ++n) path = std::string("zandrovia-") + stamp + "-" + std::to_string(n) + ".png";
+    const std::string folder = picturesFolder();
+    const std::string base = (folder == "." ? std::string() : folder + "/") + "zandrovia-" + stamp;
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);  // ~/Pictures/zandrovia the first time
+    std::string path = base + ".png";
+    for (int n = 2; std::filesystem::exists(path); ++n) path = base + "-" + std::to_string(n) + ".png";
     std::string error;
-    if (saveScreenPicture(path, error)) std::printf("zandrovia: screen saved as %s\n", path.c_str());
+    const bool saved = saveScreenPicture(path, error);
+    if (saved) std::printf("zandrovia: screen saved as %s\n", path.c_str());
     else std::fprintf(stderr, "zandrovia: %s\n", error.c_str());
     std::fflush(stdout);
+    // Said in the title for a moment: a window started from a menu has no terminal.
+    SDL_SetWindowTitle(window, (options.title + (saved ? " - saved " + path : " - " + error)).c_str());
+    titleRestoreAt = SDL_GetTicks() + TITLE_NOTE_MS;
 }
 
 void toggleFullScreen() {
@@ -239,6 +249,10 @@ void handleEvent(const SDL_Event& event) {
 
 // Handles the events there are; false when there were none.
 bool windowPump() {
+    if (titleRestoreAt && SDL_TICKS_PASSED(SDL_GetTicks(), titleRestoreAt)) {
+        SDL_SetWindowTitle(window, options.title.c_str());
+        titleRestoreAt = 0;
+    }
     SDL_Event event;
     bool any = false;
     while (SDL_PollEvent(&event)) {

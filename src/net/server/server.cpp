@@ -8,6 +8,7 @@
 // A connection: [TLS handshake] -> HTTP request -> either a file of the web build or
 // the WebSocket upgrade -> HELLO (version) -> a seat in the room -> keys up, screens down.
 // Whatever goes wrong with one connection closes that connection only, with a reason.
+#include "console/core/core.h"
 #include "console/core/messages.h"
 #include "net/common/beast.h"
 #include "net/common/net.h"
@@ -438,8 +439,9 @@ std::vector<std::string> roomPlayOptions() {
     for (int p = 1; p <= SEATS; ++p)
         if (options.computer[p] >= 1 && options.computer[p] <= 4)
             list += (list.empty() ? "" : ",") + std::to_string(p) + ":" + LEVEL_NAMES[options.computer[p]];
-    std::vector<std::string> out;
-    if (!list.empty()) out = {"--computer", list};
+    std::vector<std::string> out = {"--no-config"};  // a room plays as the server says, not as a file at home
+    if (!dataOption.empty()) out.insert(out.end(), {"--data", dataOption});
+    if (!list.empty()) out.insert(out.end(), {"--computer", list});
     constexpr int NORMAL = 2;  // the room's own default
     if (options.level >= 1 && options.level <= 3 && options.level != NORMAL)
         out.insert(out.end(), {"--level", LEVEL_NAMES[options.level]});
@@ -1055,9 +1057,21 @@ void runServer() {
         std::exit(2);
     }
     if (netOptions.web.empty()) {
-        std::error_code ec;
-        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (!ec) loadWebFiles(exe.parent_path().parent_path() / "web");
+        // The page is found as the game finds its data: the first web/ with an index.
+        std::vector<std::string> tried;
+        for (const std::string& folder : dataFolders()) {
+            std::error_code ec;
+            tried.push_back(folder + "/web");
+            if (std::filesystem::is_regular_file(folder + "/web/index.html", ec)) {
+                loadWebFiles(folder + "/web");
+                break;
+            }
+        }
+        if (webFiles.empty()) {
+            std::string list;
+            for (const std::string& folder : tried) list += (list.empty() ? "" : ", ") + folder;
+            log("no page to serve (looked in %s); --web DIR names one", list.c_str());
+        }
     } else {
         loadWebFiles(netOptions.web);
     }
@@ -1069,7 +1083,8 @@ void runServer() {
     std::string host = where.host;
     if (local.address().is_v6() && host.find(':') != std::string::npos) host = "[" + host + "]";
     advertised = std::string(tls ? "wss://" : "ws://") + host + ":" + std::to_string(local.port());
-    log("serving rooms on %s; a new room: zandrovia --join %s/new", advertised.c_str(), advertised.c_str());
+    log("zandrovia %s serving rooms on %s; a new room: zandrovia --join %s/new", PROGRAM_VERSION, advertised.c_str(),
+        advertised.c_str());
     if (recordDir >= 0) log("every room records into %s", recordDirName.c_str());
     if (webFiles.count("index.html")) {  // the page joins the room its address names after the #
         std::string page = std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(local.port());

@@ -65,7 +65,7 @@ if [ "${1:-}" = inside ]; then
     run_window() {
         local folder=$1 picture=$2; shift 2
         mkdir -p "$folder" && cd "$folder" || exit 1
-        "$ZANDROVIA" --window "$@" > out.txt 2> err.txt &
+        "$ZANDROVIA" --window --shots . "$@" > out.txt 2> err.txt &
         local pid=$!
         game=$pid
         local wid
