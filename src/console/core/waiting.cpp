@@ -6,10 +6,6 @@
 
 #include <algorithm>
 
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
-
 namespace zandrovia {
 
 namespace {
@@ -26,8 +22,7 @@ constexpr double LONG_IDLE_AFTER = 1.0;     // ... this long: a key still ends t
 constexpr double SLEEP_AFTER = 3.0;
 constexpr double LONGEST_SLEEP = 0.1;
 constexpr double AFTER_TICK = 0.0005;       // a sleep for the clock ends this far past the tick
-constexpr double SPIN = 0.00005;            // a real clock's last stretch of a music wait is spun for accuracy
-constexpr unsigned long TIMER_SLACK_NS = 1000;  // ... after a sleep that ends this close to its moment
+constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
 constexpr double ALMOST_OVER = 1e-6;        // a music wait with less left is over (its sums leave an ulp or two)
 
 WaitKind kind = WaitKind::Poll;
@@ -43,17 +38,6 @@ double nextTick = 0;            // backend time of the clock's next tick after t
 bool showing() { return backend->present != nullptr; }
 bool virtualClock() { return backend->pollStep > 0; }
 bool spinsMusic() { return !virtualClock() && !backend->preciseWait; }
-
-// Linux lets a sleep end up to 50 us late by default, so that timers can be batched; a
-// music wait that ends within a microsecond or two of its moment needs to spin only a
-// sliver of its last stretch, which keeps a screen paced by music cheap to wait on.
-void sharpenTimers() {
-#ifdef __linux__
-    static bool sharpened = false;
-    if (!sharpened) ::prctl(PR_SET_TIMERSLACK, TIMER_SLACK_NS, 0, 0, 0);
-    sharpened = true;
-#endif
-}
 
 void present(double now) {
     nextRefresh = now + FRAME;
@@ -153,7 +137,6 @@ void idleWait() {
 void waitUntil(double t) {
     endRound();
     const bool spin = spinsMusic();
-    if (spin) sharpenTimers();
     for (;;) {
         if (t - backend->now() > ALMOST_OVER) refreshDisplay();
         const double now = backend->now();
