@@ -499,6 +499,8 @@ struct DirectRoom {
     bool inMatch = false;
     std::deque<std::pair<Clock::time_point, std::string>> keys;  // due, key text
     Pace pace;
+    const char* binary = ZANDROVIA_BINARY;
+    bool drive = true;  // false: it stays at its first screen
 
     bool start() {
         int pair[2];
@@ -507,7 +509,7 @@ struct DirectRoom {
         if (pid == 0) {
             ::dup2(pair[1], 3);
             if (::chdir(ZANDROVIA_SOURCE_DIR "/data") != 0) ::_exit(127);
-            ::execl(ZANDROVIA_BINARY, "zandrovia", "--room", "3", nullptr);
+            ::execl(binary, "zandrovia", "--room", "3", nullptr);
             ::_exit(127);
         }
         ::close(pair[1]);
@@ -539,7 +541,7 @@ struct DirectRoom {
             if (type != MSG_SCREEN) continue;
             std::string error;
             applyScreen(message, mirror, error);
-            if (step < MENU_STEP_COUNT && shows(mirror, MENU_STEPS[step].text)) {
+            if (drive && step < MENU_STEP_COUNT && shows(mirror, MENU_STEPS[step].text)) {
                 auto due = now;
                 for (const auto& key : MENU_STEPS[step].keys) keys.push_back({due += KEY_GAP, key});
                 if (++step == MENU_STEP_COUNT) inMatch = true;
@@ -599,6 +601,69 @@ void RoomPacing(benchmark::State& state) {
     }
 }
 
+// What every thread of a process has taken so far: seconds run (schedstat, in
+// nanoseconds, finer than the clock ticks of stat) and context switches, each of which
+// followed a wake-up.
+struct ThreadTotals {
+    double seconds = 0;
+    long switches = 0;
+};
+
+ThreadTotals threadTotals(pid_t pid) {
+    ThreadTotals totals;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ns = 0;
+        if (schedstat >> ns) totals.seconds += ns / 1e9;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos) totals.switches += std::stol(line.substr(line.find(':') + 1));
+    }
+    return totals;
+}
+
+// A room whose game waits at its first screen (the language choice) for a key that does
+// not come: CPU and wake-ups over 10 s once it has stood still for 4 s, beside a room of
+// the build ZANDROVIA_BASELINE names, if any, at the same time.
+void IdleRoom(benchmark::State& state) {
+    const char* baseline = std::getenv("ZANDROVIA_BASELINE");
+    for (auto _ : state) {
+        std::vector<DirectRoom> rooms(baseline && *baseline ? 2 : 1);
+        if (rooms.size() > 1) rooms[1].binary = baseline;
+        for (auto& room : rooms) {
+            room.drive = false;
+            if (!room.start()) return state.SkipWithError("no socket pair");
+        }
+        std::vector<ThreadTotals> before(rooms.size());
+        const auto start = Clock::now();
+        Clock::time_point from{};
+        std::vector<pollfd> fds(rooms.size());
+        for (auto now = start; now - start < 14s; now = Clock::now()) {
+            if (from == Clock::time_point{} && now - start >= 4s) {
+                from = now;
+                for (std::size_t i = 0; i < rooms.size(); ++i) before[i] = threadTotals(rooms[i].pid);
+            }
+            for (std::size_t i = 0; i < rooms.size(); ++i) fds[i] = {rooms[i].fd, POLLIN, 0};
+            ::poll(fds.data(), fds.size(), 100);
+            for (std::size_t i = 0; i < rooms.size(); ++i)
+                if (fds[i].revents & POLLIN) rooms[i].read(Clock::now(), false);
+        }
+        const double seconds = ms(Clock::now() - from) / 1000;
+        const char* names[] = {"", "before_"};
+        std::vector<double> cpu(rooms.size());
+        for (std::size_t i = 0; i < rooms.size(); ++i) {
+            if (!shows(rooms[i].mirror, MENU_STEPS[0].text)) return state.SkipWithError("a room did not show its first screen");
+            const ThreadTotals after = threadTotals(rooms[i].pid);
+            cpu[i] = 100 * (after.seconds - before[i].seconds) / seconds;
+            state.counters[std::string(names[i]) + "room_cpu_percent"] = cpu[i];
+            state.counters[std::string(names[i]) + "room_wakeups_per_s"] = double(after.switches - before[i].switches) / seconds;
+        }
+        if (rooms.size() > 1 && cpu[1] > 0) state.counters["cpu_ratio"] = cpu[0] / cpu[1];
+        for (auto& room : rooms) room.stop();
+    }
+}
+
 // 1, 2, 4 ... 256 rooms, or the counts NET_BENCH_ROOMS lists.
 void roomCounts(benchmark::internal::Benchmark* b) {
     if (const char* list = std::getenv("NET_BENCH_ROOMS")) {
@@ -614,6 +679,7 @@ BENCHMARK(KeyToScreenLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealT
 BENCHMARK(BytesPerPass)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(RoomPacing)->Apply(roomCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(RoomsOfFour)->Apply(roomCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(IdleRoom)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zandrovia

@@ -31,15 +31,26 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// User and system CPU seconds, and context switches, of a process so far.
+// User and system CPU seconds, and context switches, of a process so far: of the game's
+// own thread, and of the threads SDL starts beside it (audio, X events), apart.
 struct Usage {
     double cpu = -1;
     long switches = 0;
+    long otherSwitches = 0;
 };
+
+long switchesOf(const std::string& task) {
+    long total = 0;
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+    return total;
+}
 
 Usage usageOf(pid_t pid) {
     Usage u;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string folder = "/proc/" + std::to_string(pid);
+    std::ifstream stat(folder + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::size_t close = text.rfind(')');
     if (close == std::string::npos) return u;
@@ -49,9 +60,11 @@ Usage usageOf(pid_t pid) {
     for (int i = 3; i <= 15 && fields >> field; ++i)
         if (i == 14 || i == 15) ticks += std::stod(field);
     u.cpu = ticks / double(::sysconf(_SC_CLK_TCK));
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.find("ctxt_switches:") != std::string::npos) u.switches += std::stol(line.substr(line.find(':') + 1));
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(folder + "/task", error)) {
+        const long n = switchesOf(task.path().string());
+        (task.path().filename() == std::to_string(pid) ? u.switches : u.otherSwitches) += n;
+    }
     return u;
 }
 
@@ -145,22 +158,24 @@ struct Game {
 };
 
 struct Measure {
-    double cpuPercent = -1, wakeups = 0;
+    double cpuPercent = -1, wakeups = 0, otherWakeups = 0;  // the game's thread, SDL's threads
 };
 
 Measure measure(const std::string& binary, Screen where) {
     Game game;
     if (!game.start(binary, where) || !game.reach(where)) return {};
-    // The logo's maker line runs through its colours for a few seconds only.
+    // The logo's maker line runs through its colours for a few seconds only; a screen
+    // that stands still sleeps once nothing has happened on it for 3 s.
     const double seconds = where == LOGO ? 2.5 : 10;
-    std::this_thread::sleep_for(where == LOGO ? 200ms : 1000ms);
+    std::this_thread::sleep_for(where == LOGO ? 200ms : where == MATCH_OF_FOUR_COMPUTERS ? 1000ms : 4000ms);
     const Usage before = usageOf(game.pid);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const Usage after = usageOf(game.pid);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (before.cpu < 0 || after.cpu < 0) return {};
-    return {100 * (after.cpu - before.cpu) / wall, double(after.switches - before.switches) / wall};
+    return {100 * (after.cpu - before.cpu) / wall, double(after.switches - before.switches) / wall,
+            double(after.otherSwitches - before.otherSwitches) / wall};
 }
 
 void windowCpu(benchmark::State& state) {
@@ -172,11 +187,13 @@ void windowCpu(benchmark::State& state) {
         if (now.cpuPercent < 0) return state.SkipWithError("this build did not reach the screen");
         state.counters["cpu_percent"] = now.cpuPercent;
         state.counters["wakeups_per_s"] = now.wakeups;
+        state.counters["sdl_wakeups_per_s"] = now.otherWakeups;
         if (!baseline || !*baseline) continue;
         const Measure before = measure(baseline, where);
         if (before.cpuPercent < 0) return state.SkipWithError("the baseline did not reach the screen");
         state.counters["before_cpu_percent"] = before.cpuPercent;
         state.counters["before_wakeups_per_s"] = before.wakeups;
+        state.counters["before_sdl_wakeups_per_s"] = before.otherWakeups;
         state.counters["cpu_ratio"] = before.cpuPercent > 0 ? now.cpuPercent / before.cpuPercent : 0;
         state.counters["wakeups_ratio"] = before.wakeups > 0 ? now.wakeups / before.wakeups : 0;
     }

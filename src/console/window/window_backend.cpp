@@ -269,13 +269,16 @@ bool windowPump() {
 // keeps blinking through long music and idle screens.
 void windowWait(double until) {
     if (windowPump()) return;
+    // An idle screen's wait may end a millisecond late: one wake-up, not two.
+    const bool exact = waitKind() != WaitKind::Idle;
     for (;;) {
         double now = windowNow();
         if (now >= until) return;
         double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
         double left = next - now;
-        if (left > SLEEP_SLACK) {
-            if (SDL_WaitEventTimeout(nullptr, int((left - SLEEP_SLACK / 2) * 1000)) && windowPump()) return;
+        if (!exact || left > SLEEP_SLACK) {
+            const int ms = exact ? int((left - SLEEP_SLACK / 2) * 1000) : int(std::ceil(left * 1000));
+            if (SDL_WaitEventTimeout(nullptr, ms) && windowPump()) return;
         } else {
             std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)));
         }
