@@ -16,6 +16,31 @@
 #include "stages/stage_file.h"
 #include "stages/stage_select.h"
 
+namespace zandrovia {
+
+// A gamepad steers its player with the player's own keys while a match runs; in the
+// menus and prompts any pad is the arrows, Enter and Esc, and on the first screen its
+// Left and Right choose the language. In a match Start asks to leave, and at that
+// question Back says yes and B no.
+std::string padKey(int player, int action) {
+    if (language == 0) return action == PAD_LEFT ? "1" : action == PAD_RIGHT ? "2" : "";
+    if (matchRunning) {
+        if (action <= PAD_FIRE) return player >= 1 ? keyBinding[player][action] : "";
+        return action == PAD_START ? std::string(1, KEY_ESC) : action == PAD_BACK ? "Y" : "N";
+    }
+    switch (action) {
+        case PAD_UP: return extendedKey(SCAN_UP);
+        case PAD_RIGHT: return extendedKey(SCAN_RIGHT);
+        case PAD_DOWN: return extendedKey(SCAN_DOWN);
+        case PAD_LEFT: return extendedKey(SCAN_LEFT);
+        case PAD_FIRE:
+        case PAD_START: return std::string(1, KEY_ENTER);
+        default: return std::string(1, KEY_ESC);
+    }
+}
+
+}  // namespace zandrovia
+
 int main(int argc, char** argv) {
     using namespace zandrovia;
     openConsole(argc, argv,
@@ -24,6 +49,7 @@ int main(int argc, char** argv) {
                  .stageFile = findStageFile,
                  .seatKey = seatKey,  // an online room: each player reaches only their own keys
                  .seatIsComputer = seatIsComputer,
+                 .padKey = padKey,  // gamepads press their player's keys in a match, the menu keys elsewhere
                  .options = COMPUTER_OPTIONS});
     startUp();
     playLogoIntro();
