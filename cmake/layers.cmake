@@ -21,7 +21,8 @@ function(zandrovia_layer name)
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${file})
   endforeach()
   if(NOT name STREQUAL "console_audio")
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/console/media/audio_sdl.cpp)
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/console/media/audio_sdl.cpp
+                             ${CMAKE_SOURCE_DIR}/src/console/media/pads_sdl.cpp)
   endif()
 
   set(dir ${ZANDROVIA_LAYER_DIR}/${name})

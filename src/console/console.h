@@ -106,7 +106,21 @@ struct GameInterface {
     // drop it; unset, only seat 1 plays.
     std::string (*seatKey)(int seat, const std::string& key) = nullptr;
     bool (*seatIsComputer)(int seat) = nullptr; // a room seats joiners only where a person plays
+    // The key a gamepad's control presses now: the pad steers player 1..4 (0: none), the
+    // control is a PAD_ action; "" presses nothing. Unset, pads do nothing.
+    std::string (*padKey)(int player, int action) = nullptr;
     std::span<const OptionRow> options = {};   // read with the kit's, listed in --help
+};
+
+// A gamepad's controls as padKey is asked about them: the first five in the order of
+// the players' bound keys.
+enum PadAction : int {
+    PAD_UP = 1, PAD_RIGHT, PAD_DOWN, PAD_LEFT,  // the d-pad and the left stick
+    PAD_FIRE,       // the south button (A, Cross) and the right trigger
+    PAD_EAST,       // B, Circle
+    PAD_START,
+    PAD_BACK,
+    PAD_ACTIONS = PAD_BACK
 };
 
 // Takes the game, reads the command line and opens the backend it asks for. Prints help

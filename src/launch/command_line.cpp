@@ -76,6 +76,12 @@ const OptionRow OPTIONS[] = {
      .take = [](const char*) { return std::string(); }},
     {.name = "shots", .value = "DIR", .help = "window: PrintScreen saves into DIR (default ~/Pictures/zandrovia)",
      .take = [](const char* value) { return takeFileName("shots", value, shotsOption); }},
+    {.name = "pads", .value = "on|off", .help = "gamepads steer players 1..4 in the order connected (default on)",
+     .take = [](const char* value) {
+         std::string text = value;
+         options.pads = text == "on";
+         return text == "on" || text == "off" ? std::string() : "--pads needs on or off, not '" + echo(value) + "'";
+     }},
     {.name = "wav", .value = "FILE", .help = "also write the speaker's output to FILE (mono, 16-bit, 44.1 kHz)",
      .take = [](const char* value) { return takeFileName("wav", value, options.wav); }},
     {.name = "seed", .value = "N", .help = "seed of the random generator, replacing the clock seed",

@@ -11,6 +11,7 @@
 #include "match/setup.h"
 #include "shell/fingerprint.h"
 #include "shell/logo_intro.h"
+#include "shell/pad_keys.h"
 #include "shell/seat_keys.h"
 #include "shell/startup.h"
 #include "shell/title_menu.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
                  .stageFile = findStageFile,
                  .seatKey = seatKey,  // an online room: each player reaches only their own keys
                  .seatIsComputer = seatIsComputer,
+                 .padKey = padKey,  // gamepads press their player's keys in a match, the menu keys elsewhere
                  .options = gameOptions});
     startUp();
     playLogoIntro();

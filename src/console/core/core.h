@@ -220,6 +220,7 @@ struct Options {
     bool headless = false;          // the rows of the backends set these ...
     bool window = false;
     bool mute = false;
+    bool pads = true;               // --pads off: gamepads are left alone
     bool nineDot = false;           // window: the 9-dot character cell
     std::string script;             // --script FILE
     std::string wav;                // --wav FILE

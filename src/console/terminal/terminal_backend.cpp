@@ -10,6 +10,7 @@
 // first is still waiting, restores the terminal from inside the handler.
 #include "console/core/key_repeat.h"
 #include "console/media/audio.h"
+#include "console/media/pads.h"
 #include "console/terminal/terminal.h"
 
 #include <cerrno>
@@ -386,6 +387,7 @@ bool waitForInput(double seconds) {
         double untilEsc = decoder.deadline() - clockNow();
         if (untilEsc < seconds) seconds = untilEsc < 0 ? 0 : untilEsc;
     }
+    if (padsConnected() && seconds > PAD_POLL_INTERVAL) seconds = PAD_POLL_INTERVAL;  // pads have no file to wait on
     pollfd p[2] = {{IN, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     timespec timeout{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
     return ::ppoll(p, 2, &timeout, nullptr) != 0;
@@ -451,6 +453,7 @@ bool terminalOpen() {
     installSignals();
     std::atexit([] { leaveTerminal(); });  // a way out that bypassed close
     if (!options.mute) openAudio(terminalNow);  // before the screen is the game's, whatever it prints
+    openPads(terminalNow);
     enterTerminal();
     return true;
 }
@@ -472,7 +475,7 @@ void terminalPresent(const ScreenModel& display) {
 // sleep to its own deadline.
 void terminalWait(double until) {
     checkSignals();
-    bool gotKeys = readInput();
+    bool gotKeys = pollPads() | readInput();
     checkSignals();
     if (gotKeys) return;
     double seconds = until - terminalNow();
@@ -492,6 +495,7 @@ int terminalClose(int status) {
     bool shown = terminalChanged;
     leaveTerminal();
     if (shown && endedByGame) writeAll(screenAsText(screen));
+    closePads();
     closeAudio();
     return status;
 }

@@ -38,6 +38,7 @@ const OptionRow WINDOW_OPTIONS[] = {
 #include "console/media/audio.h"
 #include "console/media/glyphs.h"
 #include "console/media/icon.h"
+#include "console/media/pads.h"
 #include "console/media/picture.h"
 #include "console/window/window_frame.h"
 #include "console/window/window_keys.h"
@@ -243,7 +244,7 @@ void handleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN: applyKeyChanges(keyDownChanges(keys, event.key)); break;
         case SDL_KEYUP: applyKeyChanges(keyUpChanges(keys, event.key)); break;
         case SDL_TEXTINPUT: applyKeyChanges(textChanges(keys, event.text.text)); break;
-        default: break;
+        default: padEvent(event); break;
     }
 }
 
@@ -268,7 +269,7 @@ bool windowPump() {
 // event ends the wait. It wakes at every blink change as well, so that the cursor
 // keeps blinking through long music and idle screens.
 void windowWait(double until) {
-    if (windowPump()) return;
+    if (pollPads() | windowPump()) return;
     // An idle screen's wait may end a millisecond late: one wake-up, not two.
     const bool exact = waitKind() != WaitKind::Idle;
     for (;;) {
@@ -389,11 +390,13 @@ bool windowOpen() {
     SDL_StartTextInput();
     started = Clock::now();
     if (!options.mute) openAudio(windowNow);
+    openPads(windowNow);
     windowPresent(nextDisplay());
     return true;
 }
 
 int windowClose(int status) {
+    closePads();
     closeAudio();
     if (fittedTexture) SDL_DestroyTexture(fittedTexture);
     if (renderer) SDL_DestroyRenderer(renderer);

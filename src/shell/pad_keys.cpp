@@ -1,0 +1,30 @@
+// A gamepad steers its player with the player's own keys while a match runs; in the
+// menus and prompts any pad is the arrows, Enter and Esc, and on the first screen its
+// Left and Right choose the language. In a match Start asks to leave, and at that
+// question Back says yes and B no.
+#include "shell/pad_keys.h"
+
+#include "console/console.h"
+#include "match/state.h"
+#include "shell/seat_keys.h"
+
+namespace zandrovia {
+
+std::string padKey(int player, int control) {
+    if (language == 0) return control == PAD_LEFT ? "1" : control == PAD_RIGHT ? "2" : "";
+    if (matchRunning) {
+        if (control <= PAD_FIRE) return player >= 1 ? keyBinding[player][control] : "";
+        return control == PAD_START ? std::string(1, KEY_ESC) : control == PAD_BACK ? "Y" : "N";
+    }
+    switch (control) {
+        case PAD_UP: return extendedKey(SCAN_UP);
+        case PAD_RIGHT: return extendedKey(SCAN_RIGHT);
+        case PAD_DOWN: return extendedKey(SCAN_DOWN);
+        case PAD_LEFT: return extendedKey(SCAN_LEFT);
+        case PAD_FIRE:
+        case PAD_START: return std::string(1, KEY_ENTER);
+        default: return std::string(1, KEY_ESC);
+    }
+}
+
+}  // namespace zandrovia
