@@ -96,6 +96,8 @@ struct GameInterface {
     // drop it; unset, only seat 1 plays.
     std::string (*seatKey)(int seat, const std::string& key) = nullptr;
     bool (*seatIsComputer)(int seat) = nullptr; // a room seats joiners only where a person plays
+    std::string (*padKey)(int player, int action) = nullptr;  // the key player 1..4's action 1..5 (up, right, down, left, fire) is bound to
+    bool (*padsSteerPlayers)() = nullptr;  // a match runs: pads press their players' keys; otherwise they drive the menus
     std::span<const OptionRow> options = {};   // read with the kit's, listed in --help
 };
 

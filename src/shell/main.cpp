@@ -24,6 +24,11 @@ int main(int argc, char** argv) {
                  .stageFile = findStageFile,
                  .seatKey = seatKey,  // an online room: each player reaches only their own keys
                  .seatIsComputer = seatIsComputer,
+                 .padKey = [](int player, int action) {
+                     return player >= 1 && player <= MAX_PLAYERS && action >= 1 && action <= ACTIONS
+                                ? keyBinding[player][action] : std::string();
+                 },
+                 .padsSteerPlayers = [] { return matchRunning; },
                  .options = COMPUTER_OPTIONS});
     startUp();
     playLogoIntro();

@@ -76,4 +76,20 @@ std::string browserKeyText(const BrowserKeyEvent& event) {
     return characterKey(event.key);
 }
 
+std::string padKeyText(int player, std::string_view control, const GameInterface& game) {
+    static constexpr std::string_view CONTROLS[] = {"Up", "Right", "Down", "Left", "Fire"};  // actions 1..5
+    static const std::string ARROWS[] = {extendedKey(SCAN_UP), extendedKey(SCAN_RIGHT), extendedKey(SCAN_DOWN),
+                                         extendedKey(SCAN_LEFT)};
+    if (control == "Esc") return std::string(1, KEY_ESC);
+    int action = 0;
+    for (int a = 1; a <= 5; ++a)
+        if (control == CONTROLS[a - 1]) action = a;
+    if (game.padsSteerPlayers && game.padsSteerPlayers())
+        return action && game.padKey ? game.padKey(player, action) : std::string();
+    if (control == "Enter" || action == 5) return std::string(1, KEY_ENTER);
+    if (!action) return {};
+    if (game.padKey && game.padKey(1, 1).empty()) return action == 4 ? "1" : action == 2 ? "2" : "";
+    return ARROWS[action - 1];
+}
+
 }  // namespace zandrovia
