@@ -74,17 +74,26 @@ void showMatchIntro() {
     playGo();
 }
 
+namespace {
+bool questionStands = false;  // askToLeave is waiting for Y or N
+}
+
+bool askingToLeave() { return questionStands; }
+
 bool askToLeave() {
     int colour = 1;
+    questionStands = true;
     for (;;) {
         showExitPrompt(colour);
         playMusic(CUE_EXIT_PROMPT_STEP);
         std::string key = upperCase(pollKey());
         if (isYes(key)) {
+            questionStands = false;
             closeMatchScreen();
             return true;
         }
         if (key == "N") {
+            questionStands = false;
             clearExitPrompt();
             return false;
         }

@@ -20,6 +20,7 @@ void showMatchIntro();
 // Flashes the exit prompt until Y, S or N: true for Y or S, with the match screen closed;
 // false for N, with the prompt taken away. Other keys are swallowed.
 bool askToLeave();
+bool askingToLeave();                   // the exit question stands, waiting for its answer
 
 // The close of a won match: 370 steps in which the frames shut over the windows, the
 // winner text keeps flashing and keys are thrown away; then closeMatchScreen().

@@ -6,6 +6,8 @@
 //   page_canvas.js      the screen: its size in device pixels, frames drawn on it; full screen
 //   page_keys.js        presses and releases kept for the game, in order; page keys (F11, Alt+Enter)
 //   page_sleep.js       the game's waits, exact to a fraction of a millisecond
+//   page_pads.js        gamepads, read at every display refresh, as players' pads
+//   page_touch.js       the on-screen pads of a touch screen, for one player or two
 //   page_sound.js       the speaker in an audio worklet (speaker_worklet.js, speaker.wasm)
 //   page_stages.js      the bundled KORVAX.MAP, or one dropped on the page or picked
 //   page_recordings.js  every run recorded, saved on request; a recording played back in a fresh page
@@ -14,6 +16,8 @@
 import { say, passed, wantsText, screenText } from './page_probe.js';
 import { canvasSize, frame, layout } from './page_canvas.js';
 import { takeKey } from './page_keys.js';
+import './page_pads.js';
+import './page_touch.js';
 import { sleep } from './page_sleep.js';
 import { playNote, showSound } from './page_sound.js';
 import { joinArguments, joining, joined, left } from './page_join.js';

@@ -17,12 +17,25 @@ const fullButton = document.getElementById('full');
 
 export function canvasSize() { return [canvas.width, canvas.height]; }
 
+// The room the on-screen pads take (page_touch.js) in CSS pixels: beside the canvas on a
+// screen wider than tall, below it otherwise.
+function padsRoom() {
+  if (!document.body.classList.contains('touch')) return [0, 0];
+  const left = document.getElementById('pad-left'), right = document.getElementById('pad-right');
+  if (document.documentElement.clientHeight > document.documentElement.clientWidth) return [0, Math.max(left.offsetHeight, right.offsetHeight) + 8];
+  return [left.offsetWidth + right.offsetWidth + 16, 0];
+}
+
 export function layout() {
   const ratio = window.devicePixelRatio || 1;
   const full = document.fullscreenElement === frameBox;
   const help = full ? 0 : document.getElementById('below').offsetHeight + 24;
-  const availableWidth = Math.max(64, (full ? window.innerWidth : window.innerWidth - 16) * ratio);
-  const availableHeight = Math.max(48, (window.innerHeight - help) * ratio);
+  const [padsWidth, padsHeight] = full ? [0, 0] : padsRoom();
+  // The layout viewport, not innerWidth: a phone zooms out to show a canvas wider than
+  // the screen, innerWidth grows with it and the canvas would keep its size.
+  const viewWidth = document.documentElement.clientWidth, viewHeight = document.documentElement.clientHeight;
+  const availableWidth = Math.max(64, (full ? viewWidth : viewWidth - 16 - padsWidth) * ratio);
+  const availableHeight = Math.max(48, (viewHeight - help - padsHeight) * ratio);
   let height = Math.floor(Math.min(availableHeight, availableWidth * 3 / 4));
   let width = Math.floor(full ? availableWidth : Math.min(availableWidth, Math.round(height * 4 / 3)));
   if (full) height = Math.floor(availableHeight);

@@ -4,13 +4,14 @@
 //   takeKey()       the oldest key kept, or undefined
 //   keyWaiting()    whether one is kept
 //   onKey(wake)     wake() at the next key kept (null: no longer)
+//   padControl(down, player, control, place)   a pad's control pressed or let go (page_pads.js, page_touch.js)
 import { probe } from './page_probe.js';
 import { toggleFullScreen } from './page_canvas.js';
-import { startSound } from './page_sound.js';
+import { startSound, resumeSound } from './page_sound.js';
 
 const keys = [];
 const KEY_LIMIT = 256;
-const KEY_DOWN = 0, KEY_UP = 1, KEYS_LOST = 2;   // as web_backend.cpp takes them
+const KEY_DOWN = 0, KEY_UP = 1, KEYS_LOST = 2, PAD_DOWN = 3, PAD_UP = 4;   // as web_backend.cpp takes them
 let keyWake = null;    // ends an idle sleep when a key comes
 
 function modifiers(event) {
@@ -48,6 +49,13 @@ function keep(event) {
   keys.push(event);
   if (keys.length > KEY_LIMIT) keys.shift();
   if (keyWake) keyWake();
+}
+
+// The backend makes the key of a control ("Up" ... "Fire", "Enter", "Esc") for the
+// player; place tells each held control apart, as event.code tells keys.
+export function padControl(down, player, control, place) {
+  if (down) { startSound(); resumeSound(); }
+  if (probe.ended === null) keep({ kind: down ? PAD_DOWN : PAD_UP, key: control, code: place, modifiers: player, at: performance.now() });
 }
 
 export function takeKey() { return keys.shift(); }

@@ -192,10 +192,12 @@ void drawPending(double until) {
 
 // Keys ------------------------------------------------------------------------
 
-enum { WEB_KEY_DOWN, WEB_KEY_UP, WEB_KEYS_LOST };
+// A pad's press and release name its control as key, its player as modifiers and a
+// place of its own ("pad2.Fire", "touch1.Up") as code.
+enum { WEB_KEY_DOWN, WEB_KEY_UP, WEB_KEYS_LOST, WEB_PAD_DOWN, WEB_PAD_UP };
 
 // The key text of every key held down, by its place: a release names the place, and may
-// name another character (Shift let go first).
+// name another character (Shift let go first), or a pad another key (the match began).
 std::vector<std::pair<std::string, std::string>> held;
 
 // Presses and releases go to the core's key repeat, at the moment the browser saw them.
@@ -209,12 +211,13 @@ bool webPump() {
         any = true;
         const double when = std::clamp(at - origin, 0.0, webNow());
         auto place = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == code; });
-        if (kind == WEB_KEY_DOWN) {
-            std::string text = browserKeyText({key, code, modifiers});
+        if (kind == WEB_KEY_DOWN || kind == WEB_PAD_DOWN) {
+            std::string text = kind == WEB_KEY_DOWN ? browserKeyText({key, code, modifiers})
+                                                    : padKeyText(modifiers, key, theGame());
             if (text.empty() || place != held.end()) continue;
             pressKey(text, when);
             held.emplace_back(code, text);
-        } else if (kind == WEB_KEY_UP) {
+        } else if (kind == WEB_KEY_UP || kind == WEB_PAD_UP) {
             if (place == held.end()) continue;
             releaseKey(place->second, when);
             held.erase(place);

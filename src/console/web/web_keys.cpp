@@ -3,6 +3,8 @@
 
 #include "console/core/core.h"
 
+#include <utility>
+
 namespace zandrovia {
 
 namespace {
@@ -74,6 +76,16 @@ std::string browserKeyText(const BrowserKeyEvent& event) {
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     if (event.key.size() != length) return {};
     return characterKey(event.key);
+}
+
+std::string padKeyText(int player, std::string_view control, const GameInterface& game) {
+    // The page's names of a pad's controls; B and Back are its Esc, Start its Enter.
+    static constexpr std::pair<std::string_view, int> CONTROLS[] = {
+        {"Up", PAD_UP}, {"Right", PAD_RIGHT}, {"Down", PAD_DOWN}, {"Left", PAD_LEFT},
+        {"Fire", PAD_FIRE}, {"Esc", PAD_EAST}, {"Enter", PAD_START}};
+    for (const auto& [name, pad] : CONTROLS)
+        if (control == name) return game.padKey ? game.padKey(player, pad) : std::string();
+    return {};
 }
 
 }  // namespace zandrovia

@@ -10,7 +10,14 @@
 // key texts; Alt+letter the letter's extended key and Ctrl+letter its control code.
 // The keypad gives digits with Num Lock on and the arrow and editing keys with it off,
 // as the browser names them. Pure: it runs without a browser.
+//
+// A pad (a gamepad, or the page's on-screen pad) names its controls instead, and
+// padKeyText turns them into the key the game would have been given:
+//
+//   std::string key = padKeyText(player, "Fire", theGame());
 #pragma once
+
+#include "console/console.h"
 
 #include <string>
 #include <string_view>
@@ -28,5 +35,12 @@ struct BrowserKeyEvent {
 // The key text of a keydown the page passed on (repeats included), empty when the key
 // gives none (a modifier, a dead key).
 std::string browserKeyText(const BrowserKeyEvent& event);
+
+// The key text of a pad's control ("Up", "Right", "Down", "Left", "Fire", "Enter", "Esc")
+// for the pad of player 1..4. In a match the directions and Fire are that player's bound
+// keys and Enter is nothing; in the menus any pad gives the arrows, Enter for Fire and
+// Enter; before the game has set any keys (its first screen, which asks for a language
+// by number) Left is 1 and Right is 2. Esc is Esc everywhere. Empty: no key.
+std::string padKeyText(int player, std::string_view control, const GameInterface& game);
 
 }  // namespace zandrovia

@@ -4,8 +4,7 @@
 // held key repeating until it is let go, a whole flow from the menu through Help to Exit
 // with the network cut off, the browser's own keys kept for the game, the speaker making
 // samples after a key (in its worklet, and without worklets on the page's thread), stage
-// files dropped and picked going through the game's loader, the note on a phone-sized
-// screen; runs of the page saved through its button (mid-match and after Exit) that the
+// files dropped and picked going through the game's loader; runs of the page saved through its button (mid-match and after Exit) that the
 // native program replays, and recordings played back in the page: a native one to the
 // native final screen, one against another stage file, Esc ending one, a broken one.
 //
@@ -376,17 +375,6 @@ const checks = {
     await page.until('zandrovia.audio.sounding > 0', 'sounding samples from the speaker', 10);
     const state = await page.evaluate('zandrovia.audio.state');
     if (state !== 'script processor') throw new Error(`the speaker runs as ${state}`);
-  },
-
-  async 'a phone-sized screen says a keyboard is needed'(page, url) {
-    await page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
-    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true });
-    await page.send('Page.navigate', { url });
-    await page.until('document.readyState === "complete"', 'the page');
-    const shown = await page.evaluate('getComputedStyle(document.getElementById("phone")).display !== "none" && document.getElementById("phone").textContent');
-    if (!shown || !shown.includes('keyboard')) throw new Error('no note that a keyboard is needed');
-    await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
-    await page.send('Emulation.clearDeviceMetricsOverride');
   },
 };
 
