@@ -895,7 +895,9 @@ std::string hostProblem(const http::request<http::empty_body>& request, const Fo
         return "one Host, please";
     }
     if (via && !via->proto.empty()) secure = via->proto == "https";
-    if (!knownHost(host.host)) return "not a name of this server";
+    // A trusted proxy may have rewritten Host: then a page must come from the public address.
+    bool rewritten = via && via->host.empty() && !knownHost(host.host);
+    if (!rewritten && !knownHost(host.host)) return "not a name of this server";
     std::size_t origins = request.count(http::field::origin);
     if (origins == 0) return "";
     if (origins > 1) return "one Origin, please";
@@ -907,7 +909,7 @@ std::string hostProblem(const http::request<http::empty_body>& request, const Fo
     const char* defaultPort = scheme == "https" ? "443" : "80";
     if (from.port.empty()) from.port = defaultPort;
     if (host.port.empty()) host.port = secure ? "443" : "80";
-    if (from.host == host.host && from.port == host.port) return "";
+    if (!rewritten && from.host == host.host && from.port == host.port) return "";
     if (!publicScheme.empty() && scheme == publicScheme && from.host == publicHost.host &&
         from.port == (publicHost.port.empty() ? defaultPort : publicHost.port))
         return "";
@@ -1633,6 +1635,11 @@ void runServer() {
     };
     // Draining: the server stops once its rooms have ended, or --drain has passed.
     std::function<void()> drainWatch = [&] {
+        for (auto rooms_ = rooms; auto& [code, room] : rooms_)
+            if (room->peers.empty()) {  // nobody to come back to a seat that ends with the server
+                room->stop(SIGTERM);
+                room->end(websocket::close_code::going_away, "the room was empty");
+            }
         if (rooms.empty() || secondsSince(drainSince) >= netOptions.drain) return stop();
         drainStep.expires_after(ROOM_WATCH_STEP);
         drainStep.async_wait([&](beast::error_code ec) {
