@@ -1540,34 +1540,24 @@ void runServer() {
         tls = first.get();
         certificates.push_back(std::move(first));
     }
-    tcp::acceptor acceptor(context);
-    try {
-        tcp::resolver resolver(context);
-        auto results = resolver.resolve(where.host, std::to_string(where.port), tcp::resolver::passive);
-        tcp::endpoint endpoint = results.begin()->endpoint();
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(asio::socket_base::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
-    } catch (const std::exception& e) {
-        logError("cannot serve on %s: %s", netOptions.serve.c_str(), e.what());
-        std::exit(2);
-    }
-    tcp::acceptor metricsAcceptor(context);
-    if (!netOptions.metrics.empty()) {
+    // Listens on where, or ends the program saying what: the game port, the metrics port.
+    auto listen = [&context](tcp::acceptor& acceptor, const Endpoint& at, const char* what, const std::string& given) {
         try {
             tcp::resolver resolver(context);
-            auto results = resolver.resolve(metricsWhere.host, std::to_string(metricsWhere.port), tcp::resolver::passive);
+            auto results = resolver.resolve(at.host, std::to_string(at.port), tcp::resolver::passive);
             tcp::endpoint endpoint = results.begin()->endpoint();
-            metricsAcceptor.open(endpoint.protocol());
-            metricsAcceptor.set_option(asio::socket_base::reuse_address(true));
-            metricsAcceptor.bind(endpoint);
-            metricsAcceptor.listen();
+            acceptor.open(endpoint.protocol());
+            acceptor.set_option(asio::socket_base::reuse_address(true));
+            acceptor.bind(endpoint);
+            acceptor.listen();
         } catch (const std::exception& e) {
-            logError("cannot serve metrics on %s: %s", netOptions.metrics.c_str(), e.what());
+            logError("cannot serve %s on %s: %s", what, given.c_str(), e.what());
             std::exit(2);
         }
-    }
+    };
+    tcp::acceptor acceptor(context), metricsAcceptor(context);
+    listen(acceptor, where, "rooms", netOptions.serve);
+    if (!netOptions.metrics.empty()) listen(metricsAcceptor, metricsWhere, "metrics", netOptions.metrics);
     loadPage();
     ::signal(SIGPIPE, SIG_IGN);
     // Past a file-size limit a write fails rather than kill: a room's recording that hits
