@@ -131,7 +131,8 @@ constexpr char SERVE[] = "serve", CERT[] = "cert", KEY[] = "key", WEB[] = "web",
                MAX_CLIENTS[] = "max-clients", TIMEOUT[] = "timeout", LINGER[] = "linger", GAME[] = "game",
                MAX_PER_ADDRESS[] = "max-per-address", ROOMS_PER_MINUTE[] = "rooms-per-minute",
                ROOMS_PER_ADDRESS[] = "rooms-per-address", REFUSED_PER_MINUTE[] = "refused-per-minute",
-               ALLOW_HOST[] = "allow-host";
+               ALLOW_HOST[] = "allow-host", PUBLIC_URL[] = "public-url", TRUST_PROXY[] = "trust-proxy",
+               METRICS[] = "metrics", LOG[] = "log", DRAIN[] = "drain", SERVER_ID[] = "server-id";
 
 const OptionRow SERVER_OPTIONS[] = {
 #ifndef __EMSCRIPTEN__
@@ -169,6 +170,26 @@ const OptionRow SERVER_OPTIONS[] = {
      .help = "with --serve: names the server answers to besides its own\n"
              "(a page's Host and Origin must name it)",
      .take = netOption<ALLOW_HOST>, .server = SAME},
+    {.name = "public-url", .value = "URL",
+     .help = "with --serve: the address players use (https://play.example.org/):\n"
+             "printed, and a page from it may join; see docs/hosting.md",
+     .take = netOption<PUBLIC_URL>, .server = SAME},
+    {.name = "trust-proxy", .value = "ADDR[,ADDR...]",
+     .help = "with --serve: proxies (addresses or CIDR blocks) whose Forwarded,\n"
+             "X-Forwarded-For and X-Forwarded-Proto name the client",
+     .take = netOption<TRUST_PROXY>, .server = SAME},
+    {.name = "metrics", .value = "[HOST:]PORT",
+     .help = "with --serve: Prometheus metrics on GET /metrics (default host 127.0.0.1)",
+     .take = netOption<METRICS>, .server = SAME},
+    {.name = "log", .value = "FORMAT", .help = "with --serve: text (default) or json, one object a line",
+     .take = netOption<LOG>, .server = SAME},
+    {.name = "drain", .value = "SECONDS",
+     .help = "with --serve: on SIGTERM, running rooms play on this long (default 30)",
+     .take = netOption<DRAIN>, .server = SAME},
+    {.name = "server-id", .value = "ID",
+     .help = "with --serve: every room code begins with ID (1 to 4 characters),\n"
+             "so that a proxy in front of several servers finds a room's server",
+     .take = netOption<SERVER_ID>, .server = SAME},
     {.name = "game", .value = "PATH", .take = netOption<GAME>,
      .server = "the zandrovia that runs the rooms (default: the one beside zandrovia-server)"},
 #endif

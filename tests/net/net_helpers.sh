@@ -23,7 +23,7 @@ declare -F fail >/dev/null || fail() { echo "FAIL: $*"; logs; exit 1; }
 # the rooms' stage file in DIR; sets SERVER (ws://127.0.0.1:PORT) and SERVER_PID.
 start_server() {
     local dir=$1; shift
-    (cd "$dir" && exec "$ZANDROVIA_SERVER" --serve 127.0.0.1:0 "$@") 2>"$WORK/server.err" &
+    (cd "$dir" && exec "$ZANDROVIA_SERVER" --serve 127.0.0.1:0 --drain 0 "$@") 2>"$WORK/server.err" &
     SERVER_PID=$!
     CHILDREN+=("$SERVER_PID")
     for _ in $(seq 100); do

@@ -32,6 +32,13 @@ struct NetOptions {
     double linger = 120;            // --linger SECONDS: an empty room lives on this long
     bool insecure = false;          // --insecure: a wss:// client accepts any certificate
     std::string game;               // --game PATH: the zandrovia the rooms run; "": this program
+    // Hosting: a public machine, behind a proxy, one of several.
+    std::string publicUrl;          // --public-url URL: the address players use, printed and accepted as Origin
+    std::string trustProxy;         // --trust-proxy ADDR[,ADDR...]: peers whose forwarded headers are believed
+    std::string metrics;            // --metrics [HOST:]PORT: Prometheus text on GET /metrics
+    bool logJson = false;           // --log json: a JSON object a line
+    double drain = 30;              // --drain SECONDS: SIGTERM lets running rooms play this long
+    std::string serverId;           // --server-id ID: every room code begins with it
 };
 
 extern NetOptions netOptions;

@@ -32,6 +32,31 @@ std::string setNetOption(const char* name, const char* value) {
     else if (option == "key") netOptions.key = value;
     else if (option == "web") netOptions.web = value;
     else if (option == "game") netOptions.game = value;
+    else if (option == "public-url") {
+        std::string url = value;
+        std::size_t scheme = url.find("://");
+        std::string name = scheme == std::string::npos ? "" : url.substr(scheme + 3);
+        if ((url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) || name.empty() || name[0] == '/' ||
+            name.find_first_of("?#@ \t") != std::string::npos || (name.find('/') != std::string::npos && name.find('/') + 1 != name.size()))
+            return "--public-url needs http://HOST[:PORT]/ or https://HOST[:PORT]/ (no path)";
+        if (url.back() == '/') url.pop_back();
+        netOptions.publicUrl = url;
+    } else if (option == "trust-proxy") {
+        if (*value == '\0') return "--trust-proxy needs ADDR[,ADDR...]";
+        netOptions.trustProxy += (netOptions.trustProxy.empty() ? "" : ",") + std::string(value);
+    } else if (option == "metrics") netOptions.metrics = value;
+    else if (option == "log") {
+        if (std::string(value) != "json" && std::string(value) != "text") return "--log needs json or text";
+        netOptions.logJson = std::string(value) == "json";
+    } else if (option == "drain") {
+        if (!number(value, 0, 86400, n)) return "--drain needs seconds, 0..86400";
+        netOptions.drain = n;
+    } else if (option == "server-id") {
+        std::string id = value;
+        if (id.empty() || id.size() > 4 || id.find_first_not_of("0123456789abcdefghjkmnpqrstvwxyz") != std::string::npos)
+            return "--server-id needs 1 to 4 characters of 0-9 and a-z without i, l, o, u";
+        netOptions.serverId = id;
+    }
     else if (option == "allow-host") {
         if (*value == '\0') return "--allow-host needs NAME[,NAME...]";
         netOptions.allowHosts += (netOptions.allowHosts.empty() ? "" : ",") + std::string(value);
@@ -65,6 +90,8 @@ std::string checkNetOptions() {
     if (o.cert.empty() != o.key.empty()) return "--cert and --key go together";
     if (!o.cert.empty() && o.serve.empty()) return "--cert and --key need --serve";
     if (o.serve.empty() && (!o.web.empty())) return "--web needs --serve";
+    if (o.serve.empty() && (!o.publicUrl.empty() || !o.trustProxy.empty() || !o.metrics.empty() || !o.serverId.empty()))
+        return "--public-url, --trust-proxy, --metrics and --server-id need --serve";
     if (o.join.empty() && (o.watch || o.insecure)) return "--watch and --insecure need --join";
     if (!o.serve.empty() && (options.headless || options.window)) return "--serve runs no game of its own";
     if (o.roomFd >= 0 && (options.headless || options.window)) return "--room is the server's own";

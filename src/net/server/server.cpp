@@ -17,16 +17,23 @@
 
 #include <boost/asio/local/stream_protocol.hpp>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ifaddrs.h>
+#include <netdb.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,19 +72,76 @@ constexpr auto SUMMARY_EVERY = std::chrono::seconds(10);  // refusals are logged
 constexpr int SUMMARY_LINES = 20;              // lines of one summary at most
 
 asio::io_context* io = nullptr;
-ssl::context* tls = nullptr;
+ssl::context* tls = nullptr;                    // the newest certificate: SIGHUP may bring another
 std::string advertised;                         // ws://HOST:PORT as the server prints it
 int connections = 0;
 bool stopping = false;
+bool draining = false;                          // SIGTERM: no new rooms, the running ones play on
 int recordDir = -1;                             // --record DIR, opened at start: every room records into it
 std::string recordDirName;
+
+#ifndef ZANDROVIA_VERSION
+#define ZANDROVIA_VERSION "unknown"
+#endif
+
+// A text for a log line or a JSON string: whatever is not printable ASCII is written
+// as \xNN (\u00NN in JSON), so that no byte a client chose can forge a line or a field.
+std::string escaped(std::string_view text, bool json) {
+    std::string out;
+    for (unsigned char c : text) {
+        char hex[8];
+        if (c >= 0x20 && c < 0x7f && !(json && (c == '"' || c == '\\'))) out += char(c);
+        else if (json && (c == '"' || c == '\\')) out += {'\\', char(c)};
+        else {
+            std::snprintf(hex, sizeof hex, json ? "\\u%04x" : "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// RFC 3339 in UTC, to the millisecond.
+std::string timestamp() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    int millis = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    return text + ("." + std::string(3 - std::to_string(millis).size(), '0') + std::to_string(millis)) + "Z";
+}
+
+enum class Level { info, warn, error };
+
+void vlog(Level level, const char* format, std::va_list args) {
+    char buffer[2048];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const char* name = level == Level::info ? "info" : level == Level::warn ? "warn" : "error";
+    std::string line = netOptions.logJson
+        ? "{\"time\":\"" + timestamp() + "\",\"level\":\"" + name + "\",\"msg\":\"" + escaped(buffer, true) + "\"}\n"
+        : timestamp() + " " + name + " " + escaped(buffer, false) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
 
 void log(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::fputs("zandrovia: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    vlog(Level::info, format, args);
+    va_end(args);
+}
+
+void warn(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    vlog(Level::warn, format, args);
+    va_end(args);
+}
+
+void logError(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    vlog(Level::error, format, args);
     va_end(args);
 }
 
@@ -116,7 +180,27 @@ void forgetIdle() {
 // a flood of guesses or connections cannot flood the log.
 std::map<std::pair<std::string, std::string>, long> refusedCounts;  // (address, what) -> count
 
-void refused(const std::string& ip, const std::string& what) { ++refusedCounts[{ip, what}]; }
+// What /metrics counts, since the start.
+struct Counts {
+    long joins = 0, roomStarts = 0, roomFailures = 0, bytesSent = 0;
+    std::map<std::string, long> refused;        // by kind
+} counts;
+
+// The kind of a refusal, as /metrics names it, from the words the log gives it.
+const char* refusalKind(const std::string& what) {
+    static const struct { const char* words; const char* kind; } KINDS[] = {
+        {"is full", "full"}, {"too many", "rate"}, {"hello", "bad_hello"}, {"no such room", "unknown_room"},
+        {"restarting", "draining"}, {"too big", "oversized"}, {"requests (", "origin"},
+    };
+    for (const auto& k : KINDS)
+        if (what.find(k.words) != std::string::npos) return k.kind;
+    return "other";
+}
+
+void refused(const std::string& ip, const std::string& what) {
+    ++refusedCounts[{ip, what}];
+    ++counts.refused[refusalKind(what)];
+}
 
 void logRefusals() {
     int lines = 0;
@@ -151,7 +235,7 @@ std::string newRoomCode() {
         if (n > 0) got += std::size_t(n);
         else if (errno != EINTR) { log("no random numbers from the system"); std::exit(1); }
     }
-    std::string code;
+    std::string code = netOptions.serverId;  // a proxy in front of several servers routes by it
     uint32_t buffer = 0;
     int bits = 0;
     for (uint8_t b : bytes) {
@@ -162,7 +246,7 @@ std::string newRoomCode() {
             bits -= 5;
         }
     }
-    return code;
+    return code.substr(0, ROOM_CODE_LENGTH);
 }
 
 // A limit of the protocol, never longer than --timeout.
@@ -246,6 +330,7 @@ struct Room : std::enable_shared_from_this<Room> {
             if (secondsSince(room->heard) > (room->heardAny ? ROOM_HUNG : ROOM_FIRST_WORD)) {
                 log("room %s stopped responding (silent for %.1f s; %ld key(s) dropped): killed", shortCode(room->code).c_str(),
                     secondsSince(room->heard), room->keysDropped);
+                ++counts.roomFailures;
                 room->stop(SIGKILL);
                 return room->end(websocket::close_code::going_away, "the game stopped responding");
             }
@@ -343,7 +428,8 @@ struct Room : std::enable_shared_from_this<Room> {
     }
 
     bool broken(const std::string& why) {
-        log("room %s broke the protocol (%s): stopped", shortCode(code).c_str(), why.c_str());
+        warn("room %s broke the protocol (%s): stopped", shortCode(code).c_str(), why.c_str());
+        ++counts.roomFailures;
         stop(SIGTERM);
         gone("the game failed");
         return false;
@@ -509,6 +595,7 @@ std::shared_ptr<Room> startRoom(const std::string& maker) {
     use(maker).roomsMade.push_back(Clock::now());
     rooms[code] = room;
     processes[pid] = room;
+    ++counts.roomStarts;
     room->start();
     if (recording >= 0)
         log("room %s started (process %d), recording to %s/%s.rec; %zu room(s)", shortCode(code).c_str(), int(pid),
@@ -520,11 +607,36 @@ std::shared_ptr<Room> startRoom(const std::string& maker) {
 
 // Static files ----------------------------------------------------------------
 // The web build, read once at start: a request names one of these files or nothing.
+// Each is kept gzipped too where that is smaller, made once here rather than at every
+// request or in the build, so that any --web folder is served compressed.
 struct WebFile {
-    std::string body;
+    std::string body, gzipped;                  // gzipped: "" when it would not be smaller
     const char* type;
+    std::string etag;                           // of body; gzipped's is it with -gz
 };
 std::map<std::string, WebFile> webFiles;
+
+std::string gzip(const std::string& in) {
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return "";
+    std::string out(deflateBound(&z, uLong(in.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = uInt(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    int result = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return result == Z_STREAM_END && out.size() < in.size() ? out : "";
+}
+
+std::string etagOf(const std::string& body) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : body) hash = (hash ^ c) * 1099511628211ull;
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
 
 const char* contentType(const std::string& name) {
     static const struct { const char* ext; const char* type; } TYPES[] = {
@@ -552,9 +664,43 @@ void loadWebFiles(const std::filesystem::path& dir) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (in.bad()) continue;
-        webFiles[name] = WebFile{std::move(body), type};
+        std::string packed = std::strcmp(type, "image/png") == 0 ? "" : gzip(body);
+        std::string etag = etagOf(body);
+        webFiles[name] = WebFile{std::move(body), std::move(packed), type, std::move(etag)};
     }
     if (!webFiles.empty()) log("serving %zu file(s) of the web build from %s", webFiles.size(), dir.c_str());
+}
+
+std::filesystem::path webDir;                   // where the page's files were read, read again on SIGHUP
+
+void loadPage() {
+    webFiles.clear();
+    if (!netOptions.web.empty()) return loadWebFiles(webDir = netOptions.web);
+    // The page is found as the game finds its data: the first web/ with an index.
+    std::string tried;
+    for (const std::string& folder : dataFolders()) {
+        std::error_code ec;
+        tried += (tried.empty() ? "" : ", ") + folder + "/web";
+        if (std::filesystem::is_regular_file(folder + "/web/index.html", ec)) return loadWebFiles(webDir = folder + "/web");
+    }
+    webDir = tried;
+}
+
+// Whether the request's Accept-Encoding takes gzip (not "gzip;q=0").
+bool acceptsGzip(beast::string_view accept) {
+    std::string text = std::string(accept);
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t comma = std::min(text.find(',', start), text.size());
+        std::string item = text.substr(start, comma - start);
+        start = comma + 1;
+        item.erase(0, item.find_first_not_of(' '));
+        std::string coding = item.substr(0, item.find_first_of("; "));
+        if (coding != "gzip" && coding != "*") continue;
+        std::size_t q = item.find("q=");
+        return q == std::string::npos || std::strtod(item.c_str() + q + 2, nullptr) > 0;
+    }
+    return false;
 }
 
 // Connections -----------------------------------------------------------------
@@ -580,6 +726,131 @@ void learnHosts(const std::string& bindHost) {
         start = comma + 1;
     }
     knownHosts.insert(knownHosts.end(), allowedHosts.begin(), allowedHosts.end());
+}
+
+// --trust-proxy: the peers whose forwarded headers are believed, as blocks of addresses.
+struct Block {
+    asio::ip::address_v6 base;                  // an IPv4 address as v4-mapped
+    int bits = 128;
+};
+std::vector<Block> trusted;
+
+asio::ip::address_v6 asV6(const asio::ip::address& a) {
+    return a.is_v4() ? asio::ip::make_address_v6(asio::ip::v4_mapped, a.to_v4()) : a.to_v6();
+}
+
+bool inBlock(const asio::ip::address& a, const Block& block) {
+    auto x = asV6(a).to_bytes(), y = block.base.to_bytes();
+    for (int bit = 0; bit < block.bits; ++bit) {
+        int mask = 0x80 >> (bit % 8);
+        if ((x[bit / 8] & mask) != (y[bit / 8] & mask)) return false;
+    }
+    return true;
+}
+
+bool trustedPeer(const asio::ip::address& a) {
+    return std::any_of(trusted.begin(), trusted.end(), [&](const Block& b) { return inBlock(a, b); });
+}
+
+bool trustedPeer(const std::string& text) {
+    beast::error_code ec;
+    auto a = asio::ip::make_address(text, ec);
+    return !ec && trustedPeer(a);
+}
+
+// "" when every ADDR[/BITS] of the list is one, or the one that is not.
+std::string learnTrusted(const std::string& list) {
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t comma = std::min(list.find(',', start), list.size());
+        std::string item = list.substr(start, comma - start);
+        start = comma + 1;
+        std::size_t slash = item.find('/');
+        beast::error_code ec;
+        auto a = asio::ip::make_address(item.substr(0, slash), ec);
+        if (ec) return item;
+        int most = a.is_v4() ? 32 : 128;
+        char* end = nullptr;
+        long bits = slash == std::string::npos ? most : std::strtol(item.c_str() + slash + 1, &end, 10);
+        if (slash != std::string::npos && (end == item.c_str() + slash + 1 || *end || bits < 0 || bits > most)) return item;
+        trusted.push_back({asV6(a), int(bits) + (a.is_v4() ? 96 : 0)});
+    }
+    return "";
+}
+
+// A node of Forwarded (for="[2001:db8::1]:4711", 192.0.2.1) or X-Forwarded-For: its
+// address alone, or "" when it names none (unknown, _hidden, garbage).
+std::string forwardedAddress(std::string node) {
+    auto trim = [](std::string& t) {
+        t.erase(0, t.find_first_not_of(" \t\""));
+        t.erase(t.find_last_not_of(" \t\"") + 1);
+    };
+    trim(node);
+    if (!node.empty() && node[0] == '[') node = node.substr(1, node.find(']') - 1);
+    else if (node.find(':') == node.rfind(':')) node = node.substr(0, node.find(':'));  // v4:port
+    beast::error_code ec;
+    auto a = asio::ip::make_address(node, ec);
+    if (ec) return "";
+    if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+    return a.to_string();
+}
+
+// What a trusted proxy says of the client: the nearest address of the chain that is
+// not itself a trusted proxy, the scheme and the Host the client used.
+struct Forwarded {
+    std::string address, proto, host;
+};
+
+std::vector<std::string> splitList(const std::string& text, char by) {
+    std::vector<std::string> out;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t at = std::min(text.find(by, start), text.size());
+        out.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    return out;
+}
+
+template <class Request> std::string allOf(const Request& request, beast::string_view name) {
+    std::string joined;
+    for (auto [it, end] = request.equal_range(name); it != end; ++it)
+        joined += (joined.empty() ? "" : ",") + std::string(it->value());
+    return joined;
+}
+
+template <class Request> Forwarded forwardedBy(const Request& request) {
+    Forwarded out;
+    std::vector<std::string> chain;
+    if (std::string standard = allOf(request, "Forwarded"); !standard.empty()) {
+        for (const std::string& element : splitList(standard, ',')) {
+            std::string node;
+            for (std::string pair : splitList(element, ';')) {
+                pair.erase(0, pair.find_first_not_of(" \t"));
+                std::string name = lowered(pair.substr(0, pair.find('=')));
+                std::string value = pair.find('=') == std::string::npos ? "" : pair.substr(pair.find('=') + 1);
+                if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+                if (name == "for") node = value;
+                else if (name == "proto") out.proto = lowered(value);
+                else if (name == "host") out.host = value;
+            }
+            chain.push_back(node);
+        }
+    } else {
+        chain = splitList(allOf(request, "X-Forwarded-For"), ',');
+        if (auto proto = splitList(allOf(request, "X-Forwarded-Proto"), ','); !proto.back().empty()) out.proto = lowered(proto.back());
+        if (auto host = splitList(allOf(request, "X-Forwarded-Host"), ','); !host.back().empty()) out.host = host.back();
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        std::string a = forwardedAddress(*it);
+        if (a.empty()) break;                   // past a node it cannot read, nothing is believed
+        out.address = a;
+        if (!trustedPeer(a)) break;
+    }
+    for (std::string* field : {&out.proto, &out.host}) {
+        field->erase(0, field->find_first_not_of(" \t"));
+        field->erase(field->find_last_not_of(" \t") + 1);
+    }
+    if (out.proto != "http" && out.proto != "https") out.proto.clear();
+    return out;
 }
 
 struct HostPort {
@@ -617,11 +888,22 @@ bool knownHost(const std::string& host) {
 
 // "" when the request may be answered, or why not. A page may join only if it came from
 // this server (its Origin is the Host it asks), a native client sends no Origin.
-std::string hostProblem(const http::request<http::empty_body>& request) {
+// Behind a trusted proxy (via), the Host and scheme the client used are the proxy's word.
+HostPort publicHost;                            // of --public-url; port "" when none given
+std::string publicScheme;
+
+std::string hostProblem(const http::request<http::empty_body>& request, const Forwarded* via) {
     HostPort host;
-    if (request.count(http::field::host) != 1 || !splitHostPort(std::string(request[http::field::host]), host))
+    bool secure = tls != nullptr;
+    if (via && !via->host.empty()) {
+        if (!splitHostPort(via->host, host)) return "one Host, please";
+    } else if (request.count(http::field::host) != 1 || !splitHostPort(std::string(request[http::field::host]), host)) {
         return "one Host, please";
-    if (!knownHost(host.host)) return "not a name of this server";
+    }
+    if (via && !via->proto.empty()) secure = via->proto == "https";
+    // A trusted proxy may have rewritten Host: then a page must come from the public address.
+    bool rewritten = via && via->host.empty() && !knownHost(host.host);
+    if (!rewritten && !knownHost(host.host)) return "not a name of this server";
     std::size_t origins = request.count(http::field::origin);
     if (origins == 0) return "";
     if (origins > 1) return "one Origin, please";
@@ -632,10 +914,64 @@ std::string hostProblem(const http::request<http::empty_body>& request) {
     if (!splitHostPort(origin.substr(scheme.size() + 3), from)) return "pages of other sites may not join";
     const char* defaultPort = scheme == "https" ? "443" : "80";
     if (from.port.empty()) from.port = defaultPort;
-    if (host.port.empty()) host.port = tls ? "443" : "80";
-    if (from.host == host.host && from.port == host.port) return "";
+    if (host.port.empty()) host.port = secure ? "443" : "80";
+    if (!rewritten && from.host == host.host && from.port == host.port) return "";
+    if (!publicScheme.empty() && scheme == publicScheme && from.host == publicHost.host &&
+        from.port == (publicHost.port.empty() ? defaultPort : publicHost.port))
+        return "";
     if (std::find(allowedHosts.begin(), allowedHosts.end(), from.host) != allowedHosts.end()) return "";
     return "pages of other sites may not join";
+}
+
+// What a room holds now, for /healthz and /metrics.
+struct Census {
+    std::size_t rooms = 0;
+    int clients = 0, watchers = 0;
+};
+
+Census census() {
+    Census c;
+    c.rooms = rooms.size();
+    for (const auto& [code, room] : rooms)
+        for (const auto& peer : room->peers) (peer->seat ? c.clients : c.watchers) += 1;
+    return c;
+}
+
+std::string healthText() {
+    Census c = census();
+    long free = draining ? 0 : std::max(0L, long(netOptions.maxRooms) - long(c.rooms));
+    return std::string("{\"status\":\"") + (draining ? "draining" : "ok") + "\",\"version\":\"" + escaped(PROGRAM_VERSION, true) +
+           "\",\"rooms\":" + std::to_string(c.rooms) + ",\"clients\":" + std::to_string(c.clients) +
+           ",\"watchers\":" + std::to_string(c.watchers) + ",\"free_rooms\":" + std::to_string(free) + "}\n";
+}
+
+std::string metricsText() {
+    Census c = census();
+    std::string out;
+    auto metric = [&](const char* name, const char* type, const char* help, const std::string& samples) {
+        out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + samples;
+    };
+    auto one = [](const char* name, long value) { return std::string(name) + " " + std::to_string(value) + "\n"; };
+    metric("zandrovia_rooms", "gauge", "Rooms running.", one("zandrovia_rooms", long(c.rooms)));
+    metric("zandrovia_clients", "gauge", "Players seated in rooms.", one("zandrovia_clients", c.clients));
+    metric("zandrovia_watchers", "gauge", "Watchers in rooms.", one("zandrovia_watchers", c.watchers));
+    metric("zandrovia_joins_total", "counter", "Joins to rooms.", one("zandrovia_joins_total", counts.joins));
+    std::string refusals;
+    for (const char* kind : {"full", "rate", "bad_hello", "unknown_room", "origin", "oversized", "draining", "other"}) {
+        auto found = counts.refused.find(kind);
+        refusals += std::string("zandrovia_refused_total{reason=\"") + kind + "\"} " +
+                    std::to_string(found == counts.refused.end() ? 0 : found->second) + "\n";
+    }
+    metric("zandrovia_refused_total", "counter", "Connections, requests and joins refused, by reason.", refusals);
+    metric("zandrovia_room_starts_total", "counter", "Rooms started.", one("zandrovia_room_starts_total", counts.roomStarts));
+    metric("zandrovia_room_failures_total", "counter", "Rooms that failed, hung or broke the protocol.",
+           one("zandrovia_room_failures_total", counts.roomFailures));
+    metric("zandrovia_bytes_sent_total", "counter", "Bytes of WebSocket messages sent to clients.",
+           one("zandrovia_bytes_sent_total", counts.bytesSent));
+    metric("zandrovia_draining", "gauge", "1 while SIGTERM lets the rooms play out.", one("zandrovia_draining", draining));
+    metric("zandrovia_build_info", "gauge", "The version of the server.",
+           "zandrovia_build_info{version=\"" + escaped(PROGRAM_VERSION, true) + "\"} 1\n");
+    return out;
 }
 
 template <class Next>
@@ -645,7 +981,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::empty_body>> parser;
     std::string address;                        // address:port, for the log
-    std::string ip;                             // the address alone, for its limits
+    std::string ip;                             // the address alone, for its limits (the client's behind a proxy)
+    bool proxied = false;                       // from a --trust-proxy peer
     std::string path;                           // "new" or a room code
     bool watch = false;
     std::shared_ptr<Room> room;
@@ -664,6 +1001,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         auto endpoint = beast::get_lowest_layer(ws).socket().remote_endpoint(ec);
         ip = ec ? "?" : endpoint.address().to_string();
         address = ip + (ec ? "" : ":" + std::to_string(endpoint.port()));
+        proxied = !ec && trustedPeer(endpoint.address());
         ++connections;
         ++use(ip).connections;
     }
@@ -684,9 +1022,26 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         beast::get_lowest_layer(ws).expires_after(seconds(HTTP_TIMEOUT));
         auto self = this->shared_from_this();
         if constexpr (TLS) {
-            ws.next_layer().async_handshake(ssl::stream_base::server, [this, self](beast::error_code ec) {
+            // A ws:// client at a wss:// port is told so in plain HTTP, not left at a failed handshake.
+            beast::get_lowest_layer(ws).socket().async_wait(tcp::socket::wait_read, [this, self](beast::error_code ec) {
                 if (ec) return;
-                readRequest();
+                char first[4] = {};
+                auto& socket = beast::get_lowest_layer(ws).socket();
+                ssize_t got = ::recv(socket.native_handle(), first, sizeof first, MSG_PEEK);
+                if (got == sizeof first && std::memcmp(first, "GET ", 4) == 0) {
+                    refused(ip, "requests (plain HTTP at the TLS port)");
+                    static const std::string PLAIN =
+                        "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n"
+                        "Content-Length: 45\r\n\r\nthis server speaks TLS: use wss:// (https://)\n";
+                    return asio::async_write(socket, asio::buffer(PLAIN), [this, self](beast::error_code, std::size_t) {
+                        beast::error_code ignored;
+                        beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                    });
+                }
+                ws.next_layer().async_handshake(ssl::stream_base::server, [this, self](beast::error_code ec) {
+                    if (ec) return;
+                    readRequest();
+                });
             });
         } else {
             readRequest();
@@ -704,13 +1059,17 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         });
     }
 
+    using Response = http::response<http::string_body>;
+
     void respond(http::status status, const std::string& text, const char* type = "text/plain; charset=utf-8",
-                 const std::string* body = nullptr, bool head = false) {
-        auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+                 const std::string* body = nullptr, bool head = false,
+                 const std::function<void(Response&)>& more = nullptr) {
+        auto response = std::make_shared<Response>(status, 11);
         response->set(http::field::server, "zandrovia");
         response->set(http::field::content_type, type);
         response->set(http::field::cache_control, "no-cache");
         response->set("X-Content-Type-Options", "nosniff");
+        if (more) more(*response);
         response->keep_alive(false);
         if (!head) response->body() = body ? *body : text + "\n";
         response->prepare_payload();
@@ -729,18 +1088,50 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             query = target.substr(mark + 1);
             target.resize(mark);
         }
-        if (std::string problem = hostProblem(request); !problem.empty()) {
+        std::optional<Forwarded> via;
+        if (proxied) {
+            via = forwardedBy(request);
+            if (!via->address.empty() && via->address != ip) {
+                --use(ip).connections;
+                address = via->address + " via " + address;
+                ip = via->address;
+                if (++use(ip).connections > netOptions.maxPerAddress) {
+                    refused(ip, "connections (too many from one address)");
+                    return respond(http::status::too_many_requests, "too many connections from this address");
+                }
+            }
+        }
+        bool head = request.method() == http::verb::head;
+        if (target == "/healthz" && !websocket::is_upgrade(request)) {  // no Host needed: a proxy's check sends none
+            std::string body = healthText();
+            return respond(draining ? http::status::service_unavailable : http::status::ok, "", "application/json",
+                           &body, head);
+        }
+        if (std::string problem = hostProblem(request, via ? &*via : nullptr); !problem.empty()) {
             refused(ip, "requests (" + problem + ")");
             return respond(http::status::forbidden, problem);
         }
         if (!websocket::is_upgrade(request)) {
-            bool head = request.method() == http::verb::head;
             if (request.method() != http::verb::get && !head)
                 return respond(http::status::method_not_allowed, "only GET");
             std::string name = target == "/" ? "index.html" : target.substr(1);
             auto file = webFiles.find(name);
             if (file == webFiles.end()) return respond(http::status::not_found, "not found");
-            return respond(http::status::ok, "", file->second.type, &file->second.body, head);
+            const WebFile& f = file->second;
+            bool packed = !f.gzipped.empty() && acceptsGzip(request[http::field::accept_encoding]);
+            std::string etag = "\"" + f.etag + (packed ? "-gz" : "") + "\"";
+            auto headers = [&](Response& r) {
+                r.set(http::field::etag, etag);
+                if (!f.gzipped.empty()) r.set(http::field::vary, "Accept-Encoding");
+                if (packed) r.set(http::field::content_encoding, "gzip");
+            };
+            for (const std::string& tag : splitList(std::string(request[http::field::if_none_match]), ','))
+                if (auto t = tag.substr(tag.find_first_not_of(' ') == std::string::npos ? 0 : tag.find_first_not_of(' '));
+                    t == etag || t == "*") {
+                    static const std::string NOTHING;
+                    return respond(http::status::not_modified, "", f.type, &NOTHING, true, headers);
+                }
+            return respond(http::status::ok, "", f.type, packed ? &f.gzipped : &f.body, head, headers);
         }
         path = target.size() > 1 ? target.substr(1) : "";
         if (path != "new" && !validRoomCode(path))
@@ -763,9 +1154,9 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         // What came after the request in the same read (a hello, or garbage) belongs to the
         // WebSocket: the request goes back in front of it and the stream reads both, so
         // that a frame is read as a frame and anything else fails as one.
-        std::ostringstream head;
-        head << request;
-        std::string bytes = head.str() + beast::buffers_to_string(buffer.data());
+        std::ostringstream upgrade;
+        upgrade << request;
+        std::string bytes = upgrade.str() + beast::buffers_to_string(buffer.data());
         buffer.consume(buffer.size());
         auto self = this->shared_from_this();
         ws.async_accept(asio::buffer(bytes), [this, self](beast::error_code ec) {
@@ -783,7 +1174,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         auto self = this->shared_from_this();
         ws.async_read(buffer, [this, self](beast::error_code ec, std::size_t) {
             if (ec) {
-                if (ec == websocket::error::message_too_big) log("%s: closed: a message too big", address.c_str());
+                if (ec == websocket::error::message_too_big) {
+                    log("%s: closed: a message too big", address.c_str());
+                    refused(ip, "messages (too big)");
+                }
                 return left();
             }
             std::string bytes = beast::buffers_to_string(buffer.data());
@@ -798,7 +1192,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     void onMessage(const std::string& bytes) {
         ClientMessage message;
         std::string error;
-        if (!decodeClientMessage(bytes, message, error)) return finish(websocket::close_code::policy_error, error);
+        bool decoded = decodeClientMessage(bytes, message, error);
+        if (!welcomed && (!decoded || message.type != MSG_HELLO || message.version != PROTOCOL_VERSION))
+            ++counts.refused["bad_hello"];
+        if (!decoded) return finish(websocket::close_code::policy_error, error);
         if (message.type == MSG_HELLO) {
             if (welcomed) return finish(websocket::close_code::policy_error, "a second hello");
             if (message.version != PROTOCOL_VERSION)
@@ -820,6 +1217,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         constexpr auto LATER = websocket::close_code::try_again_later;
         if (path == "new") {
             AddressUse& mine = use(ip);
+            if (draining) return refuse(LATER, "the server is restarting; try again in a moment", "rooms (the server is restarting)");
             if (int(rooms.size()) >= netOptions.maxRooms)
                 return refuse(LATER, "the server has no room for another room", "rooms (the server is full)");
             if (mine.roomsAlive >= netOptions.roomsPerAddress)
@@ -843,6 +1241,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             return refuse(LATER, "the room is full", "joins (the room is full)", true);
         }
         welcomed = true;
+        ++counts.joins;
         timer.cancel();
         log("%s joined room %s as %s", address.c_str(), shortCode(room->code).c_str(),
             seat ? ("player " + std::to_string(seat)).c_str() : "a watcher");
@@ -867,9 +1266,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     void writeNext() {
         writing = true;
         auto self = this->shared_from_this();
-        ws.async_write(asio::buffer(*queue.front()), [this, self](beast::error_code ec, std::size_t) {
+        ws.async_write(asio::buffer(*queue.front()), [this, self](beast::error_code ec, std::size_t sent) {
             writing = false;
             if (ec) return abort();
+            counts.bytesSent += long(sent);
             queuedBytes -= queue.front()->size();
             queue.pop_front();
             frontSince = Clock::now();
@@ -921,6 +1321,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         if (!room) return;
         auto r = std::move(room);
         room = nullptr;
+        if (welcomed && !r->ended) log("%s left room %s", address.c_str(), shortCode(r->code).c_str());
         r->leave(this);
     }
 
@@ -963,7 +1364,9 @@ void accept(tcp::acceptor& acceptor) {
             auto peer = socket.remote_endpoint(unknown);
             std::string ip = unknown ? "?" : peer.address().to_string();
             auto known = addresses.find(ip);
-            if (connections >= netOptions.maxClients || (known != addresses.end() && known->second.connections >= netOptions.maxPerAddress)) {
+            bool proxy = !unknown && trustedPeer(peer.address());  // its clients are counted once it names them
+            if (connections >= netOptions.maxClients ||
+                (!proxy && known != addresses.end() && known->second.connections >= netOptions.maxPerAddress)) {
                 refused(ip, connections >= netOptions.maxClients ? "connections (the server is full)"
                                                                  : "connections (too many from one address)");
                 beast::error_code ignored;
@@ -976,6 +1379,91 @@ void accept(tcp::acceptor& acceptor) {
         }
         accept(acceptor);
     });
+}
+
+// --metrics: GET /metrics on a port of its own, to be kept off the public address.
+struct MetricsRequest : std::enable_shared_from_this<MetricsRequest> {
+    beast::tcp_stream stream;
+    beast::flat_buffer buffer;
+    http::request_parser<http::empty_body> parser;
+    http::response<http::string_body> response;
+    explicit MetricsRequest(tcp::socket socket) : stream(std::move(socket)) {}
+
+    void start() {
+        stream.expires_after(std::chrono::seconds(5));
+        parser.header_limit(HTTP_HEADER_MAX);
+        parser.body_limit(0);
+        auto self = shared_from_this();
+        http::async_read(stream, buffer, parser, [this, self](beast::error_code ec, std::size_t) {
+            if (ec) return;
+            auto& request = parser.get();
+            bool found = request.target() == "/metrics" && request.method() == http::verb::get;
+            response = http::response<http::string_body>(found ? http::status::ok : http::status::not_found, 11);
+            response.set(http::field::server, "zandrovia");
+            response.set(http::field::content_type, found ? "text/plain; version=0.0.4; charset=utf-8" : "text/plain");
+            response.body() = found ? metricsText() : "GET /metrics\n";
+            response.keep_alive(false);
+            response.prepare_payload();
+            http::async_write(stream, response, [this, self](beast::error_code, std::size_t) {
+                beast::error_code ignored;
+                stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            });
+        });
+    }
+};
+
+void acceptMetrics(tcp::acceptor& acceptor) {
+    acceptor.async_accept([&acceptor](beast::error_code ec, tcp::socket socket) {
+        if (stopping || ec == asio::error::operation_aborted) return;
+        if (!ec) std::make_shared<MetricsRequest>(std::move(socket))->start();
+        acceptMetrics(acceptor);
+    });
+}
+
+// The certificate and key, read afresh; nullptr (and the reason) when they do not fit.
+std::unique_ptr<ssl::context> readCertificate(std::string& problem) {
+    auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
+    beast::error_code ec;
+    context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                         ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    context->use_certificate_chain_file(netOptions.cert, ec);
+    if (!ec) context->use_private_key_file(netOptions.key, ssl::context::pem, ec);
+    if (!ec && !SSL_CTX_check_private_key(context->native_handle())) ec = asio::error::invalid_argument;
+    if (ec) {
+        problem = ec == asio::error::invalid_argument ? "the key is not the certificate's" : ec.message();
+        return nullptr;
+    }
+    return context;
+}
+
+// Every certificate read stays: a connection made with an old one keeps it to its end.
+std::vector<std::unique_ptr<ssl::context>> certificates;
+
+// The address a server bound to every address prints: the first one that is not loopback,
+// or the machine's name.
+std::string reachableHost(bool v6) {
+    std::string found;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+            if (!i->ifa_addr || (i->ifa_addr->sa_family != AF_INET && !(v6 && i->ifa_addr->sa_family == AF_INET6)))
+                continue;
+            char text[INET6_ADDRSTRLEN] = {};
+            int family = i->ifa_addr->sa_family;
+            socklen_t size = family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+            if (::getnameinfo(i->ifa_addr, size, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) continue;
+            beast::error_code ec;
+            auto a = asio::ip::make_address(text, ec);
+            if (ec || a.is_loopback() || (a.is_v6() && a.to_v6().is_link_local())) continue;
+            found = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
+        }
+        ::freeifaddrs(list);
+    }
+    if (found.empty()) {
+        char name[256] = {};
+        found = ::gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "localhost";
+    }
+    return found;
 }
 
 // Every room's end is logged with its process's status, unless it is the server's own stop.
@@ -992,9 +1480,11 @@ void reapRooms(asio::signal_set& children) {
             bool ownStop = room->stoppedByServer &&
                            ((WIFSIGNALED(status) && WTERMSIG(status) != SIGSEGV && WTERMSIG(status) != SIGABRT) ||
                             (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM));
-            if (!ownStop && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-                log("room %s (process %d): %s", shortCode(room->code).c_str(), int(pid),
+            if (!ownStop && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                ++counts.roomFailures;
+                warn("room %s (process %d): %s", shortCode(room->code).c_str(), int(pid),
                     exitCause(status, room->haveScreen).c_str());
+            }
             room->exited(status);
         }
         reapRooms(children);
@@ -1030,69 +1520,89 @@ void runServer() {
     }
     asio::io_context context(1);
     io = &context;
-    ssl::context tlsContext(ssl::context::tls_server);
-    if (!netOptions.cert.empty()) {
-        beast::error_code ec;
-        tlsContext.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                               ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
-        tlsContext.use_certificate_chain_file(netOptions.cert, ec);
-        if (!ec) tlsContext.use_private_key_file(netOptions.key, ssl::context::pem, ec);
-        if (ec) {
-            std::fprintf(stderr, "zandrovia: cannot use the certificate and key: %s\n", ec.message().c_str());
-            std::exit(2);
-        }
-        tls = &tlsContext;
-    }
-    tcp::acceptor acceptor(context);
-    try {
-        tcp::resolver resolver(context);
-        auto results = resolver.resolve(where.host, std::to_string(where.port), tcp::resolver::passive);
-        tcp::endpoint endpoint = results.begin()->endpoint();
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(asio::socket_base::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zandrovia: cannot serve on %s: %s\n", netOptions.serve.c_str(), e.what());
+    if (std::string bad = learnTrusted(netOptions.trustProxy); !bad.empty()) {
+        printMessage("--trust-proxy: " + echo(bad) + " is no address or ADDR/BITS block");
         std::exit(2);
     }
-    if (netOptions.web.empty()) {
-        // The page is found as the game finds its data: the first web/ with an index.
-        std::vector<std::string> tried;
-        for (const std::string& folder : dataFolders()) {
-            std::error_code ec;
-            tried.push_back(folder + "/web");
-            if (std::filesystem::is_regular_file(folder + "/web/index.html", ec)) {
-                loadWebFiles(folder + "/web");
-                break;
-            }
+    if (!netOptions.publicUrl.empty()) {
+        publicScheme = netOptions.publicUrl.substr(0, netOptions.publicUrl.find("://"));
+        if (!splitHostPort(netOptions.publicUrl.substr(publicScheme.size() + 3), publicHost)) {
+            printMessage("--public-url " + echo(netOptions.publicUrl) + ": no HOST[:PORT] in it");
+            std::exit(2);
         }
-        if (webFiles.empty()) {
-            std::string list;
-            for (const std::string& folder : tried) list += (list.empty() ? "" : ", ") + folder;
-            log("no page to serve (looked in %s); --web DIR names one", list.c_str());
-        }
-    } else {
-        loadWebFiles(netOptions.web);
     }
+    Endpoint metricsWhere;
+    if (!netOptions.metrics.empty() && !parseServeAddress(netOptions.metrics, metricsWhere, error)) {
+        printMessage("--metrics " + echo(netOptions.metrics) + ": " + error);
+        std::exit(2);
+    }
+    if (!netOptions.cert.empty()) {
+        std::string problem;
+        auto first = readCertificate(problem);
+        if (!first) {
+            logError("cannot use the certificate and key: %s", problem.c_str());
+            std::exit(2);
+        }
+        tls = first.get();
+        certificates.push_back(std::move(first));
+    }
+    // Listens on where, or ends the program saying what: the game port, the metrics port.
+    auto listen = [&context](tcp::acceptor& acceptor, const Endpoint& at, const char* what, const std::string& given) {
+        try {
+            tcp::resolver resolver(context);
+            auto results = resolver.resolve(at.host, std::to_string(at.port), tcp::resolver::passive);
+            tcp::endpoint endpoint = results.begin()->endpoint();
+            acceptor.open(endpoint.protocol());
+            acceptor.set_option(asio::socket_base::reuse_address(true));
+            acceptor.bind(endpoint);
+            acceptor.listen();
+        } catch (const std::exception& e) {
+            logError("cannot serve %s on %s: %s", what, given.c_str(), e.what());
+            std::exit(2);
+        }
+    };
+    tcp::acceptor acceptor(context), metricsAcceptor(context);
+    listen(acceptor, where, "rooms", netOptions.serve);
+    if (!netOptions.metrics.empty()) listen(metricsAcceptor, metricsWhere, "metrics", netOptions.metrics);
+    loadPage();
     ::signal(SIGPIPE, SIG_IGN);
     // Past a file-size limit a write fails rather than kill: a room's recording that hits
     // it stops and says so (the rooms inherit this), and so does the log.
     ::signal(SIGXFSZ, SIG_IGN);
     auto local = acceptor.local_endpoint();
     std::string host = where.host;
-    if (local.address().is_v6() && host.find(':') != std::string::npos) host = "[" + host + "]";
+    if (local.address().is_unspecified()) host = reachableHost(local.address().is_v6());  // never 0.0.0.0
+    else if (local.address().is_v6() && host.find(':') != std::string::npos) host = "[" + host + "]";
     advertised = std::string(tls ? "wss://" : "ws://") + host + ":" + std::to_string(local.port());
-    log("zandrovia %s serving rooms on %s; a new room: zandrovia --join %s/new", PROGRAM_VERSION, advertised.c_str(),
-        advertised.c_str());
+    std::string page = std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(local.port());
+    std::string joinAt = advertised;
+    if (!netOptions.publicUrl.empty()) {  // behind a proxy, or a name: what players use
+        page = netOptions.publicUrl;
+        joinAt = (publicScheme == "https" ? "wss" : "ws") + page.substr(publicScheme.size());
+        log("zandrovia %s serving rooms on %s; public address %s; a new room: zandrovia --join %s/new", PROGRAM_VERSION,
+            advertised.c_str(), page.c_str(), joinAt.c_str());
+    } else {
+        log("zandrovia %s serving rooms on %s; a new room: zandrovia --join %s/new", PROGRAM_VERSION, advertised.c_str(),
+            advertised.c_str());
+    }
+    if (!netOptions.serverId.empty()) log("server id %s", netOptions.serverId.c_str());
+    if (!trusted.empty()) log("forwarded addresses believed from --trust-proxy peers");
     if (recordDir >= 0) log("every room records into %s", recordDirName.c_str());
-    if (webFiles.count("index.html")) {  // the page joins the room its address names after the #
-        std::string page = std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(local.port());
+    if (webFiles.count("index.html"))  // the page joins the room its address names after the #
         log("in a browser: %s/#new makes a room, %s/#CODE joins one", page.c_str(), page.c_str());
+    else
+        warn("no page to serve (no index.html in %s; --web DIR names the web build): browsers get 404",
+             webDir.empty() ? "a web folder" : webDir.c_str());
+    if (metricsAcceptor.is_open()) {
+        auto m = metricsAcceptor.local_endpoint();
+        log("metrics on http://%s/metrics",
+            (m.address().is_v6() ? "[" + m.address().to_string() + "]" : m.address().to_string()).append(":" + std::to_string(m.port())).c_str());
+        acceptMetrics(metricsAcceptor);
     }
     std::fflush(stderr);
 
     learnHosts(where.host);
+    if (!publicHost.host.empty()) knownHosts.push_back(publicHost.host);
     asio::steady_timer pause(context), summary(context);
     acceptPause = &pause;
     summarise(summary);
@@ -1100,14 +1610,17 @@ void runServer() {
     asio::signal_set children(context, SIGCHLD);
     reapRooms(children);
     asio::signal_set stops(context, SIGINT, SIGTERM, SIGHUP);
-    asio::steady_timer last(context);
-    stops.async_wait([&](beast::error_code ec, int) {
-        if (ec) return;
+    asio::steady_timer last(context), drainStep(context);
+    Clock::time_point drainSince;
+    auto stop = [&] {
+        if (stopping) return;
         stopping = true;
         beast::error_code ignored;
         acceptor.close(ignored);
+        metricsAcceptor.close(ignored);
         pause.cancel();
         summary.cancel();
+        drainStep.cancel();
         logRefusals();
         log("stopping: %zu room(s) closed", rooms.size());
         for (auto rooms_ = rooms; auto& [code, room] : rooms_) {
@@ -1116,7 +1629,48 @@ void runServer() {
         }
         last.expires_after(std::chrono::milliseconds(500));
         last.async_wait([&](beast::error_code) { context.stop(); });
-    });
+    };
+    // Draining: the server stops once its rooms have ended, or --drain has passed.
+    std::function<void()> drainWatch = [&] {
+        for (auto rooms_ = rooms; auto& [code, room] : rooms_)
+            if (room->peers.empty()) {  // nobody to come back to a seat that ends with the server
+                room->stop(SIGTERM);
+                room->end(websocket::close_code::going_away, "the room was empty");
+            }
+        if (rooms.empty() || secondsSince(drainSince) >= netOptions.drain) return stop();
+        drainStep.expires_after(ROOM_WATCH_STEP);
+        drainStep.async_wait([&](beast::error_code ec) {
+            if (!ec) drainWatch();
+        });
+    };
+    std::function<void()> onSignal = [&] {
+        stops.async_wait([&](beast::error_code ec, int sig) {
+            if (ec) return;
+            if (sig == SIGHUP) {
+                log("SIGHUP: reading the certificate and the page again; rooms go on");
+                if (tls) {
+                    std::string problem;
+                    if (auto renewed = readCertificate(problem)) {
+                        tls = renewed.get();
+                        certificates.push_back(std::move(renewed));
+                        log("new connections get the certificate read now");
+                    } else {
+                        logError("cannot use the new certificate and key (%s): the old one stays", problem.c_str());
+                    }
+                }
+                loadPage();
+            } else if (sig == SIGTERM && !draining && !stopping) {
+                draining = true;
+                drainSince = Clock::now();
+                log("SIGTERM: draining: no new rooms; %zu room(s) play on for up to %g s", rooms.size(), netOptions.drain);
+                drainWatch();
+            } else {
+                stop();  // SIGINT, or a second SIGTERM: at once
+            }
+            onSignal();
+        });
+    };
+    onSignal();
     context.run();
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
