@@ -22,7 +22,8 @@ void require(bool condition, const char* what) {
 bool sameEvent(const ReplayEvent& a, const ReplayEvent& b) {
     return a.kind == b.kind && a.step == b.step && a.key == b.key && a.ticks == b.ticks && a.settings == b.settings &&
            a.byProgram == b.byProgram && a.status == b.status && a.calls == b.calls &&
-           a.haveFingerprint == b.haveFingerprint && a.fingerprint == b.fingerprint;
+           a.haveFingerprint == b.haveFingerprint && a.fingerprint == b.fingerprint && a.stageName == b.stageName &&
+           a.stageKept == b.stageKept && a.stageBytes == b.stageBytes;
 }
 
 }  // namespace
@@ -46,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(event.step >= read.events[i - 1].step && event.time >= read.events[i - 1].time, "a step goes back");
             require(read.events[i - 1].kind != ReplayKind::End, "an event after the end");
         }
+        if (event.kind == ReplayKind::Stage)
+            require(!event.stageKept || fingerprintBytes(FINGERPRINT_START, event.stageBytes.data(), event.stageBytes.size()) ==
+                                            event.fingerprint,
+                    "a stage event's bytes are not those its hash names");
         if (event.kind == ReplayKind::Key) require(!recordedKeyName(event.key).empty(), "a key that cannot be written");
         again += eventLine(event);
     }
@@ -54,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(back.leftOutLine == 0 && back.events.size() == read.events.size(), "written out again, it lost events");
     for (std::size_t i = 0; i < read.events.size(); ++i)
         require(sameEvent(back.events[i], read.events[i]), "written out again, an event changed");
-    require(back.stageName == read.stageName && back.stageFingerprint == read.stageFingerprint &&
+    require(back.format == read.format && back.stageName == read.stageName && back.stageFingerprint == read.stageFingerprint &&
                 back.haveSeed == read.haveSeed && back.level == read.level && back.classicKeys == read.classicKeys,
             "written out again, the header changed");
     return 0;

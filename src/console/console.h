@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -126,6 +127,10 @@ enum PadAction : int {
 // Takes the game, reads the command line and opens the backend it asks for. Prints help
 // or a one-line error and exits (0 or 2) where the command line asks for it.
 void openConsole(int argc, char** argv, const GameInterface& game = {});
+
+// The game opened its stage file NAME: a recording notes bytes that differ from the last
+// ones noted, a replay gives back the bytes its run read. nullptr: read the file itself.
+const std::string* stageFileRead(const std::string& name, std::FILE* file);
 
 // Presents the screen as it stands and leaves the program; the backend restores
 // what it changed. A stage-file failure passes a non-zero status.

@@ -249,6 +249,18 @@ std::string findStageFile() {
     return std::string();
 }
 
+namespace {
+
+// A replay hands over the bytes its run read, which are read instead of the folder's file.
+void readReplayedStage(const std::string& name) {
+    const std::string* bytes = stageFileRead(name, stageFile);
+    if (!bytes) return;
+    closeStageFile();
+    stageSource = memoryStageSource(*bytes);
+}
+
+}  // namespace
+
 void openStageFile() {
     closeStageFile();
     std::string name = findStageFile();
@@ -259,6 +271,7 @@ void openStageFile() {
         stageFailure(MESSAGE_MISSING);
     }
     stageSource.file = stageFile;
+    readReplayedStage(name);
     // A file that starts with code 26 holds no line at all.
     if (!readStageLine(stageSource, stageLine)) {
         closeStageFile();

@@ -172,6 +172,9 @@ struct Backend {
     // A program of its own instead of the game (a room's mirror): it shows on the display
     // backend the command line chooses beside it, which is in `backend` when it runs.
     void (*run)() = nullptr;
+    // options.title or options.terminalTitle changed while open (a replay's speed): show
+    // it. nullptr: the backend shows no title.
+    void (*retitle)() = nullptr;
 };
 
 extern const Backend* backend;

@@ -60,6 +60,12 @@ bool takeEscape() {
     return escape;
 }
 
+std::vector<std::string> takeKeys() {
+    std::vector<std::string> keys(keyBuffer.begin(), keyBuffer.end());
+    keyBuffer.clear();
+    return keys;
+}
+
 namespace {
 
 // A poll ends a round of writes. A poll that takes a key leaves a refresh that is due

@@ -147,17 +147,18 @@ void playMusic(std::string_view text) {
     if (now < musicEnd) waitUntil(musicEnd);
     double start = now < musicEnd ? musicEnd : now;  // back to back with what was queued
     double t = start;
+    const double pace = replayMusicPace();
     for (const MusicEvent& event : events) {
         if (event.frequency > 0) {
-            Note note{t, event.sounding, event.frequency};
+            Note note{t, event.sounding / pace, event.frequency};
             if (!options.mute) backend->sound(note);
             if (!options.wav.empty()) recordedNotes.push_back(note);
         }
-        t += event.duration;
+        t += event.duration / pace;
     }
     musicEnd = t;
     if (musicState.background) return;
-    double lastStart = t - events.back().duration;
+    double lastStart = t - events.back().duration / pace;
     waitUntil(std::max(lastStart, musicEnd - MUSIC_RETURN_EARLY));
 }
 

@@ -53,6 +53,7 @@ struct StageFacts {
     std::string name;   // "" when there is none
     uint64_t fingerprint = 0;
     bool readable = true;
+    std::string bytes;
 };
 
 StageFacts currentStage() {
@@ -60,9 +61,8 @@ StageFacts currentStage() {
     if (!game.stageFile) return facts;
     facts.name = game.stageFile();
     if (facts.name.empty()) return facts;
-    std::string bytes;
-    facts.readable = readFile(facts.name, bytes);
-    facts.fingerprint = fingerprintBytes(FINGERPRINT_START, bytes.data(), bytes.size());
+    facts.readable = readFile(facts.name, facts.bytes);
+    facts.fingerprint = fingerprintBytes(FINGERPRINT_START, facts.bytes.data(), facts.bytes.size());
     return facts;
 }
 
@@ -134,6 +134,23 @@ Recording recordHeader;
 std::string recordedSettings;
 bool settingsRecorded = false;
 double recordedTicks = -1;
+uint64_t notedStage = 0;        // the fingerprint of the stage file the recording last named
+
+// A replay's stage file: the folder's at the start, then each one the recording carries.
+// The game reads these bytes, never the folder's file again.
+std::string replayStageBytes;
+bool replayStageKnown = false;
+
+// The controls of a replay on a real clock. Recorded time R is due at now()
+// anchorNow + (R - anchorRecorded) / speed; a pause holds at pausedAt.
+ReplayPace controls;
+double anchorRecorded = 0, anchorNow = 0;
+double pausedAt = 0;            // the recorded time where the pause holds
+int passSteps = 0;              // paused: steps that "." lets through before holding again
+// The window opens under the game's own title, which tools look for, and takes the mark
+// this long after.
+constexpr double MARK_AFTER = 2;
+bool markShown = false;
 
 bool playing = false;
 Recording playback;
@@ -218,6 +235,8 @@ void openReplays() {
             refuse(replay + ": recorded with another stage file: " + name + " had fingerprint " +
                    fingerprintText(playback.stageFingerprint) + ", this folder's " + here + " has " +
                    fingerprintText(stage.fingerprint));
+        replayStageBytes = std::move(stage.bytes);
+        replayStageKnown = !name.empty();
         useSettings(playback);
         for (const ReplayEvent& event : playback.events)
             if (event.kind == ReplayKind::End) endEvent = &event;
@@ -226,12 +245,14 @@ void openReplays() {
         playing = true;
     }
 
+    if (playing && !options.headless) options.terminalTitle = "Zandrovia - " + replayMark();
+
     if (!options.record.empty()) {
         recordFile = openRecordingFile(options.record);
         StageFacts stage = currentStage();
         recordHeader.program = PROGRAM_VERSION;
         recordHeader.stageName = std::filesystem::path(stage.name).filename().string();  // one word, wherever it lay
-        recordHeader.stageFingerprint = stage.fingerprint;
+        recordHeader.stageFingerprint = notedStage = stage.fingerprint;
         eachSetting(recordHeader, [](auto& recorded, const auto& live) { recorded = live; });  // as settingsInUse
     }
 }
@@ -315,6 +336,46 @@ std::string passKey(std::string key) {
     return key;
 }
 
+namespace {
+
+// The whole file through the game's own handle, which is left at its start; its bytes
+// are kept up to REPLAY_STAGE_BYTES.
+uint64_t stageBytesOf(std::FILE* file, std::string& bytes, bool& whole) {
+    uint64_t hash = FINGERPRINT_START;
+    bytes.clear();
+    whole = true;
+    char buffer[1 << 16];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, file)) {
+        hash = fingerprintBytes(hash, buffer, got);
+        if (bytes.size() + got <= REPLAY_STAGE_BYTES) bytes.append(buffer, got);
+        else whole = false;
+    }
+    std::clearerr(file);
+    std::fseek(file, 0, SEEK_SET);
+    return hash;
+}
+
+// The first stage event makes the recording one of format 2: once its line is written
+// whole, the version line, of the same length, is written over in place.
+void noteStage(const std::string& name, std::FILE* file) {
+    ReplayEvent event = eventNow(ReplayKind::Stage);
+    event.fingerprint = stageBytesOf(file, event.stageBytes, event.stageKept);
+    if (event.fingerprint == notedStage) return;
+    notedStage = event.fingerprint;
+    event.stageName = std::filesystem::path(name).filename().string();  // one word, wherever it lay
+    const std::string line = eventLine(event);
+    writeRecordLine(line);
+    if (recordHeader.format == REPLAY_FORMAT_STAGES || recordFailed || recordFull) return;
+    recordHeader.format = REPLAY_FORMAT_STAGES;
+    const std::string first = std::string(REPLAY_MAGIC) + " " + std::to_string(REPLAY_FORMAT_STAGES);
+    if (::pwrite(recordFile, first.data(), first.size(), 0) != ssize_t(first.size())) {
+        recordBytes -= line.size();  // a version 1 file cannot hold the line
+        recordingStops(errno);
+    }
+}
+
+}  // namespace
+
 // Playing back --------------------------------------------------------------------
 
 namespace {
@@ -340,18 +401,85 @@ const ReplayEvent* eventHere() {
     closeConsole(1);
 }
 
-// Keys pressed during a replay are thrown away; Esc ends it.
-void checkEscape() {
-    if (takeEscape()) closeConsole(0);
+constexpr double SLOWEST = 0.25, FASTEST = 16;
+constexpr int PASS_STEP_LIMIT = 2000;  // "." on screens that play no music: about two seconds of a menu
+
+bool steered() { return playing && backend->pollStep == 0; }
+
+double recordedNow() {
+    return controls.paused ? pausedAt : anchorRecorded + (backend->now() - anchorNow) * controls.speed;
 }
 
-// A real backend waits until the recorded moment, a little at a time so that Esc is
+double dueAt(double recorded) { return anchorNow + (recorded - anchorRecorded) / controls.speed; }
+
+void anchorAt(double recorded) {
+    anchorRecorded = recorded;
+    anchorNow = backend->now();
+}
+
+void showMark() {
+    markShown = true;
+    options.title = "Zandrovia - " + replayMark();
+    options.terminalTitle = options.title;
+    if (backend->retitle) backend->retitle();
+}
+
+// Keys pressed during a replay steer it on a real clock and are thrown away; Esc ends it.
+void checkEscape() {
+    if (!steered()) {
+        if (takeEscape()) closeConsole(0);
+        return;
+    }
+    bool changed = false;
+    for (const std::string& key : takeKeys()) {
+        if (key == std::string(1, KEY_ESC)) closeConsole(0);
+        const double here = recordedNow();
+        if (key == " ") {
+            controls.paused = !controls.paused;
+            if (controls.paused) pausedAt = here;
+            else anchorAt(pausedAt);
+            passSteps = 0;
+        } else if ((key == "+" || key == "=") && controls.speed < FASTEST) {
+            controls.speed *= 2;
+            anchorAt(here);
+        } else if (key == "-" && controls.speed > SLOWEST) {
+            controls.speed /= 2;
+            anchorAt(here);
+        } else if (key == "." && controls.paused) {
+            passSteps = PASS_STEP_LIMIT;
+        } else {
+            continue;
+        }
+        changed = true;
+    }
+    if (changed || (!markShown && backend->now() >= MARK_AFTER)) showMark();
+}
+
+// A paused replay holds before its next step, presenting the display and taking keys;
+// "." lets it through to its next music step, which ends a match's pass.
+void holdWhilePaused(StepKind kind) {
+    if (!steered()) return;
+    checkEscape();
+    while (controls.paused && passSteps == 0) {
+        waitUntil(backend->now() + 0.05);
+        checkEscape();
+    }
+    if (!controls.paused) return;
+    passSteps = kind == StepKind::Music ? 0 : passSteps - 1;
+}
+
+// A real backend waits until the recorded moment, a little at a time so that keys are
 // seen; the headless one jumps there. Times are written to the microsecond, so a run
-// within half of one of its time is on time.
+// within half of one of its time is on time. A pass let through by "." does not wait.
 void pace(double t) {
-    t -= 0.0000005;
-    while (backend->now() < t) {
-        waitUntil(std::min(t, backend->now() + 0.05));
+    for (;;) {
+        if (controls.paused && passSteps > 0) {
+            pausedAt = std::max(pausedAt, t);
+            return;
+        }
+        const double due = controls.paused ? INFINITY : dueAt(t - 0.0000005);
+        if (backend->now() >= due) return;
+        waitUntil(std::min(due, backend->now() + 0.05));
         checkEscape();
     }
 }
@@ -370,7 +498,21 @@ void stopReplayHere() {
     closeConsole(0);
 }
 
+ReplayPace replayPace() { return controls; }
+
+std::string replayMark() {
+    if (!playing) return std::string();
+    // Appended piece by piece: GCC 12 takes some concatenations here for overlapping copies.
+    std::string mark = controls.paused ? "REPLAY paused x" : "REPLAY x";
+    if (controls.speed < 1) mark += "1/";
+    mark += std::to_string(int(controls.speed < 1 ? 1 / controls.speed : controls.speed));
+    return mark;
+}
+
+double replayMusicPace() { return playing && !controls.paused ? controls.speed : 1; }
+
 bool beginStep(StepKind kind) {
+    if (playing) holdWhilePaused(kind);
     ++step;
     callsSinceStep = 0;
     if (!playing) return false;
@@ -384,8 +526,12 @@ bool beginStep(StepKind kind) {
     }
     if (endEvent && endEvent->byProgram && step > endEvent->step)
         diverge(endEvent->line, std::string("the program ") + stepName(kind) + " where the recorded run had ended");
+    if (nextEvent < playback.events.size() && playback.events[nextEvent].kind == ReplayKind::Stage &&
+        playback.events[nextEvent].step < step)
+        diverge(playback.events[nextEvent].line, "the recorded run read the stage file " +
+                                                     echo(playback.events[nextEvent].stageName) + " here, this one did not");
     if (const ReplayEvent* event = eventHere()) {
-        bool fits = event->kind == ReplayKind::End ||
+        bool fits = event->kind == ReplayKind::End || event->kind == ReplayKind::Stage ||
                     (kind == StepKind::Poll && (event->kind == ReplayKind::Key || event->kind == ReplayKind::Settings)) ||
                     (kind == StepKind::Clock && event->kind == ReplayKind::Clock);
         if (!fits) diverge(event->line, std::string("the program ") + stepName(kind) + " where the recording has another event");
@@ -416,7 +562,7 @@ std::string replayedKey() {
     }
     // Idle as in play, where that keeps the pace: a real backend behind the recorded time
     // catches up instead; on virtual time, idling as the run did keeps its timeline whole.
-    if (pollFindsNothing() && (backend->pollStep > 0 || backend->now() < nextEventTime())) {
+    if (pollFindsNothing() && (backend->pollStep > 0 || backend->now() < dueAt(nextEventTime()))) {
         idleWait();
         checkEscape();
     }
@@ -439,6 +585,19 @@ double passClockTicks(double ticks) {
         recordedTicks = ticks;
     }
     return ticks;
+}
+
+const std::string* stageFileRead(const std::string& name, std::FILE* file) {
+    if (recordFile >= 0 && file) noteStage(name, file);
+    if (!playing) return nullptr;
+    if (const ReplayEvent* event = eventHere(); event && event->kind == ReplayKind::Stage) {
+        ++nextEvent;
+        if (!event->stageKept)
+            diverge(event->line, "the recorded run read a stage file of over 1 MiB, whose bytes the recording does not hold");
+        replayStageBytes = event->stageBytes;
+        replayStageKnown = true;
+    }
+    return replayStageKnown ? &replayStageBytes : nullptr;
 }
 
 bool replayHoldsRun() { return playing && (options.toEnd || options.script.empty()); }

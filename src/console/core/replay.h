@@ -17,6 +17,7 @@
 #include "console/core/core.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace zandrovia {
 
 // The recording -----------------------------------------------------------------
 inline constexpr int REPLAY_FORMAT = 1;
+inline constexpr int REPLAY_FORMAT_STAGES = 2;          // ... of a recording with stage events
+inline constexpr std::size_t REPLAY_STAGE_BYTES = 1u << 20;  // a stage file's bytes kept up to this
 inline constexpr const char* REPLAY_MAGIC = "zandrovia-replay";
 
 // What a run can make of steps, with room to spare (docs/replays.md, "Steps", has the
@@ -40,7 +43,7 @@ inline bool stepFitsTime(uint64_t step, double time) {
     return double(step) <= REPLAY_STEPS_PER_SECOND * (time + 0.000001) + double(REPLAY_STEP_ALLOWANCE);
 }
 
-enum class ReplayKind { Key, Clock, Settings, End };
+enum class ReplayKind { Key, Clock, Settings, Stage, End };
 enum class StepKind { Poll, Clock, Music };
 
 struct ReplayEvent {
@@ -55,10 +58,14 @@ struct ReplayEvent {
     int status = 0;             // End: the exit status
     uint64_t calls = 0;         // End, stopped: in the step itself (0), or in this console call after it
     bool haveFingerprint = false;
-    uint64_t fingerprint = 0;   // End: the state at the end
+    uint64_t fingerprint = 0;   // End: the state at the end; Stage: the file's bytes
+    std::string stageName;      // Stage: the file the game read, other than the last one
+    bool stageKept = false;     // Stage: its bytes are in the recording (not over REPLAY_STAGE_BYTES)
+    std::string stageBytes;
 };
 
 struct Recording {
+    int format = REPLAY_FORMAT;
     std::string program;        // the version that recorded it
     bool haveSeed = false;      // --seed given; otherwise the program seeds from the clock
     double seed = 0;
@@ -106,11 +113,21 @@ Recording settingsInUse();                    // ... and those the run plays wit
 bool recordingFailed();
 void whenRecordingFails(void (*tell)(const std::string& message));
 
+// The controls of a replay on a real clock: Space pauses, + and - change the speed.
+struct ReplayPace {
+    bool paused = false;
+    double speed = 1;          // 1/4 .. 16
+};
+ReplayPace replayPace();
+std::string replayMark();     // "REPLAY x2", "REPLAY paused x1/4"; "" when no replay runs
+
 bool beginStep(StepKind kind);                // counts a step; true when a replay gives its input
 std::string replayedKey();                    // pollKey while a replay runs
 std::string passKey(std::string key);         // every live poll's result, recorded when asked
 double passClockTicks(double ticks);          // every clock reading: recorded, or replaced by a replay
 bool takeEscape();                            // empties the keyboard buffer; true when Esc was in it
+std::vector<std::string> takeKeys();          // empties it, giving back what was in it
+double replayMusicPace();                     // music of a replay plays this many times as fast
 bool pollFindsNothing();                      // counts an empty poll: true from the second in a row
 bool replayHoldsRun();                        // headless: a replay, not the script, ends the run
 

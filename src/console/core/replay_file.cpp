@@ -14,6 +14,7 @@
 //   1 0.000412 clock 786432             step, now(), what came in
 //   412 0.881203 set language 0 orb 1 full-e 1
 //   977 2.104577 key 1
+//   20411 44.305118 stage KORVAX.MAP 3c9e... BASE64   another stage file read (format 2)
 //   30518 61.532090 end exit 0 8d1f00c2a7b34e65   (or: end stop 130 0 HASH, stopped in a step)
 #include "console/core/replay.h"
 
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace zandrovia {
@@ -94,7 +96,8 @@ int rankInStep(ReplayKind kind) {
         case ReplayKind::Settings: return 0;
         case ReplayKind::Key: return 1;
         case ReplayKind::Clock: return 1;
-        case ReplayKind::End: return 2;
+        case ReplayKind::Stage: return 2;
+        case ReplayKind::End: return 3;
     }
     return 0;
 }
@@ -104,9 +107,46 @@ const char* kindName(ReplayKind kind) {
         case ReplayKind::Key: return "key";
         case ReplayKind::Clock: return "clock";
         case ReplayKind::Settings: return "set";
+        case ReplayKind::Stage: return "stage";
         case ReplayKind::End: return "end";
     }
     return "";
+}
+
+const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(const std::string& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) group |= uint8_t(bytes[i + 2]);
+        for (std::size_t k = 0; k < 4; ++k)
+            out += k <= bytes.size() - i ? BASE64[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// Only the padded form base64() writes, so that a recording written again is the same.
+bool fromBase64(const std::string& text, std::string& bytes) {
+    if (text.empty() || text.size() % 4 != 0) return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        uint32_t group = 0;
+        int pad = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            const char* at = c ? std::strchr(BASE64, c) : nullptr;
+            if (c == '=' && i + 4 == text.size() && k >= 2) ++pad;
+            else if (!at || pad) return false;
+            group = group << 6 | uint32_t(at ? at - BASE64 : 0);
+        }
+        bytes += char(group >> 16);
+        if (pad < 2) bytes += char(group >> 8 & 255);
+        if (pad < 1) bytes += char(group & 255);
+    }
+    return base64(bytes) == text;
 }
 
 // The header's lines, every one once and in this order: how each is written and read
@@ -257,7 +297,7 @@ std::string fingerprintText(uint64_t fingerprint) {
 }
 
 std::string recordingHeader(const Recording& recording) {
-    std::string out = std::string(REPLAY_MAGIC) + " " + std::to_string(REPLAY_FORMAT) + "\n";
+    std::string out = std::string(REPLAY_MAGIC) + " " + std::to_string(recording.format) + "\n";
     for (const HeaderLine& field : HEADER) out += std::string(field.name) + " " + field.write(recording) + "\n";
     return out + "events\n";
 }
@@ -281,6 +321,14 @@ std::string eventLine(const ReplayEvent& event) {
         case ReplayKind::Key: out += "key "; out += recordedKeyName(event.key); break;
         case ReplayKind::Clock: out += "clock "; out += std::to_string(event.ticks); break;
         case ReplayKind::Settings: out += "set "; out += event.settings; break;
+        case ReplayKind::Stage:
+            out += "stage ";
+            out += event.stageName;
+            out += ' ';
+            out += fingerprintText(event.fingerprint);
+            out += ' ';
+            out += event.stageKept ? base64(event.stageBytes) : std::string("-");
+            break;
         case ReplayKind::End:
             out += event.byProgram ? "end exit " : "end stop ";
             out += std::to_string(event.status);
@@ -348,7 +396,15 @@ struct RecordingReader {
             number = 1;
             return fail("empty: not a zandrovia recording");
         }
-        return readFormat() && readHeader() && readEvents();
+        if (!(readFormat() && readHeader() && readEvents())) return false;
+        // Version 2 is written together with the first stage event, never without one.
+        bool staged = std::any_of(out.events.begin(), out.events.end(),
+                                  [](const ReplayEvent& event) { return event.kind == ReplayKind::Stage; });
+        if (out.format == REPLAY_FORMAT_STAGES && !staged) {
+            number = 1;
+            return fail("format version 2 without a stage event: no zandrovia writes that");
+        }
+        return true;
     }
 
     bool readFormat() {
@@ -357,9 +413,10 @@ struct RecordingReader {
         if (std::string why = notText(); !why.empty()) return fail(why);
         std::vector<std::string> w = words(line);
         if (w.size() != 2 || w[0] != REPLAY_MAGIC) return fail("not a zandrovia recording: " + quoted(line));
-        if (w[1] != std::to_string(REPLAY_FORMAT))
-            return fail("format version " + w[1].substr(0, 12) + "; this zandrovia plays version " +
-                        std::to_string(REPLAY_FORMAT));
+        if (w[1] != std::to_string(REPLAY_FORMAT) && w[1] != std::to_string(REPLAY_FORMAT_STAGES))
+            return fail("format version " + w[1].substr(0, 12) + "; this zandrovia plays versions " +
+                        std::to_string(REPLAY_FORMAT) + " and " + std::to_string(REPLAY_FORMAT_STAGES));
+        out.format = w[1] == std::to_string(REPLAY_FORMAT) ? REPLAY_FORMAT : REPLAY_FORMAT_STAGES;
         return true;
     }
 
@@ -434,6 +491,10 @@ struct RecordingReader {
             std::size_t start = line.find(" set ");
             good = w.size() >= 4 && start != std::string::npos;
             if (good) event.settings = line.substr(start + 5);
+        } else if (kind == "stage") {
+            event.kind = ReplayKind::Stage;
+            if (out.format < REPLAY_FORMAT_STAGES) return "a stage event in a recording of format version 1";
+            good = readStage(w, event);
         } else if (kind == "end") {
             event.kind = ReplayKind::End;
             good = readEnd(w, event);
@@ -441,6 +502,17 @@ struct RecordingReader {
             return "not an event: " + quoted(line);
         }
         return good ? std::string() : "a bad '" + kind + "' event: " + quoted(line);
+    }
+
+    // stage NAME HASH BASE64 / stage NAME HASH - (the bytes were not kept): the bytes must
+    // be those the hash names.
+    static bool readStage(const std::vector<std::string>& w, ReplayEvent& event) {
+        if (w.size() != 6 || !hexFingerprint(w[4], event.fingerprint)) return false;
+        event.stageName = w[3];
+        event.stageKept = w[5] != "-";
+        if (!event.stageKept) return true;
+        return w[5].size() <= (REPLAY_STAGE_BYTES + 2) / 3 * 4 && fromBase64(w[5], event.stageBytes) &&
+               fingerprintBytes(FINGERPRINT_START, event.stageBytes.data(), event.stageBytes.size()) == event.fingerprint;
     }
 
     // end exit STATUS [HASH] / end stop STATUS CALLS [HASH]

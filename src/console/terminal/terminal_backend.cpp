@@ -502,8 +502,18 @@ int terminalClose(int status) {
 
 }  // namespace
 
+// A replay's mark changed: the pushed title shows it.
+void terminalRetitle() {
+    if (!titlePushed) return;
+    std::string title;
+    for (char c : options.terminalTitle)
+        if (c >= ' ' && c <= '~') title += c;
+    writeAll("\x1b]0;" + title + "\x07");
+}
+
 const Backend terminalBackend = {.name = "terminal", .open = terminalOpen, .present = terminalPresent,
                                  .wait = terminalWait, .now = terminalNow, .sound = terminalSound,
-                                 .timeOfDay = localTimeOfDay, .close = terminalClose};
+                                 .timeOfDay = localTimeOfDay, .close = terminalClose,
+                                 .retitle = terminalRetitle};
 
 }  // namespace zandrovia

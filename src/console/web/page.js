@@ -21,7 +21,7 @@ import './page_touch.js';
 import { sleep } from './page_sleep.js';
 import { playNote, showSound } from './page_sound.js';
 import { joinArguments, joining, joined, left } from './page_join.js';
-import { runArguments } from './page_recordings.js';
+import { runArguments, replayMark } from './page_recordings.js';
 import { prepareStages } from './page_stages.js';
 import { closed, programLeft } from './page_closed.js';
 
@@ -36,7 +36,7 @@ showSound();
 
 // zandrovia.js takes the Module it finds as a global, so it is started only once that exists.
 window.Module = {
-  webPage: { canvasSize, frame, takeKey, sleep, sound: playNote, passed, closed, wantsText, screenText, joining, joined, left },
+  webPage: { canvasSize, frame, takeKey, sleep, sound: playNote, passed, closed, replayMark, wantsText, screenText, joining, joined, left },
   arguments: startArguments(),
   preRun: [prepareStages],
   print: text => console.log(text),

@@ -12,6 +12,7 @@
 //   stageGiven(name, bytes)   a stage file the player gave; whether the game takes it now
 //   playRecording(file)  a recording the player gave, played in a fresh page
 //   showPlayButton()     offers a normal run after a replay
+//   replayMark(mark)     the replay's speed or pause, from the program
 import { probe, say } from './page_probe.js';
 import { startSound, resumeSound } from './page_sound.js';
 
@@ -129,18 +130,38 @@ function saveRecording() {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
-  // The header names the stage file the run began with: from a Start after the file
-  // was replaced the recording cannot say what was played.
   say('Saved ' + name + ' (' + bytes.length + ' bytes).' + (stageChangedInRun
-      ? ' The stage file was replaced during this run: a recording names one, so it plays back as played only up to the next Start after the change.'
+      ? ' The stage file was replaced during this run; the recording holds the new one from the Start that read it.'
       : ''));
+}
+
+// 64-bit FNV-1a, as the program names a stage file in a recording's header.
+function fingerprint(bytes) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of bytes) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 0x100000001b3n);
+  return hash.toString(16).padStart(16, '0');
+}
+
+// A recording of format 2 carries every stage file its run read after the first, and a
+// page's run begins with the bundled file unless the player gave one before it: the
+// player's file goes with it only when it is the one the header names.
+function stageFor(recording) {
+  const text = new TextDecoder().decode(recording.subarray(0, 4096));
+  if (!playerStage || !text.startsWith('zandrovia-replay 2\n')) return playerStage;
+  const named = /\nstage \S+ ([0-9a-f]{16})\n/.exec(text);
+  return named && named[1] !== fingerprint(playerStage.bytes) ? null : playerStage;
 }
 
 export function playRecording(file) {
   if (!file) return;
   file.arrayBuffer().then(buffer => {
-    restartWith({ replay: { name: file.name, data: toBase64(new Uint8Array(buffer)) }, stage: playerStage }, file.name);
+    const bytes = new Uint8Array(buffer);
+    restartWith({ replay: { name: file.name, data: toBase64(bytes) }, stage: stageFor(bytes) }, file.name);
   });
+}
+
+export function replayMark(mark) {
+  say(handover.replay.name + ': ' + mark + '. Space pauses, + and - change the speed, . steps while paused, Esc ends it.');
 }
 
 export function showPlayButton() { playButton.hidden = false; }
@@ -149,7 +170,7 @@ export function showPlayButton() { playButton.hidden = false; }
 // browser lets it, or else at the first one.
 function startReplayPage() {
   document.body.classList.add('replay');
-  say('Playing the recording ' + handover.replay.name + ': Esc ends it.');
+  say('Playing the recording ' + handover.replay.name + ' (REPLAY x1): Space pauses, + and - change the speed, Esc ends it.');
   startSound();
   window.addEventListener('pointerdown', resumeSound);
   window.addEventListener('keydown', resumeSound);

@@ -21,6 +21,25 @@ function resume(wakeUp) {
   }
 }
 
+// A hidden tab's timers fire once a second at most, which would run a local game at one
+// frame a second; a worker's timers are not held back so, and take over while hidden.
+const workerTimer = (() => {
+  try {
+    const source = 'onmessage = e => setTimeout(() => postMessage(e.data), e.data.ms);';
+    const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    const waiting = new Map();
+    let next = 0;
+    worker.onmessage = event => { const callback = waiting.get(event.data.id); waiting.delete(event.data.id); if (callback) callback(); };
+    return (callback, ms) => { waiting.set(++next, callback); worker.postMessage({ id: next, ms }); };
+  } catch (error) {
+    return null;   // no workers here: the page's own timers
+  }
+})();
+function timer(callback, ms) {
+  if (document.hidden && workerTimer) workerTimer(callback, ms);
+  else setTimeout(callback, ms);
+}
+
 const TIMER_SLACK = 6;   // ms before the end that a timer hands over to messages
 let sleeping = false;
 
@@ -40,13 +59,13 @@ export function sleep(ms, wakeOnKey, wakeUp) {
     if (done) return;
     const left = until - performance.now();
     if (left <= 0) finish();
-    else if (left > TIMER_SLACK + 1) setTimeout(step, left - TIMER_SLACK);
+    else if (left > TIMER_SLACK + 1) timer(step, left - TIMER_SLACK);
     else soon(step);
   };
   if (wakeOnKey) {
     if (keyWaiting()) { soon(finish); return; }
     onKey(() => soon(finish));
   }
-  if (ms > TIMER_SLACK + 1) setTimeout(step, ms - TIMER_SLACK);
+  if (ms > TIMER_SLACK + 1) timer(step, ms - TIMER_SLACK);
   else soon(step);
 }

@@ -19,8 +19,13 @@ const speakerBytes = fetch('speaker.wasm').then(r => r.arrayBuffer());
 const workletSource = fetch('speaker_worklet.js').then(r => r.text());
 const muteButton = document.getElementById('mute');
 
+// The button's text is the state; what a click does is shown before it (index.html) and
+// read out with it. Before the first key or click the browser lets nothing sound.
 export function showSound() {
-  muteButton.textContent = sound.muted ? 'Sound off' : 'Sound on';
+  const waiting = !sound.muted && !sound.context;
+  muteButton.textContent = sound.muted ? 'Sound off' : waiting ? 'Sound starts at a key' : 'Sound on';
+  muteButton.dataset.action = sound.muted ? 'Turn sound on' : 'Turn sound off';
+  muteButton.setAttribute('aria-label', muteButton.dataset.action + ' (' + muteButton.textContent + ')');
   muteButton.setAttribute('aria-pressed', sound.muted ? 'true' : 'false');
 }
 
@@ -41,6 +46,7 @@ export function startSound() {
   sound.gain.connect(audio.destination);
   probeGain(sound.gain);
   audio.resume();
+  showSound();
   if (audio.sampleRate !== 44100) say('The sound runs at ' + audio.sampleRate + ' Hz; the speaker is made for 44100 Hz.');
   speakerBytes.then(bytes => {
     if (audio.audioWorklet && window.AudioWorkletNode) {

@@ -18,6 +18,7 @@
 
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
+#include "console/core/replay.h"
 #include "console/media/glyphs.h"
 #include "console/media/picture.h"
 #include "console/media/synth.h"
@@ -59,6 +60,8 @@ int zandrovia_web_wants_text();
 void zandrovia_web_screen_text(const char* text);
 // The program has ended with status.
 void zandrovia_web_closed(int status);
+// A replay's mark: "REPLAY x2", "REPLAY paused x1".
+void zandrovia_web_replay_mark(const char* mark);
 }
 
 namespace zandrovia {
@@ -293,8 +296,11 @@ int webClose(int status) {
 
 }  // namespace
 
+void webRetitle() { zandrovia_web_replay_mark(replayMark().c_str()); }
+
 const Backend webBackend = {.name = "web", .open = webOpen, .present = webPresent, .wait = webWait, .now = webNow,
-                            .sound = webSound, .timeOfDay = webTimeOfDay, .close = webClose};
+                            .sound = webSound, .timeOfDay = webTimeOfDay, .close = webClose,
+                            .retitle = webRetitle};
 
 }  // namespace zandrovia
 

@@ -31,4 +31,5 @@ mergeInto(LibraryManager.library, {
   zandrovia_web_wants_text: function () { return Module.webPage.wantsText() ? 1 : 0; },
   zandrovia_web_screen_text: function (text) { Module.webPage.screenText(UTF8ToString(text)); },
   zandrovia_web_closed: function (status) { Module.webPage.closed(status); },
+  zandrovia_web_replay_mark: function (mark) { Module.webPage.replayMark(UTF8ToString(mark)); },
 });

@@ -410,10 +410,14 @@ int windowClose(int status) {
 
 }  // namespace
 
+void windowRetitle() {
+    if (window) SDL_SetWindowTitle(window, options.title.c_str());
+}
+
 const Backend windowBackend = {.name = "window", .open = windowOpen, .present = windowPresent, .wait = windowWait,
                                .now = windowNow, .sound = windowSound, .timeOfDay = localTimeOfDay,
                                .close = windowClose, .chosenBy = "window", .keepFinalScreen = windowKeepFinalScreen,
-                               .options = WINDOW_OPTIONS};
+                               .options = WINDOW_OPTIONS, .retitle = windowRetitle};
 
 }  // namespace zandrovia
 

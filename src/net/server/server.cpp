@@ -80,9 +80,6 @@ bool draining = false;                          // SIGTERM: no new rooms, the ru
 int recordDir = -1;                             // --record DIR, opened at start: every room records into it
 std::string recordDirName;
 
-#ifndef ZANDROVIA_VERSION
-#define ZANDROVIA_VERSION "unknown"
-#endif
 
 // A text for a log line or a JSON string: whatever is not printable ASCII is written
 // as \xNN (\u00NN in JSON), so that no byte a client chose can forge a line or a field.

@@ -149,6 +149,54 @@ TEST(ReplayText, LastLinesAndStepBounds) {
     }
 }
 
+// A stage event carries the bytes its hash names, in every length of the last group of
+// base64, and only in a recording of format 2, which must have one.
+TEST(ReplayText, StageEventsCarryTheirBytesInFormat2) {
+    Recording written;
+    written.format = REPLAY_FORMAT_STAGES;
+    written.program = "1.1";
+    written.stageName = "KORVAX.MAP";
+    for (const std::string& bytes : {std::string("1\r\n"), std::string("12\r\n"), std::string("\0\xff\x1a\x80 ", 5)}) {
+        ReplayEvent stage{};
+        stage.kind = ReplayKind::Stage;
+        stage.step = 40;
+        stage.time = 1.5;
+        stage.stageName = "korvax.map";
+        stage.stageKept = true;
+        stage.stageBytes = bytes;
+        stage.fingerprint = fingerprintBytes(FINGERPRINT_START, bytes.data(), bytes.size());
+        const std::string text = recordingHeader(written) + eventLine(stage);
+        Recording read;
+        std::string error;
+        ASSERT_TRUE(readRecording(text, "s.rec", read, error)) << error;
+        ASSERT_EQ(read.events.size(), 1u);
+        EXPECT_EQ(read.events[0].stageBytes, bytes);
+        EXPECT_EQ(read.events[0].stageName, "korvax.map");
+        EXPECT_EQ(eventLine(read.events[0]), eventLine(stage));
+    }
+    const std::string header2 = recordingHeader(written);
+    written.format = REPLAY_FORMAT;
+    const std::string header1 = recordingHeader(written);
+    const std::string good = "40 1.500000 stage k.map " + fingerprintText(fingerprintBytes(FINGERPRINT_START, "1\r\n", 3)) + " MQ0K\n";
+    const std::string tail = "41 1.600000 key a\n";
+    const struct {
+        std::string text, says;
+    } refused[] = {
+        {header1 + good + tail, "a stage event in a recording of format version 1"},
+        {header2 + tail, "s.rec:1: format version 2 without a stage event"},
+        {header2 + "40 1.500000 stage k.map 0000000000000000 MQ0K\n" + tail, "a bad 'stage' event"},
+        {header2 + "40 1.500000 stage k.map 0000000000000000 MQ0\n" + tail, "a bad 'stage' event"},
+        {header2 + "40 1.500000 stage k.map 0000000000000000 MQ=K\n" + tail, "a bad 'stage' event"},
+        {header2 + good + "40 1.500000 key a\n", "cannot have a key event after its stage event"},
+    };
+    for (const auto& c : refused) {
+        Recording read;
+        std::string error;
+        EXPECT_FALSE(readRecording(c.text, "s.rec", read, error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
 TEST(ReplayFingerprint, MovesWithTheScreenTheRandomGeneratorAndTheMusic) {
     TestConsole console;
     describeGame({});
