@@ -1576,13 +1576,12 @@ void runServer() {
     if (!netOptions.publicUrl.empty()) {  // behind a proxy, or a name: what players use
         page = netOptions.publicUrl;
         joinAt = (publicScheme == "https" ? "wss" : "ws") + page.substr(publicScheme.size());
-        log("zandrovia %s serving rooms on %s; public address %s; a new room: zandrovia --join %s/new", PROGRAM_VERSION,
-            advertised.c_str(), page.c_str(), joinAt.c_str());
+        log("serving rooms on %s; public address %s; a new room: zandrovia --join %s/new", advertised.c_str(),
+            page.c_str(), joinAt.c_str());
     } else {
-        log("zandrovia %s serving rooms on %s; a new room: zandrovia --join %s/new", PROGRAM_VERSION, advertised.c_str(),
-            advertised.c_str());
+        log("serving rooms on %s; a new room: zandrovia --join %s/new", advertised.c_str(), advertised.c_str());
     }
-    if (!netOptions.serverId.empty()) log("server id %s", netOptions.serverId.c_str());
+    log("version %s%s%s", PROGRAM_VERSION, netOptions.serverId.empty() ? "" : "; server id ", netOptions.serverId.c_str());
     if (!trusted.empty()) log("forwarded addresses believed from --trust-proxy peers");
     if (recordDir >= 0) log("every room records into %s", recordDirName.c_str());
     if (webFiles.count("index.html"))  // the page joins the room its address names after the #
