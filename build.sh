@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # ./build.sh play [zandrovia options]   install what is missing, build, play with the bundled stages
 # ./build.sh test                       install what is missing, build with sanitizers, run every test
 # ./build.sh bench                      build and run the benchmarks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Computer players: what the decisions of four computers cost per pass, and how many
 // passes a second four computers play headless. The matches are real: the bundled
 // stages in turn, the Orb roaming, the screen model drawn and music timed on a virtual

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key to screen on the terminal backend: a real two-player match (match_pass.h) on a
 // pseudo-terminal; this process types Right and Left into the terminal at moments off
 // the beat of the passes, and the game notes when a refresh has written player 1's new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Headless passes per second: a four-player match on a stage with random keys, the
 // screen model drawn as in play and music timed on a virtual clock (no real waiting).
 #include "console/core/core.h"

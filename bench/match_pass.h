@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // match_pass.h: a real two-player match for the terminal benchmarks: stage 1 of the
 // bundled data/KORVAX.MAP read by the game's own loader, the match set up and opened
 // as the shell loop does it, and each pass runPass() itself.

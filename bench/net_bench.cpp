@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Online play on loopback with the real server and rooms: key-to-screen latency, bytes
 // a client receives per pass idle and walking, how many rooms of four clients keep their
 // pass pacing, and the memory and CPU of a room.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pass pacing in real time on the terminal backend: passes of a real two-player match
 // (match_pass.h: runPass() itself, the windows drawn, two polls, the rest "p64" at tempo
 // 255), run on a pseudo-terminal, with the length of every pass against the nominal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // pty.h: runs a child process on a pseudo-terminal of a given size, as if in a
 // terminal window, while the parent drains (and counts) whatever it writes and can
 // wait for a text to come out.

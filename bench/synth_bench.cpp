@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The synthesiser's cost: an audio callback must take a small share of its block's
 // duration, --wav of a long run must not take long, and a flood of notes from a hostile
 // server must cost little per note however long it lasts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bytes the terminal renderer sends per pass of a real two-player match (match_pass.h):
 // the match idle on the start cells (no coin in view), idle with player 1 among coins
 // (only their colour changes), the same with the Orb roaming, player 1 walking a step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the real program spends while a screen waits for a key, on a terminal of
 // 100 x 30, measured from /proc over 10 s once the screen has stood still for a few
 // seconds: CPU (user and system) and wake-ups (context switches of all its threads).

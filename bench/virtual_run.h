@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // virtual_run.h: where the benchmarks that play matches without a display start: the
 // virtual clock's backend with a fresh screen model, music state and key buffer, no
 // music log, English, the Orb and Full-E on and the default keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in Debian's chromium, headless, measured:
 //   - the size of what a player's browser fetches, raw and gzipped (level 9);
 //   - the time from the start of the page's load to its first frame and to the first

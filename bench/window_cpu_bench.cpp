@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CPU and wake-ups a second of the real window under Xvfb with SDL's software renderer,
 // on screens that stand still and in a match of four computers, for this build and for
 // a build of the code before (ZANDROVIA_BASELINE names its binary), run back to back in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's cost per changed frame: fitting the screen picture to the window's width
 // (and, shrunk, its height). A frame of a match must leave most of a 55 ms tick free, even
 // full screen on a 4K display.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The program's built-in glyphs: bake-glyphs reads Debian's unifont at build time into
 # a generated source, compiled into the console kit. The table is never committed.
 #   include(cmake/BakedGlyphs.cmake)      after zandrovia_console_media exists

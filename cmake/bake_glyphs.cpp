@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bake-glyphs: writes the program's built-in glyph table from a GNU Unifont .hex file.
 //
 //   bake-glyphs /usr/share/unifont/unifont.hex baked_glyphs.cpp

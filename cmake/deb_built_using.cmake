@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run by cpack after the DEB generator: adds "Built-Using: unifont (= VERSION)" to each
 # package's control file, since every binary carries glyphs compiled from that package.
 execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" unifont

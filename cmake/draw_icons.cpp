@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // draw-icons: writes the program's icon as PNG files, one per size, from the built-in glyphs.
 //
 //   draw-icons OUTPUT_DIR 16 32 48     writes OUTPUT_DIR/16x16/zandrovia.png and so on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The install, and the Debian package made from it (./build.sh dist: cpack -G DEB).
 #   include(cmake/install.cmake)      at the end of the top CMakeLists.txt
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # zandrovia_layer(NAME FOLDERS f... [FILES file...] [EXCLUDE file...] SEES part... [LINKS layer...])
 #
 # One static library per layer of the program, zandrovia_NAME, from the sources of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzzes every decoder of online play with the same bytes: whatever a client, a room
 // or a server sends, a decoder either refuses it with a reason or takes it whole, and a
 // screen it takes survives a round trip through a full update.

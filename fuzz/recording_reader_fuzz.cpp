@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recording reader on any text: it must never crash, and what it accepts must obey
 // the rules a replay counts on (steps and times that never go back, steps within the
 // bounds, nothing after the end) and read back the same once written out again.

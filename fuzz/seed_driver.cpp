@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a fuzz target once on each file named on the command line, as libFuzzer would
 // on its seeds; built with any compiler, so the test command keeps the targets and
 // their seeds working without clang.

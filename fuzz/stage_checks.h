@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // stage_checks.h: what both stage fuzzers require of the loader's results.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's own path to a stage on any bytes: the bytes are written as the stage file
 // of a fresh folder (in one of its spellings, sometimes beside a second one), and the
 // game finds the file, opens it, reads the count and loads a stage, exactly as the

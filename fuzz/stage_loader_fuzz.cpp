@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stage loader on any bytes: lines read from a file and from memory must agree,
 // stay within what the length check needs, and a found stage must decode to tiles a
 // stage can hold. The tool's check runs on the same bytes.

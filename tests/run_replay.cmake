@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Plays one recorded run back headless to its end. It plays in the folder that holds the
 # recording when that folder has its own KORVAX.MAP, in an empty folder when it was
 # recorded without a stage file, and with the bundled stages (data/) otherwise. The

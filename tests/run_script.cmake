@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs one headless script test. The script's own header lines say how:
 #   # args: --seed 7 --clock 86390     extra options of zandrovia
 #   # status: 1                        the exit status expected (default 0)

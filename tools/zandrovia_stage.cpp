@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zandrovia-stage: a tool for stage authors.
 //
 //   zandrovia-stage check FILE          the file as the game reads it; exit 1 on errors

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zandrovia-tournament: computer players against each other, for measuring the levels.
 //
 //   zandrovia-tournament [options] LEVEL LEVEL [LEVEL [LEVEL]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Computer players: the levels, the random sequence of their own, what they see of the
 // match (bullets and the Orb coming, opponents in line of fire), the search for a way,
 // and the choice of one action per poll.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // computer.h: computer players. A computer plays by the rules of the match only: at each
 // poll of a pass it may choose one action of its own (up, right, down, left, fire), and
 // dispatchKey carries it out exactly as if that player's bound key had been polled. It

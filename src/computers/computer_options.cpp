@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // --computer and --level: the names of the levels on the command line, and the levels as
 // a recording's header holds them ("computer 0,3,0,1", "level 2"), whose line checks them.
 #include "computers/computer_options.h"

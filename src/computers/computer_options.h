@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // computer_options.h: the game's own options, --computer LIST and --level LEVEL: their
 // rows of the command line (handed to the console with the game, and to zandrovia-server,
 // which passes them on to its rooms) and what they settled on.

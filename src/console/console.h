@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // console.h: the only door to the screen, keyboard, speaker, clock and random numbers.
 //
 // Game code includes this header and nothing else of console/. Every call works on

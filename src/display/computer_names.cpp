@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The names of computer players and of their levels.
 #include "display/computer_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // computer_names.h: how the screens name a computer player and its level, in the
 // language of the run, as code page 437 bytes.
 //

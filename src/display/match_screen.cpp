@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The match screen: where each window sits, what it shows of the Board, the glyphs of
 // the tiles, and the frames, labels and texts of the opening and closing of a match.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // match_screen.h: the match on a 40-column screen. Columns 1..27 are the players'
 // windows onto the Board, each following its own player and drawn afresh each pass;
 // the messages go on row 12 (message_row.h); the panel takes columns 29..40 (panel.h).

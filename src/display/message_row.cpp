@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The winner text and the exit prompt.
 #include "display/message_row.h"
 

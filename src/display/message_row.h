@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // message_row.h: the texts a match shows on the message row over its windows once play
 // has begun: the winner text and the exit prompt.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The status panel: every field written at its cells, in its colours, at the moment of
 // the event that changes it.
 #include "display/panel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // panel.h: the status panel in columns 29..40 of the match screen. Rows 5p-4..5p-1 are
 // player p's: name (shield mark at its end), energy bar, the X and Y position, gold
 // and speed stars; rows 22..23 tell where a random item appeared. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fixed texts in the chosen language, and texts at a place.
 #include "display/screen_text.h"
 

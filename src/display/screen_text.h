@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // screen_text.h: the game's fixed texts in both languages, and writing a text at a place.
 //
 //   const Wording PROMPT = {"EXIT? [Y/N]", "¿SALIR? [S/N]"};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key flushing, waiting for a key and elapsed time.
 #include "flow/key_waits.h"
 

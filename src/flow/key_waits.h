@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // key_waits.h: what the animated screens and prompts do with keys and time: drop the
 // keys pressed during a sequence, wait for any key, and time a wait on the clock.
 //

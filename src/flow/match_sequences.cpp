@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The match's opening, exit prompt and closing: the steps display/ draws, paced by music.
 #include "flow/match_sequences.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // match_sequences.h: the parts of a match that wait: its set-up and opening, the exit
 // prompt and the closing frames. display/ draws each step; here are the loops, the
 // music that paces them and the keys they take or throw away.

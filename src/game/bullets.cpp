@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bullets: fired, tested against their cell, stepped.
 #include "game/bullets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bullets.h: each player's single bullet. A bullet leaves from its shooter's cell in the
 // shooter's facing and is checked against the cell it reached one pass later.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Damage, elimination and the last player standing.
 #include "game/damage.h"
 

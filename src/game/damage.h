@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // damage.h: losing energy, being knocked out, and the end of a match with one survivor.
 #pragma once
 

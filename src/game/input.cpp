@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key dispatch: a polled key offered to one player, or a computer player's own action.
 #include "game/input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // input.h: what the key of a poll means for one player.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The random item spawner and its notice.
 #include "game/items.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // items.h: the items that turn up at random during a match, and the panel notice that
 // tells where.
 #pragma once

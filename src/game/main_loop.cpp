@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main loop: the order of the pass and the exit prompt.
 #include "game/main_loop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // main_loop.h: a match as a loop of passes, and the question whether to leave it.
 //
 // A pass: the living players go onto the Board, the windows are drawn, the coin colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The move attempt and the pickups.
 #include "game/movement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // movement.h: a player's step and whatever lies in the cell it steps into.
 #pragma once
 

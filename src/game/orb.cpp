@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Orb: contact, its walk and its turns.
 #include "game/orb.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // orb.h: the Orb that wanders the Board and hurts whoever it touches.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key binding table and its defaults.
 #include "keys/bindings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bindings.h: the players' keys as the program first sets them.
 #pragma once
 

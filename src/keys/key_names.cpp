@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key names: Enter, Backspace, Tab, Space and the keys that give no character.
 #include "keys/key_names.h"
 

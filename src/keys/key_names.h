@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // key_names.h: the readable name of a key text, as the keyboard configuration shows it.
 //
 //   writeText(keyName(keyBinding[1][ACTION_UP]));   // "Up", or "Arriba" in Spanish

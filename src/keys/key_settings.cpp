@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The players' keys of the settings file: checked when read, put on the bindings when
 // the program sets them up.
 #include "keys/key_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // key_settings.h: the players' keys of the settings file, `player2 = W D X A Tab`: the
 // five keys up, right, down, left and fire by the names scripts give them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Options screen: a cursor over a table of four players' five keys, Enter to give a
 // cell a new key, E and F for the two match options, and who plays each player: C turns
 // the player under the cursor into a computer and back, L changes its level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // keyboard_config.h: the Options screen, where the players choose their keys, turn the
 // Orb and Full-E items on or off, and choose which players the computer plays.
 #pragma once

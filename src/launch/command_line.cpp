@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command lines of zandrovia and zandrovia-server, from tables of rows.
 //
 // Options are read by getopt_long from rows: the kit's own (OPTIONS), those each backend

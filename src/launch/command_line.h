@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // command_line.h: the options of zandrovia and of zandrovia-server, read from tables of
 // rows (command_line.cpp) into the console's options and the online options.
 #pragma once

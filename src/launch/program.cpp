@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zandrovia's command line: the options (command_line.cpp), then what they ask for: a
 // server, or the row of the table of backends they choose.
 #include "launch/command_line.h"

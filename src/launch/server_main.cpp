@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zandrovia-server: the rooms of zandrovia --serve as a program of its own, without the
 // game, a display or sound. Each room is a run of the zandrovia beside it (--game PATH
 // names another).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Match set-up: every player, the Orb and the counters to their start values.
 #include "match/setup.h"
 

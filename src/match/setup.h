@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // setup.h: how every match begins.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // sounds.h: the game's music strings, one name per occasion, in lower case exactly as
 // played. A string's tempo and note length are whatever earlier strings set: "t255l64"
 // during a match, tempo 120 in the menus.

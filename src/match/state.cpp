@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shared state and its values at program start, both from match/state_fields.h.
 #include "match/state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // state.h: the state the game's parts share, all in one place. Every name here is a
 // plain global from start to exit: the run settings, the key bindings, the Board, the
 // records and counters of the match in play, the key of the poll in hand and the stage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // state_fields.h: the one list of the state the game's parts share. A row per global:
 // its type, its array dimensions, the value every element has at program start, and how
 // the replays' fingerprint folds it. state.h declares the names from this list,

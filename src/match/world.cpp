@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The basic operations on the Board.
 #include "match/world.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // world.h: the game's vocabulary (tile and direction codes, the records of a player, a
 // bullet and the Orb) and the basic operations on the Board. The state itself, the
 // Board included, is declared in state.h.

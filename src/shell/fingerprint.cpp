@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's state as replays see it: every row of the shared state's list in the pass
 // and from the index the list gives it, and the computers' random sequence.
 #include "shell/fingerprint.h"

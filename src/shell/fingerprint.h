@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // fingerprint.h: what the console's replays need to know of the game, handed over by
 // main: a fingerprint of the whole game state and the settings that change play.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help pages: the rules of the game in the chosen language, with a coloured legend
 // of the items on page 2.
 #include "shell/help.h"

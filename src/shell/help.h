@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // help.h: the rules of the game, two pages of them.
 #pragma once
 

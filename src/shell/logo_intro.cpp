@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The logo intro: shaded bands wipe the screen grey, a frame grows line by line, and
 // four panels in red, blue, magenta and green light up one by one, each with a note.
 // The panels are drawn while their colours are mapped to grey, so the palette reveals

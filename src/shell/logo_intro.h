@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // logo_intro.h: the animated Quorvent logo shown once at start-up.
 #pragma once
 

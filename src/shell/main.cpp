@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // main: the program in the order it runs. Language, logo and default keys once, then
 // menu, stage and match over and over; the program ends inside the loop, through the
 // menu's Exit or a stage file that cannot be used.

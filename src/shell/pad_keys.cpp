@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A gamepad steers its player with the player's own keys while a match runs; in the
 // menus and prompts any pad is the arrows, Enter and Esc, and on the first screen its
 // Left and Right choose the language. In a match Start, B and Back ask to leave, and at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // pad_keys.h: what a gamepad's control presses, handed to the console with the game.
 //
 //   GameInterface{... .padKey = padKey};

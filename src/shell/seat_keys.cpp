@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The seats of an online room on the one keyboard of the game.
 #include "shell/seat_keys.h"
 

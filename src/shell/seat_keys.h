@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // seat_keys.h: how the keys of a room's players reach the one keyboard of the game.
 //
 //   openConsole(argc, argv, {... .seatKey = seatKey, .seatIsComputer = seatIsComputer});

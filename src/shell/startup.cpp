@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up: the random seeds, the computer players asked for, the first screen and the
 // choice of language.
 #include "shell/startup.h"

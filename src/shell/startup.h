@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // startup.h: the opening of the program, up to the choice of language.
 #pragma once
 

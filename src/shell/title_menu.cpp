@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title sequence (word flash, banner build-up, the banner hopping into place) and
 // the main menu with its colour-cycling banner.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // title_menu.h: the title animation and the main menu after it.
 #pragma once
 

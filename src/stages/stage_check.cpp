@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stage tool's checks: the file as the game reads it, then each stage's fairness.
 #include "stages/stage_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // stage_check.h: what the stage tool says about a stage file, read as the game reads it.
 //
 //   StageCheck check = checkStageFile(bytes);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stage file: finding it, reading its lines, decoding a stage into the Board.
 //
 // Sections: reading lines, the stage count and the stages, the stage file of the game.

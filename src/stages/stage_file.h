@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // stage_file.h: reading KORVAX.MAP, the file of stages.
 //
 // Before every match the file is opened, and the stage the players pick is loaded:

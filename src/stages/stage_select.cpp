@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stage and player-count screen: two number fields changed by arrows, "+" and "-".
 #include "stages/stage_select.h"
 

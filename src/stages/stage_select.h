@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // stage_select.h: the screen that picks the stage and how many play.
 //
 //   openStageFile();

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Compiles one include against a layer's include folder, as the build would, and
 # checks the outcome: a layer sees the layers below it, and a layer above stays
 # out of sight.

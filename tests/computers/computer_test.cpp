@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Computer players: they act only through the key dispatch, leave the game's random
 // sequence alone, replay exactly from a seed, and play: shoot, dodge, find their way
 // around water, through bricks and past mines, and keep out of the Orb's way.

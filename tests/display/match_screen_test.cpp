@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "display/match_screen.h"
 #include "flow/key_waits.h"
 #include "game/match_helpers.h"

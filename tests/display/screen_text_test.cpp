@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fixed texts in both languages and the two ways of writing a text at a place.
 #include "display/screen_text.h"
 

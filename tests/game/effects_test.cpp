@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/bullets.h"
 #include "game/input.h"
 #include "game/items.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/items.h"
 #include "game/match_helpers.h"
 

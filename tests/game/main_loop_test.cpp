@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "display/match_screen.h"
 #include "display/match_screen.h"
 #include "display/message_row.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // match_helpers.h: small fixtures for the tests of a match: a hand-built Board, a match
 // set up on it and screen fixtures; ConsoleHooks to act while it runs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "display/panel.h"
 #include "game/input.h"
 #include "game/match_helpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which random numbers each rule of a match draws, and in what order: with the same
 // seed a recorded key stream must replay a match exactly. On a play area of floor the
 // first try of every random cell succeeds, so each draw can be read off the sequence.

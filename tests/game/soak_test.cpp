@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random stages, random keys for up to four players, every invariant of the match state
 // checked after every pass. A short run belongs to every test run; the long one:
 //   ZANDROVIA_SOAK_PASSES=1000000 ./tests/zandrovia_tests --gtest_filter='Soak.*'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "keys/key_names.h"
 
 #include "match/state.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # zandrovia-server is a program of its own: it carries none of the game, the terminal or
 # SDL2, reads only the server's options, and runs its rooms with a zandrovia it can find.
 [ -x "${ZANDROVIA:-}" ] || { echo "ZANDROVIA does not name the binary"; exit 77; }

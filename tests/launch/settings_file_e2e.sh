@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The settings file, ~/.config/zandrovia/zandrovia.conf: good files change options and
 # keys, every bad form stops with one line naming the file and line (status 2), the
 # command line wins over it, and --no-config leaves it unread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // resetRunState puts back every row of the shared state's list.
 #include "match/state_walk.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // state_walk.h: the shared state's list, element by element, for tests that must cover
 // every row of match/state_fields.h without naming one. In each array dimension it takes
 // the first two indices and the last; an element of fixed size comes once per byte, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Board's accessors and the random floor cell.
 #include "match/state.h"
 #include "support/test_console.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The headless client reads its script with the headless runner's reader before it
 # connects: a fault stops it with status 2 and the reader's one line, and the local
 # runner's down, up and png are refused, since the room takes key texts and no picture

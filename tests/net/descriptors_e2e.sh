@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Out of descriptors: a server under a low `ulimit -n` with more connections waiting
 # than it can accept rests between tries instead of spinning, says so once, and serves
 # again once the connections go.

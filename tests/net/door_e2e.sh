@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The door: a hello in the same write as the upgrade request is read as the hello;
 # bytes after the request that are no frame close the connection unseated; a table of
 # Host and Origin headers is accepted or refused (DNS rebinding, javascript:, two

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # One host over its limits while another plays: 127.0.0.1 holds slow upgrades past
 # --max-per-address, makes rooms past --rooms-per-address and --rooms-per-minute and
 # guesses room codes past --refused-per-minute; 127.0.0.2 meanwhile makes a room, plays

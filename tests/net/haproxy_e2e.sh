@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Three servers with ids behind Debian's haproxy on loopback, configured as
 # docs/hosting.md says (plain HTTP in front here): rooms made through it land on all
 # three, a room's code reaches its own server, a draining server gets no new room while

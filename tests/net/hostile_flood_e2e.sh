@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A server that floods the terminal client: screens as fast as loopback takes them get
 # the client to leave with a clear message, far-future notes are not kept; memory stays
 # bounded, and every signal ends the client at once with its title given back.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the hostile_*_e2e.sh tests: the fake server of hostile_server.py on a free
 # port, and the terminal client joined to it in a tmux pane whose title was "before".
 # Sourced after tmux_helpers.sh and net_helpers.sh.

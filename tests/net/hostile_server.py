@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A server of one room that does what no room does, to try the clients against.
 
     hostile_server.py MODE [HOST]     prints "port N" once it listens, then serves until killed,

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A server that goes silent, or sends its close and holds the connection open: the
 # terminal client notices within 15 seconds and leaves with the lost-connection message,
 # the rejoin command, and the terminal's title as it was.

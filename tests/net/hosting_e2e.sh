@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A server as an operator runs it: /healthz and /metrics count a match of two and a
 # refused client; forwarded headers name the client only from a --trust-proxy peer; the
 # page is served gzipped with an ETag; log lines carry a time and a level; SIGTERM

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # An empty room lives on for --linger seconds, so that a lost player can come back, and
 # then ends: the code no longer opens it.
 . "$(dirname "$0")/net_helpers.sh"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A match over loopback with the real binary: a server, player 1 who creates the room and
 # drives the menus with the arrows and Enter, player 2 on its own machine who steps with
 # its own key (A) and with player 1's (Left) and so walks over a bomb, and a watcher.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the online tests: a server of the real binary on a free loopback port, in
 # a private folder, stopped with every room and client on the way out. The server is
 # zandrovia-server ($ZANDROVIA_SERVER, or the one beside $ZANDROVIA); zandrovia --serve

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A room whose recording fails (the server runs under a small `ulimit -f`): the log
 # names the room's short code and its file, the players see on their screen that the
 # room stopped recording, and the game goes on.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Rooms are watched. A room stopped with SIGSTOP is killed within the bound and its
 # player told the game stopped responding; keys sent to a room stalled for a moment are
 # dropped, not played out later. A room killed by a signal, and a room that cannot start

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Rooms that record and rooms with computer players, with the real binary on loopback.
 # A server with --record DIR and --computer 2: player 1 makes a room and plays a match
 # against the computer for a few seconds, leaves it at the exit prompt, gives player 2 back to the keyboard

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The service files of dist/: systemd-analyze verify passes on the unit, whose stop
 # timeout outlasts the drain; the Dockerfile (no daemon here to build it) is read for
 # what it must have.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The terminal client in a real terminal: it prints the room's address first on stderr
 # and puts it in the terminal's title, draws the mirrored screen, sends the keys typed
 # there, and when the server goes away gives the terminal back as it was, with a clear

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # wss:// with a certificate made for the test: a client that knows no authority for it
 # is refused before it sends anything; --insecure joins, and the room plays.
 . "$(dirname "$0")/net_helpers.sh"

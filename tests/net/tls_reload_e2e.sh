@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A certificate renewed under a running wss:// server and SIGHUP: the open match goes
 # on, a new client sees the new certificate; a bad new pair is refused and the last good
 # one stays.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window client under Xvfb: the room's address first on stderr and in the window's
 # title, and a key typed in the window reaching the room, as a watcher sees.
 set -u

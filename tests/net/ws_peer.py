@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A small WebSocket client for the server tests (standard library only): it binds its
 # source address, so that one test can be two hosts on loopback (127.0.0.1, 127.0.0.2),
 # and it writes whatever it is told, as a hostile peer would.

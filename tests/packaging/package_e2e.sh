@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The install and the Debian package of the build these tests run in: every file in its
 # place, the desktop files, metainfo and manual pages valid, lintian without errors, and
 # the packaged game, unpacked into a folder of its own, reaching the stage selection.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Records the suite's runs again from play in a real terminal (tmux) or a real window
 # (Xvfb, xdotool), then writes each run's expected end by playing it back headless.
 # Not a test: run it by hand after a change that alters runs on purpose, and look at

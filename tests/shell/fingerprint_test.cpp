@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's part of the fingerprint moves with every record it covers; the settings
 // text names the run settings of play.
 #include "computers/computer.h"

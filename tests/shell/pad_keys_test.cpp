@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "shell/pad_keys.h"
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the keys of a room's seats become on the one keyboard.
 #include "shell/seat_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The language choice of the first screen.
 #include "match/state.h"
 #include "shell/startup.h"

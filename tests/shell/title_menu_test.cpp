@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "shell/title_menu.h"
 
 #include "keys/bindings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "flow/match_sequences.h"
 #include "stages/stage_check.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A KORVAX.MAP that is there but cannot be used: the game still says it is not found,
 # and one line on stderr says why. Fields: case|how to make the file|reason on stderr.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "stages/stage_file.h"
 
 #include "match/state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scratch directory that is the current directory for one test, and stage lines.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The stage tool on the bundled stages: they pass the check cleanly, the grids pack to
 # exactly data/KORVAX.MAP, and unpacking every stage and packing again gives it back.
 set -euo pipefail

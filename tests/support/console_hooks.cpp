@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/console_hooks.h"
 
 #include "console/headless/virtual_clock.h"

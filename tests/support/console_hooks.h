@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // console_hooks.h: lets an in-process test act while the program under test runs, at the
 // virtual clock's chances, the moments where a person at the keyboard could look at the
 // screen or press a key:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/test_console.h"
 
 #include "console/core/key_repeat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // test_console.h: an in-process console for unit tests: the screen model, the key
 // buffer and the virtual clock, with no script. Every playMusic text is logged.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # zandrovia-stage pack on stages that check accepts and refuses, with and without --force:
 # a refused stage is written only when forced, and never without a word on stderr.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The clock of seconds since midnight, in ticks of the PC timer, and the random generator.
 #include "console/core/core.h"
 #include "console/core/replay.h"

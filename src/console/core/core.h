@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // core.h: what every backend shares behind console.h. Game code never includes it.
 //
 // Sections: screen model, keyboard buffer, music, notes and sound, display, backends,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437: every code 0..255 to its glyph, and conversion to and from UTF-8.
 #include "console/core/core.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display model: the screen model as a person sees it, with the flicker of cells
 // that a loop keeps rewriting. The rule is in core.h; the bookkeeping here keeps the
 // common write (one value a round, or the same value again) at a compare or two, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the program stands on this system: its version, the folders its data is looked
 // for in, and where the window's pictures go. The game names its own files (the stage
 // file, the page); the kit only knows the folders, as the XDG base directories set them.

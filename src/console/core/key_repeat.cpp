@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Held keys and their repeats, on the backend's clock.
 #include "console/core/key_repeat.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // key_repeat.h: the game's own key repeat, for backends that know when a key is let go
 // (the window, the headless runner's down and up). A held key goes into the keyboard
 // buffer when it is pressed, and again after a delay at a steady rate until it is let

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard buffer: key texts in the order pressed, taken one per pollKey.
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"

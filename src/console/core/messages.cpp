@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One-line messages, and the notes that wait until the display is given back.
 #include "console/core/messages.h"
 

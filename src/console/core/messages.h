@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // messages.h: the program's one-line messages on standard error. Whatever a message
 // quotes from outside (an argument, a script line, a file name) goes through echo(), so
 // that no byte of it can act on the terminal and no line runs on for pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music macro language and its timing, shared by every backend.
 //
 // playMusic lets the notes already queued play out, then queues its own one after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The values option rows share: a file name and a number, told in one line when wrong,
 // and how a fault quotes what it was given.
 #include "console/core/core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recording a run as it happens and playing a recording back, on any backend.
 //
 // Sections: the game's part, state of the run, fingerprints, opening, recording,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // replay.h: recording a run and playing it back exactly.
 //
 // A run is fixed by what comes in through the console: every clock reading, every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text of a recording: its header and event lines, written and read back with
 // every check that can be made before anything is played.
 //

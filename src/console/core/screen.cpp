@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen model: 25 rows of 40 or 80 cells, the cursor, the current colours and
 // the palette. Writes change the model, and tell the display which cells they wrote
 // when a backend shows it; the core presents it on its display clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every way out of the program: the end the game asks for, and error stops.
 #include "console/core/core.h"
 #include "console/core/messages.h"

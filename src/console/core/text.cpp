@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text operations. Numbers print as the text screen printed them: a blank or a minus
 // in front, at most seven significant digits, and ".5" rather than "0.5".
 #include "console/core/core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Waiting, once for every backend: the display clock, the idle policy of polling
 // screens and the waits of music strings. A backend only presents what it is given
 // and waits for input up to a moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless runner: the whole program on the virtual clock, driven by a script of
 // keys, waits and prints that it carries out at the program's chances.
 //

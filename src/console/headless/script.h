@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // script.h: the headless runner's script reader, which the online client's headless
 // scripts share.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The virtual clock backend: nothing is shown, nothing is heard, and no call waits for real.
 #include "console/headless/virtual_clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // virtual_clock.h: the backend of virtual time, under the headless runner, the tests and
 // the benchmarks. Time moves only where the program would block: a wait jumps to its
 // end, and a poll that keeps finding nothing moves it by VIRTUAL_POLL_STEP, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // audio.h: the speaker through SDL2's audio device, for the terminal and window backends.
 //
 //   if (!options.mute) openAudio(terminalNow);   // at open; false: play on in silence

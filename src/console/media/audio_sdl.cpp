@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker through SDL2 audio: the synthesiser fed from the device's callback.
 //
 // Notes arrive on the game's thread with a start in backend time; they are handed over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which glyphs the program draws with: its built-in table, or a font named at run time.
 #include "console/media/glyphs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The code page 437 glyph set, read from a GNU Unifont .hex file.
 //
 // A .hex line is "CODEPOINT:BITMAP" with the bitmap in hex digits, 32 for an 8 x 16

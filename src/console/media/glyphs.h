@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glyphs.h: the 8 x 16 code page 437 glyph set of the window and of screen pictures.
 //
 //   std::string error;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The icon drawn from a glyph, by sampling each output pixel on a 4 x 4 grid.
 #include "console/media/icon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // icon.h: the program's icon, player 1's face as the board shows it, for the desktop
 // files and the window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // pads.h: gamepads through SDL2's game controller API, for the terminal and window
 // backends. A pad's buttons press the keys the game names for them (GameInterface's
 // padKey), through the core's key repeat, so they are held and repeated as keys are.

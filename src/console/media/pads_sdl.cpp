@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Gamepads through SDL2's game controller API, which needs no video: the terminal
 // opens it as the window does. Each control of a pad that counts for an action (the
 // d-pad and the stick for a direction, A and the right trigger for fire) is a bit of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The renderer from the screen model to pixels, and screen pictures as PNG files.
 #include "console/media/picture.h"
 

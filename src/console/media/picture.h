@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // picture.h: the screen model as pixels, exactly as the window shows it.
 //
 //   Picture picture;

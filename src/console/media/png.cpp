@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG pictures of the screen. Scanlines use filter 0: screens are large areas of flat
 // colour, which deflate shrinks well without a predictor (a 640 x 400 screen comes to a
 // few kilobytes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // png.h: RGB pictures to and from PNG files, through zlib.
 //
 //   writePng("screen.png", 640, 400, pixels, error);   // pixels 0xRRGGBB, row by row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The square-wave synthesiser: band-limited harmonics, edge ramps, speaker filters.
 #include "console/media/synth.h"
 

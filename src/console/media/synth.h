@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // synth.h: the speaker's sound as samples, for the audio device and for --wav.
 //
 // One monophonic square-wave voice, built from its odd harmonics up to the top of the

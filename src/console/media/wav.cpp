@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // --wav: the recorded notes through the synthesiser into a WAV file, block by block.
 #include "console/media/synth.h"
 

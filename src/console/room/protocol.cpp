@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bytes of online play: encoders and strict decoders. A decoder accepts exactly
 // the layout in docs/protocol.md and names the first thing that is wrong.
 #include "console/room/protocol.h"

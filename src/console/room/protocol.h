@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // protocol.h: the messages of online play, as bytes. No sockets here: the server, the
 // room process and the clients encode and decode with these, and the fuzzer and tests
 // call them directly. docs/protocol.md describes the same messages for other clients.

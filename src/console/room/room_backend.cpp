@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The room backend (--room FD): one run of the game for a server. The display model goes
 // up the socket as changes at every refresh of the core's display clock (flicker
 // included, as a local display would show it), notes as events, and the keys of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // terminal.h: the pure parts of the terminal backend, testable without a terminal.
 //
 //   KeyDecoder decoder;                         // xterm-style CSI and SS3 keys built in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal backend, the default way to play: raw mode on the alternate screen,
 // the renderer's bytes for the screen, the key decoder for input, the synthesiser
 // for sound, and the terminal given back as it was on every way out.

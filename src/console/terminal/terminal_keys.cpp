@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key decoding for the terminal: the bytes of CSI and SS3 sequences, Alt+letter,
 // UTF-8 and the control keys become key texts; the kitty keyboard protocol's key
 // events become presses and releases. Modifiers are ignored, except that Ctrl and Alt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal renderer: the screen model centred in the terminal, the border around
 // it, and a shadow of what the terminal shows so that only changed cells are sent.
 //

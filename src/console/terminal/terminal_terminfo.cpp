@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What terminfo (libtinfo of ncurses) tells about the terminal: its key sequences,
 // colours and whether erasing paints the background. Kept apart because term.h
 // defines a macro for every capability name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page.js: the page around the game. It builds emscripten's Module, through which the web
 // backend calls the page (Module.webPage, web_console.js), and then starts zandrovia.js.
 // Each job of the page is a module of its own:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_canvas.js: the screen. The canvas takes the largest 4:3 area the page leaves it,
 // in whole device pixels, so that the frames drawn on it are crisp on any screen density;
 // full screen shows it alone on the display.

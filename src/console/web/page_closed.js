@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_closed.js: what the page shows when the program has ended. The last screen stays,
 // dimmed, and the line under it says how the run ended and what comes next.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_join.js: a room of the server that served the page. Opened as
 // http://HOST:PORT/#CODE (#new makes a room, #CODE?watch watches) the page plays that room
 // instead of a game of its own: the program starts as --join ws://HOST:PORT/CODE (wss://

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_keys.js: the keyboard. Presses and releases are kept for the game in order, each
 // with the moment the browser saw it; F11 and Alt+Enter are the page's (full screen).
 //

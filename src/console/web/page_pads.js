@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_pads.js: gamepads (the Gamepad API's standard mapping). Each pad, in the order
 // connected, is player 1, 2, 3, 4's; one connected later takes the lowest player without
 // a pad, and one that goes lets its controls go. The pads are read at every display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_probe.js: what the tests and benchmarks read, as window.zandrovia: when the first
 // frame came, the sound made, the screen's text, the passes of a match; and the line
 // under the screen, whose every message the probe keeps too.

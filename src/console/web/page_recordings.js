@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_recordings.js: every run of the page records itself (--record) into the file
 // system, a whole line flushed at every event, so "Save recording" hands out a whole
 // recording up to that moment, in the middle of a run or after its end. The program's

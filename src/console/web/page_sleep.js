@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_sleep.js: the game's waits, exact to a fraction of a millisecond. A timer is only
 // as exact as the browser makes it (a millisecond at best, often a few late): it takes
 // the wait to within TIMER_SLACK of its end, and messages to this page, which come back

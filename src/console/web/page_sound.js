@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_sound.js: the speaker in an audio worklet (speaker_worklet.js running
 // speaker.wasm), or in a script processor where there are no worklets; the mute button.
 // Both parts are fetched as the page loads, so that sound needs no network later.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_stages.js: the stage file where the game reads it, in /play of the in-memory file
 // system: the bundled KORVAX.MAP, or one the player dropped on the page or picked with
 // its button. A file dropped is a recording instead when it looks like one.

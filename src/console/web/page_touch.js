@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // page_touch.js: the on-screen pads of a touch screen, beside the canvas when the screen
 // is wider than tall and below it otherwise. One pad is player 1's: the d-pad on the
 // left, Fire and Esc on the right; the choice of two pads gives player 1 the left side and

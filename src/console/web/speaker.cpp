@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker for the page's audio thread: the synthesiser alone, built as a small
 // WebAssembly module of its own (speaker.wasm) that the audio worklet runs, so that
 // sound never waits for the game's thread.

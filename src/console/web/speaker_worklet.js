@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // speaker_worklet.js: the speaker on the page's audio thread. speaker.wasm (speaker.cpp)
 // is the game's synthesiser; this file feeds it the notes the game posts and hands
 // its samples to Web Audio. Loaded as an audio worklet module, or where there are no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The browser build (emcmake): the game as zandrovia.js + zandrovia.wasm, the speaker
 # as speaker.wasm for the audio worklet, and the page, all in ZANDROVIA_WEB_OUTPUT.
 #   include(src/console/web/web.cmake)    after zandrovia exists, when EMSCRIPTEN

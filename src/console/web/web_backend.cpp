@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web backend: the text screen on a canvas of the page, keys from the page, the
 // speaker through Web Audio. Built only by the browser build (emscripten).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // web_console.js: the page's side of the web backend, linked into zandrovia.js as an
 // emscripten library. Each function hands over to the page (page.js, Module.webPage).
 mergeInto(LibraryManager.library, {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's key events to key texts.
 #include "console/web/web_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // web_keys.h: the browser's key events to key texts, as the window gives them.
 //
 //   std::string key = browserKeyText({event.key, event.code, modifiers});

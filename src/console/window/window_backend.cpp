@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window backend (--window): the text screen in an SDL2 window.
 //
 // Sections: clock, frames, events, waiting, the final screen, open and close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's picture brought up to date by the cells that changed.
 #include "console/window/window_frame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // window_frame.h: the window's picture kept up to date cell by cell.
 //
 //   WindowFrame frame;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL key and text events to key texts, and to held keys.
 #ifdef ZANDROVIA_HAVE_SDL2
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // window_keys.h: SDL key and text events to key texts, as the terminal gives them, and
 // to the presses and releases of the game's key repeat.
 //

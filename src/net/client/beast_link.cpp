@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The native clients' link: one WebSocket (ws:// or wss://) through Boost.Beast on an
 // io_context that the game's thread runs between its own polls of the backend.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's link: the browser's own WebSocket (browser_link.js), to the server that
 // served the page. Built only by the browser build (emscripten). The browser does the
 // connecting, TLS for wss:// and the handshake; this side speaks the messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // browser_link.js: the page's side of the browser link (browser_link.cpp), linked into
 // zandrovia.js as an emscripten library: the browser's own WebSocket. Its events only
 // keep what they bring; the game takes it at its own polls, so no event handler calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The native clients (--join URL): the room in the terminal, in a window, or against a
 // headless script (client_script.cpp), over the Beast link. The mirrored screen is the
 // kit's own screen model, so the terminal and window backends draw it as they draw a

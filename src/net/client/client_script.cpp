@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless client (--join URL --headless --script FILE): the headless runner's
 // commands against the mirrored screen, in real time. key sends, wait and run take real
 // seconds, screen, colours and time read; down, up and png are the local runner's only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // link.h: a client's connection to its room, whatever carries it: Boost.Beast in the
 // native clients (beast_link.cpp), the browser's own WebSocket in the page
 // (browser_link.cpp). The client session (session.h) speaks the protocol over it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mirror of a room (--join URL) as a row of the table of backends: it runs the
 // client, which shows the room on the display chosen beside it (terminal, --window) or
 // plays --headless --script against it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's client: the page opened as http://HOST:PORT/#CODE (or #new) starts the
 // program as --join ws://HOST:PORT/CODE, and the room plays on the web backend with its
 // own display clock, blink and speaker. The line under the screen names the room, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The client session over any link: the protocol's messages into the kit's screen
 // model and speaker, and the keys of this machine to the room.
 #include "net/client/session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // session.h: a client in a room, whatever its link and its backend: the welcome, the
 // room's screens into the kit's screen model, its notes to backend->sound, keys to the
 // room, and why it is over. The native clients (client.cpp) and the page

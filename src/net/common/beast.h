@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // beast.h: Boost.Asio and Boost.Beast as the native online code uses them (the server,
 // the clients' link, the hostile clients' test), with the short names they share.
 // Not in the browser build, whose link is the browser's own WebSocket.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // net.h: online play, above the console kit: the options of the server and the clients.
 // The room a server starts is a backend of the console (console/room/room.h).
 //

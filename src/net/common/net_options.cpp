@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The online part of the command line. The browser build takes only --join and --watch
 // (the page passes them when its address names a room).
 #include "net/common/net.h"

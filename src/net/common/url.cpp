@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parsing of the server's listening address and of the clients' room addresses.
 #include "net/common/url.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // url.h: the addresses of online play, parsed without touching the network.
 //
 //   Endpoint e; parseServeAddress("0.0.0.0:8080", e, error);     // host 0.0.0.0, port 8080

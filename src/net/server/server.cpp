@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The server (zandrovia-server, zandrovia --serve [HOST:]PORT): WebSocket connections through Boost.Beast, one
 // child process per room, and the relay between them. Everything runs on one thread
 // in one io_context; a room is a separate program run, so a fault in one game never

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Bad command lines and scripts: one clear line on stderr, exit status 2, nothing else.
 set -u
 bin=${ZANDROVIA:?}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a person is shown: the flicker of cells that a loop keeps rewriting, the display
 // clock, the idle policy of polling screens and the final screen.
 #include "support/test_console.h"

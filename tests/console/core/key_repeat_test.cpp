@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/core/key_repeat.h"
 
 #include "support/test_console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The timing model against the durations the game's cues are known to last, and the
 // blocking rules of playMusic on the virtual clock.
 #include "match/sounds.h"

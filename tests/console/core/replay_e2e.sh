@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Recordings through the real binary: a headless run recorded and played back to the
 # same end, with held keys and with computer players; a table of bad recordings, each refused with one line naming the line,
 # status 2 and nothing played; recordings edited so that the run goes another way,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Where a recording cannot go: a FIFO, a device, a directory are refused at once with
 # one line and status 2, without waiting for a reader. A file system that fills up
 # while the run records (a tiny tmpfs, so root only) stops the recording there with one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text of a recording: every key text survives its name, a header and events of
 // every kind read back as written; and the console's part of the fingerprint moves
 // with every part of the state it covers.

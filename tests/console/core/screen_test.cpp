@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen model: fitting and wrapping of writes, number formatting, scrolling,
 // colours, and the error stops of out-of-range arguments.
 #include "support/test_console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text operations, code page 437 conversion, the key buffer and the clock.
 #include "flow/key_waits.h"
 #include "support/test_console.h"

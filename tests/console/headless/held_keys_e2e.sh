@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Held keys on virtual time: in a three-player match on Open Field, player 1 holds Right
 # along row 2 and player 2 holds X (its Down) down column 99 for 2 seconds. Together,
 # both walk; classic, only the key pressed last repeats and the other stops for good.

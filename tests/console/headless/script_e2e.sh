@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The headless runner as a script author meets it: a key right after a wait is taken,
 # keys are never lost to a full keyboard buffer, and a script that cannot be read or
 # holds a bad line stops at once with one clean line on stderr and status 2.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The glyphs of screen pictures: built in by default (the same picture as the installed
 # unifont gives), another font through ZANDROVIA_FONT, and a clear error for a font that
 # cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's sound, measured from rendered samples: pitch, articulation, edges,
 // band-limiting, level, the WAV file and the SDL2 device.
 #include "console/media/audio.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # --wav from the real binary in headless mode: a valid mono 16-bit 44.1 kHz file whose
 # data length matches its size, and a clear failure when the file cannot be written.
 set -u

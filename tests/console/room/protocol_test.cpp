@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The messages of online play: screens that bring a copy up to the model, and decoders
 // that refuse every malformed message without changing anything.
 #include "console/room/protocol.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # One player against three computers in a real terminal: from the menu to the Options
 # screen, where C makes players 2, 3 and 4 computers and L raises them to hard; then a
 # four-player match whose labels and panel name the computers, played by the computers

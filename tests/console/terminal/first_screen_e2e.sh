@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The first screen in a real terminal: its texts where they belong, in their colours,
 # the border around it, and the shell's screen back after the choice.
 . "$(dirname "$0")/tmux_helpers.sh"

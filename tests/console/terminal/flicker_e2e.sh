@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Loops that rewrite cells without waiting are seen as they run: the logo's maker line
 # runs through its colours, and the keyboard configuration's marker flickers red and
 # white. Each is sampled every 40 ms for 2.5 s from the pane's colours.

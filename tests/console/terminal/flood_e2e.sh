@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A flood of input can't hold the game: the keyboard buffer keeps 15 keys, as the PC's
 # did, and drops the rest, so 2,000 keys pasted into a match are gone within a few
 # passes, and an Esc pressed after them brings the exit prompt at once (it took

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's key decoder: bytes as terminals send them, key texts as the game reads them.
 #include "console/terminal/terminal.h"
 

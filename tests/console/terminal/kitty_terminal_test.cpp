@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The kitty keyboard protocol with the real binary on a pseudo-terminal, the test
 // playing a terminal that speaks it (or does not): what the program asks, how it takes
 // presses and releases, and that it gives the terminal its keyboard mode back.

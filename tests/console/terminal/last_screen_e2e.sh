@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # When the game itself ends the program, its last screen is what it has to say: after
 # the terminal is given back, the screen's text stands on the shell's screen. Without a
 # stage file, or with a broken one, Start leads to the end of the program, and the

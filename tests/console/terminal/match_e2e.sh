@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A real match in a real terminal: started in the folder of the bundled stages, through
 # the language, the menu and the stage choice to a two-player match on stage 1. The
 # 40-column match screen must show double width in the pane (frames, panel, windows),

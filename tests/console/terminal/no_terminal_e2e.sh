@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Without a terminal and without --headless the game says how to start it and stops.
 [ -x "${ZANDROVIA:-}" ] || exit 77
 err="$(mktemp)"

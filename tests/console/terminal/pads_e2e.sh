@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Gamepads in the terminal (tmux, no kitty protocol): two virtual pads drive the whole
 # evening without the keyboard. Pad 1's Left chooses English, Start and A go through the
 # menus to a three-player match; pad 1 holds the d-pad right and pad 2 down for 2 s, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // pty_terminal.h: the real binary on a pseudo-terminal, with the test as the terminal:
 // it sees every byte the program writes and types (or answers) whatever it likes.
 //

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A quiet start: with sound asked for (no --mute, the sound library left to find a
 # device), nothing the sound libraries say reaches the terminal. On a machine without
 # a sound card ALSA used to print eight lines of complaints over the first screen.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A run recorded in a real terminal and played back: played in tmux through the menu to
 # a two-player match on stage 2, a step, the exit prompt, on again, the prompt again and
 # Ctrl+C there. Played back headless it must end on the screen the pane showed last and

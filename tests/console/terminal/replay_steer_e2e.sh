@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Steering a replay in a real terminal: a paused replay shows the same screen two seconds
 # later and says so in the terminal's title; at 4 times the speed the menus' recording
 # (25.5 s) ends by itself in about a quarter of its time; with no key pressed it takes

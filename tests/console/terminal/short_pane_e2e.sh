@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # 80 x 24, the size most terminals open with, plays: no screen of the usual flows writes
 # row 25, so the language choice, the menu, the key configuration and a match show rows
 # 1..24 with the cursor visible, and the request to enlarge never shows. The pane is

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every way out gives the terminal back as it was: the same modes (stty -g), the
 # main screen, the cursor shown. Ctrl+Z suspends and fg brings the game back.
 . "$(dirname "$0")/tmux_helpers.sh"

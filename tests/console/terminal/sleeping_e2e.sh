@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A screen left alone sleeps until something comes: at the stage selection, after
 # seconds of nothing, a key, a resize and Ctrl+Z with fg each still get their answer
 # at once (within the generous bound of a loaded machine; the key-to-screen figure is

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A terminal smaller than 80 x 24 shows the request to enlarge it; the game goes on
 # once it fits.
 . "$(dirname "$0")/tmux_helpers.sh"

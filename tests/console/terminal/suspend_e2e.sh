@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Suspending costs nothing: after Ctrl+Z and fg, twice, the menu and then a match use
 # as little of a core as they did before (a wake-up left unread once made every later
 # wait end at once, a core's worth of spinning). The bound is generous, the figures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal renderer, checked through a model of the terminal it writes to.
 #include "support/test_console.h"
 #include "console/terminal/vt_model.h"

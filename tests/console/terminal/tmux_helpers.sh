@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the terminal's tmux tests: a private tmux server with one pane running a
 # plain shell, and ways to wait for and read what the pane shows.
 # Skips (exit 77) without tmux or the binary.

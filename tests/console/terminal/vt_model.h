@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vt_model.h: a small model of a terminal that understands exactly the sequences the
 // terminal renderer may send, so tests can check what the terminal ends up showing.
 // Any other byte or sequence is recorded as an error.

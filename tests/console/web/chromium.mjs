@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // chromium.mjs: Debian's chromium, headless, driven over the DevTools protocol, and a
 // static file server on loopback for the page. Used by the page test and the benchmark.
 //

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The browser build in Debian's chromium, headless (page_test.mjs). Needs the page that
 # ./build.sh web builds (build.sh test builds it first) and node, which emscripten brings.
 set -u

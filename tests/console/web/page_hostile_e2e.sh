@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The page against a hostile server, in Debian's chromium, headless
 # (page_hostile_test.mjs): one fake server of tests/net/hostile_server.py per case, each
 # serving the page that ./build.sh web builds. Needs that page, node and python3.

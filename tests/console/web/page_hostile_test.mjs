@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page against a hostile server (tests/net/hostile_server.py in its page mode, which
 // serves the page too), in Debian's chromium, headless: a flood of screens is left with
 // the message that says so, far-future notes neither grow the page nor stop its sound,

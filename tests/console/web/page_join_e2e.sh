@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The page joins a room of the real server on loopback, in Debian's chromium, headless
 # (page_join_test.mjs): the server serves the page; a native headless client makes the
 # room, is player 1 and drives the menus into a match, and prints its screen there and

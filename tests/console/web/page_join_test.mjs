@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in a room of the real server, in Debian's chromium, headless: opened from
 // the server as http://HOST:PORT/#CODE it joins the room a native client made, as player
 // 2; its keys (its player's own, and player 1's arrows) move player 2 in the match; it

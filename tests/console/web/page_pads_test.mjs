@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Gamepads and touch in the page, in Debian's chromium, headless: a gamepad given to the
 // page (navigator.getGamepads replaced before it loads) and the on-screen pads touched
 // (Input.dispatchTouchEvent) choose the language, go through the menus, walk player 1,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in Debian's chromium, headless: the first screen on the canvas pixel for pixel
 // as a window of the canvas's size shows the headless png picture (at two screen
 // densities, in full screen and back), keys reaching the game (the logo after "1"), a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/web/web_keys.h"
 
 #include "console/core/core.h"

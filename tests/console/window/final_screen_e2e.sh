@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window keeps the final screen when the program ends by itself: started where there
 # is no KORVAX.MAP, Start shows "KORVAX.MAP not found." and the window stays, showing
 # exactly the headless picture of that screen, until a key ends the program (status 1).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Held keys in the real window under Xvfb: a three-player match on Open Field, player 1
 # holds Right along row 2 and player 2 holds X (its Down) down column 99, both at once,
 # for 2 seconds (xdotool keydown, keyup). Together (the default), both walk at least 15

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Gamepads in the real window under Xvfb: two virtual pads drive the menus from the
 # language screen to a three-player match (no key typed; PrintScreen only reads the
 # screen), pad 1 holds the d-pad right and pad 2 down for 2 s and both players walk as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // picture-text: reads the text back from a screen picture (the window's PrintScreen,
 // the runner's png), for tests that drive the real window.
 //

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A run recorded in the window under Xvfb: the language chosen, a few seconds of the
 # logo, then the window closed through the window manager. Played back headless it must
 # end with the recorded fingerprint; played back in the window it must take as long as

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real binary in a window under Xvfb, with a small window manager for full screen:
 # screenshots of the window from the X server against what it must show for the headless
 # png picture of the same screen (several window sizes, full screen and back, 8-dot and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // window-shot: compares a screenshot of the window, as the X server holds it, with what
 // the window must show for a screen picture.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the window's tests under Xvfb: skips (exit 77) without the X tools named,
 # and the same SDL set-up for every test: software rendering, no sound, no caller's
 # video driver, and the suppressions of SDL's own leaks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The client session against what a server sends, over a link that holds the server's
 // messages: the notes it keeps, screens applied in order a budget at a time, the rate
 // bound, and what is still waiting when the link ends.

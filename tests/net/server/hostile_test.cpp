@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Malformed and hostile clients against the real server on loopback: each one is
 // closed with a reason (or refused at the door) while player 1 of the same room goes
 // on receiving the game's screen, and a file outside the web build is never served.
