@@ -3,7 +3,7 @@
 #   include(cmake/install.cmake)      at the end of the top CMakeLists.txt
 include(GNUInstallDirs)
 
-set(ZANDROVIA_HOMEPAGE "https://example.org/zandrovia" CACHE STRING
+set(ZANDROVIA_HOMEPAGE "${ZANDROVIA_SOURCE_URL}" CACHE STRING
     "The project's address, in the package, the metainfo and the copyright file")
 set(ZANDROVIA_WEB_DIR ${CMAKE_SOURCE_DIR}/build/web CACHE PATH
     "The built page (./build.sh web), installed when it is there at install time")

@@ -133,7 +133,8 @@ constexpr char SERVE[] = "serve", CERT[] = "cert", KEY[] = "key", WEB[] = "web",
                MAX_PER_ADDRESS[] = "max-per-address", ROOMS_PER_MINUTE[] = "rooms-per-minute",
                ROOMS_PER_ADDRESS[] = "rooms-per-address", REFUSED_PER_MINUTE[] = "refused-per-minute",
                ALLOW_HOST[] = "allow-host", PUBLIC_URL[] = "public-url", TRUST_PROXY[] = "trust-proxy",
-               METRICS[] = "metrics", LOG[] = "log", DRAIN[] = "drain", SERVER_ID[] = "server-id";
+               METRICS[] = "metrics", LOG[] = "log", DRAIN[] = "drain", SERVER_ID[] = "server-id",
+               SOURCE_URL[] = "source-url";
 
 const OptionRow SERVER_OPTIONS[] = {
 #ifndef __EMSCRIPTEN__
@@ -171,6 +172,10 @@ const OptionRow SERVER_OPTIONS[] = {
      .help = "with --serve: names the server answers to besides its own\n"
              "(a page's Host and Origin must name it)",
      .take = netOption<ALLOW_HOST>, .server = SAME},
+    {.name = "source-url", .value = "URL",
+     .help = "with --serve: where the served page says its source can be had\n"
+             "(default: the project's address, as the page was built)",
+     .take = netOption<SOURCE_URL>, .server = SAME},
     {.name = "public-url", .value = "URL",
      .help = "with --serve: the address players use (https://play.example.org/):\n"
              "printed, and a page from it may join; see docs/hosting.md",

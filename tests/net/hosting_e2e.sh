@@ -2,16 +2,17 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # A server as an operator runs it: /healthz and /metrics count a match of two and a
 # refused client; forwarded headers name the client only from a --trust-proxy peer; the
-# page is served gzipped with an ETag; log lines carry a time and a level; SIGTERM
+# page is served gzipped with an ETag and links to --source-url; log lines carry a time and a level; SIGTERM
 # drains (no new rooms, /healthz 503, the running room plays on, status 0).
 . "$(dirname "$0")/net_helpers.sh"
 DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/data"
 command -v python3 >/dev/null || { echo "no python3"; exit 77; }
 
 mkdir -p "$WORK/web"
-for i in $(seq 400); do echo "<p>the page of the test, line $i</p>"; done >"$WORK/web/index.html"
+{ for i in $(seq 400); do echo "<p>the page of the test, line $i</p>"; done
+  echo '<a id="source" href="https://example.org/zandrovia">its source</a>'; } >"$WORK/web/index.html"
 start_server "$DATA" --trust-proxy 127.0.0.2,10.0.0.0/8 --metrics 127.0.0.1:0 --drain 20 --web "$WORK/web" \
-    --public-url https://play.example.org/
+    --public-url https://play.example.org/ --source-url https://code.example.org/zandrovia
 METRICS=$(sed -n 's|.*metrics on \(http://127\.0\.0\.1:[0-9]*\)/metrics.*|\1|p' "$WORK/server.err")
 [ -n "$METRICS" ] || fail "no metrics address"
 grep -q "public address https://play.example.org; a new room: zandrovia --join wss://play.example.org/new" \
@@ -105,6 +106,7 @@ status, plain_headers, plain = http("/")
 status2, headers, packed = http("/", {"Accept-Encoding": "gzip, br"})
 check(status == status2 == 200 and "Content-Encoding" not in plain_headers and headers.get("Content-Encoding") == "gzip",
       f"encodings: {plain_headers} {headers}")
+check(b'<a id="source" href="https://code.example.org/zandrovia">' in plain, "the page does not link to --source-url")
 check(gzip.decompress(packed) == plain and len(packed) * 4 < len(plain), f"gzip {len(packed)} of {len(plain)}")
 check(http("/", {"Accept-Encoding": "gzip;q=0"})[1].get("Content-Encoding") is None, "gzip;q=0 got gzip")
 check(http("/", {"If-None-Match": headers["ETag"], "Accept-Encoding": "gzip"})[0] == 304, "no 304 on the ETag")

@@ -23,7 +23,9 @@ set_target_properties(speaker PROPERTIES SUFFIX ".wasm" RUNTIME_OUTPUT_DIRECTORY
 
 # The page's modules are page.js and the page_*.js it imports, all beside index.html.
 file(GLOB PAGE_MODULES CONFIGURE_DEPENDS ${WEB_DIR}/page*.js)
-set(PAGE_FILES ${WEB_DIR}/index.html ${PAGE_MODULES} ${WEB_DIR}/speaker_worklet.js ${CMAKE_SOURCE_DIR}/data/KORVAX.MAP)
+# index.html carries the version and the address of the source.
+configure_file(${WEB_DIR}/index.html ${ZANDROVIA_WEB_OUTPUT}/index.html @ONLY)
+set(PAGE_FILES ${PAGE_MODULES} ${WEB_DIR}/speaker_worklet.js ${CMAKE_SOURCE_DIR}/data/KORVAX.MAP)
 set(PAGE_COPIES)
 foreach(file ${PAGE_FILES})
   get_filename_component(name ${file} NAME)

@@ -28,6 +28,7 @@ struct NetOptions {
     int roomsPerMinute = 6;         // --rooms-per-minute N: rooms made
     int roomsPerAddress = 4;        // --rooms-per-address N: rooms alive that it made
     int refusedPerMinute = 20;      // --refused-per-minute N: joins refused before the door shuts for a while
+    std::string sourceUrl;          // --source-url URL: the page's link to its source
     std::string allowHosts;         // --allow-host NAME[,NAME...]: more names the server answers to
     double timeout = 20;            // --timeout SECONDS: a silent connection is closed
     double linger = 120;            // --linger SECONDS: an empty room lives on this long

@@ -58,6 +58,15 @@ std::string setNetOption(const char* name, const char* value) {
             return "--server-id needs 1 to 4 characters of 0-9 and a-z without i, l, o, u";
         netOptions.serverId = id;
     }
+    else if (option == "source-url") {
+        std::string url = value;
+        if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
+            return "--source-url needs an http:// or https:// address";
+        if (url.find_first_of("\"<>") != std::string::npos || url.find_first_not_of(
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/?#[]@!$&'()*+,;=%") != std::string::npos)
+            return "--source-url needs an address of plain URL characters";
+        netOptions.sourceUrl = url;
+    }
     else if (option == "allow-host") {
         if (*value == '\0') return "--allow-host needs NAME[,NAME...]";
         netOptions.allowHosts += (netOptions.allowHosts.empty() ? "" : ",") + std::string(value);

@@ -651,6 +651,17 @@ const char* contentType(const std::string& name) {
     return nullptr;
 }
 
+// The page's link to its source, as the page was built or as --source-url says (its
+// characters are checked to need no escaping in an attribute).
+void pointToSource(std::string& page) {
+    const std::string mark = "<a id=\"source\" href=\"";
+    std::size_t at = page.find(mark);
+    if (netOptions.sourceUrl.empty() || at == std::string::npos) return;
+    at += mark.size();
+    std::size_t end = page.find('"', at);
+    if (end != std::string::npos) page.replace(at, end - at, netOptions.sourceUrl);
+}
+
 void loadWebFiles(const std::filesystem::path& dir) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
@@ -662,6 +673,7 @@ void loadWebFiles(const std::filesystem::path& dir) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (in.bad()) continue;
+        if (name == "index.html") pointToSource(body);
         std::string packed = std::strcmp(type, "image/png") == 0 ? "" : gzip(body);
         std::string etag = etagOf(body);
         webFiles[name] = WebFile{std::move(body), std::move(packed), type, std::move(etag)};
