@@ -17,31 +17,6 @@ if [ "${1:-}" = inside ]; then
     pid= wid= shots=0
     trap '[ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
 
-    # The screen as text: PrintScreen, then the picture it saved, which is gone again after.
-    screen_text() {
-        xdotool key Print
-        shots=$((shots + 1))
-        for _ in $(seq 100); do
-            [ "$(grep -c 'screen saved as' out.txt)" -ge $shots ] && break
-            kill -0 $pid 2>/dev/null || fail "the game ended: $(cat err.txt)"
-            sleep 0.05
-        done
-        local picture
-        picture=$(sed -n 's/^zandrovia: screen saved as //p' out.txt | sed -n ${shots}p)
-        [ -n "$picture" ] || fail "PrintScreen saved no picture"
-        "$ZANDROVIA_PICTURE_TEXT" "$picture" || fail "cannot read $picture"
-        rm -f "$picture"
-    }
-    # Waits up to SECONDS for a screen that shows TEXT.
-    await() {
-        local text=$1 seconds=$2 start=$SECONDS
-        while [ $((SECONDS - start)) -lt "$seconds" ]; do
-            screen_text > screen.txt
-            grep -qF "$text" screen.txt && return 0
-            sleep 0.2
-        done
-        fail "no screen showed '$text' within $seconds s; the last: $(cat screen.txt)"
-    }
     # The panel: row 3 holds "X=.. Y=.." of player 1, row 8 that of player 2.
     positions() {
         screen_text > screen.txt
