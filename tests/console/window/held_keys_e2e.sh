@@ -54,7 +54,7 @@ if [ "${1:-}" = inside ]; then
         : > out.txt
         shots=0
         # shellcheck disable=SC2086
-        "$ZANDROVIA" --window --mute $opts > out.txt 2> err.txt &
+        "$ZANDROVIA" --window --mute --shots . $opts > out.txt 2> err.txt &
         pid=$!
         wid=$(timeout 20 xdotool search --sync --name '^Zandrovia$' | head -1)
         [ -n "$wid" ] || fail "$name: no window appeared: $(cat err.txt)"

@@ -33,7 +33,7 @@ if [ "${1:-}" = inside ]; then
         [ "$cells" -ge "$4" ] && [ "$cells" -le "$5" ] || fail "$1 walked $cells ($4..$5)"
     }
 
-    ZANDROVIA_TEST_PADS=2 ZANDROVIA_TEST_PAD_INPUT="$PWD/pads" "$ZANDROVIA" --window --mute > out.txt 2> err.txt &
+    ZANDROVIA_TEST_PADS=2 ZANDROVIA_TEST_PAD_INPUT="$PWD/pads" "$ZANDROVIA" --window --mute --shots . > out.txt 2> err.txt &
     pid=$!
     wid=$(timeout 20 xdotool search --sync --name '^Zandrovia$' | head -1)
     [ -n "$wid" ] || fail "no window appeared: $(cat err.txt)"
