@@ -106,6 +106,7 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
 
     // The server's words reach the terminal only as printable text.
     std::string closeReason() {
+        closeCode = ws.reason().code;
         std::string reason = echo(std::string_view(ws.reason().reason.data(), ws.reason().reason.size()), 123);
         return reason.empty() ? "the server closed the connection" : reason;
     }

@@ -120,6 +120,7 @@ struct BrowserLink : Link {
         zandrovia_link_close_reason(reason, sizeof reason);
         const std::string said = echo(reason, 123);  // the server's words, printable
         const int code = zandrovia_link_close_code();
+        if (open) closeCode = code;
         if (!said.empty()) return fail(said);
         if (!open) {
             fail("cannot reach the server " + address.hostHeader() + ", or it refused this page");

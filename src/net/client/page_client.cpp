@@ -48,6 +48,7 @@ void runClient() {
                                                               : "The game has ended (status " +
                                                                     std::to_string(session.roomStatus) + ").");
     }
+    if (session.link->serverStopped()) leavePage(1, "Left the room: " + session.lostWhy + ".");  // a reload finds no room
     leavePage(1, "Left the room: " + session.lostWhy + ". Reload this page to come back " +
                      (session.welcome.seat ? "to your seat" : "and watch") + " while the room lives.");
 }

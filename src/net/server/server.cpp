@@ -62,6 +62,7 @@ constexpr double HELLO_TIMEOUT = 5;             // seconds for the hello, at mos
 constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(3);
 constexpr std::size_t HTTP_HEADER_MAX = 8192;
 constexpr auto CLOSE_UPDATE = websocket::close_code(4001);  // the client must update
+constexpr auto CLOSE_STOPPED = websocket::close_code(4002);  // the room ended with the server: no seat to rejoin
 constexpr double LONE_LINGER = 15;             // seconds an empty room lives that never had a second person
 constexpr double ROOM_STALL = 1.5;             // seconds of a room's silence after which keys are dropped
 constexpr double ROOM_HUNG = 5;                // ... after which it is killed
@@ -1634,7 +1635,7 @@ void runServer() {
         log("stopping: %zu room(s) closed", rooms.size());
         for (auto rooms_ = rooms; auto& [code, room] : rooms_) {
             if (room->pid > 0) ::kill(room->pid, SIGTERM);
-            room->end(websocket::close_code::going_away, "the server is stopping");
+            room->end(CLOSE_STOPPED, "the server is stopping; the room ended with it");
         }
         last.expires_after(std::chrono::milliseconds(500));
         last.async_wait([&](beast::error_code) { context.stop(); });
