@@ -39,6 +39,8 @@ void runClient() {
     std::string error;
     if (!parseJoinUrl(netOptions.join, session.address, error)) leavePage(2, "Cannot join: " + error + ".");
     if (netOptions.watch) session.address.watch = true;
+    session.address.name = netOptions.name;
+    session.address.publicRoom = netOptions.publicRoom;
     const std::string wanted = session.address.roomUrl(session.address.room);
     zandrovia_page_joining(wanted.c_str());
     if (!enterRoom()) leavePage(1, "Cannot join " + wanted + ": " + session.lostWhy + ".");
