@@ -198,7 +198,7 @@ const OptionRow SERVER_OPTIONS[] = {
      .take = netOption<SERVER_ID>, .server = SAME},
     {.name = "lobby",
      .help = "with --serve: GET /rooms and the page list the rooms their makers\n"
-             "made public (/new?public, --join URL/new --public)",
+             "made public (/new?public)",
      .take = netOption<LOBBY>, .server = SAME},
     {.name = "game", .value = "PATH", .take = netOption<GAME>,
      .server = "the zandrovia that runs the rooms (default: the one beside zandrovia-server)"},
