@@ -2,7 +2,8 @@
 // page_lobby.js: the page of a server, before it is in a room: the player's name (from
 // ?name= in the page's address, then as typed, kept in localStorage), a room to make
 // (public when the box is ticked, on a server with a lobby), and the server's open rooms
-// (GET /rooms) with Join and Watch, asked again every few seconds while they show.
+// (GET /rooms) with Join and Watch, asked again every few seconds while they show, not
+// while the tab is hidden or the page's own match runs.
 //
 //   playerName()       the name to give the room: visible characters, 16 at most ('' none)
 //   cleanName(text)    what the server's name rule keeps of text
@@ -90,11 +91,17 @@ async function askRooms() {
   }
 }
 
+// A match of the page's own game marks its passes: the list waits until it is over.
+const playing = () => performance.now() / 1000 - probe.lastPassAt < 2;
+
 function refresh() {
   clearTimeout(timer);
   timer = null;
   if (!lobby.shown || document.hidden) return;
-  timer = setTimeout(async () => { await askRooms(); refresh(); }, REFRESH_MS);
+  timer = setTimeout(async () => {
+    if (!playing()) await askRooms();
+    refresh();
+  }, REFRESH_MS);
 }
 
 export async function showLobby(inRoom) {

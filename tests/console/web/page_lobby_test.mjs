@@ -2,7 +2,8 @@
 // The page's lobby on a server with --lobby, in Debian's chromium, headless: a page
 // opened with ?name= makes a public room; another page shows it under "Open rooms" with
 // that name (never the private room SECRET), takes a name typed into its field, joins
-// from the list, and both pages' room lines name the two players as text.
+// from the list, and both pages' room lines name the two players as text; when it
+// leaves, the maker's line says so.
 //
 //   node page_lobby_test.mjs PAGE SECRET
 //
@@ -49,6 +50,11 @@ async function check() {
     }
     if (!(await ann.evaluate(`zandrovia.people.news.includes('Bo joined')`))) throw new Error('the maker was not told Bo joined');
     if (await ann.evaluate(`document.getElementById('online').hidden === false`)) throw new Error('the lobby still shows in a room');
+    // A page left leaves the room, and the others are told.
+    await bo.send('Page.navigate', { url: 'about:blank' });
+    await ann.until(`document.getElementById('people').textContent.includes('Bo left')`, 'the maker told that Bo left', 20);
+    const after = await text(ann, 'people');
+    if (after.includes('player 2')) throw new Error(`the room line after Bo left: "${after}"`);
   } finally {
     await browser.close();
   }
