@@ -46,6 +46,8 @@ void runClient() {
         std::exit(2);
     }
     if (netOptions.watch) session.address.watch = true;
+    session.address.name = netOptions.name;
+    session.address.publicRoom = netOptions.publicRoom;
     resetScreenModel();
     resetMusic();
     if (options.headless) playScript();
