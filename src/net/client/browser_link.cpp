@@ -60,7 +60,7 @@ struct BrowserLink : Link {
     Clock::time_point serverClosingAt{};  // when the server's close frame was first seen
 
     explicit BrowserLink(const JoinAddress& a) : address(a) {
-        std::string url = address.roomUrl(address.room) + (address.watch ? "?watch" : "");
+        std::string url = address.roomUrl(address.room) + address.query();
         zandrovia_link_open(url.c_str(), int(INBOX_BYTES_MAX), int(MESSAGE_OVERHEAD));
     }
 

@@ -40,6 +40,37 @@ bool withinRate(std::size_t bytes) {
     return s.allowance >= 0;
 }
 
+constexpr auto NOTICE_TIME = std::chrono::seconds(6);
+
+// The room's own bottom row back under a notice taken away, or before an update applies.
+void hideNotice() {
+    Session& s = session;
+    if (!s.noticeShown) return;
+    std::copy(std::begin(s.underNotice), std::end(s.underNotice), screen.cells[SCREEN_ROWS - 1]);
+    s.noticeShown = false;
+    ++screen.version;
+}
+
+void showNotice() {
+    Session& s = session;
+    if (s.noticeShown || s.notice.empty() || Clock::now() >= s.noticeUntil) return;
+    std::copy(screen.cells[SCREEN_ROWS - 1], screen.cells[SCREEN_ROWS - 1] + SCREEN_MAX_COLUMNS, s.underNotice);
+    drawNoticeRow(screen, s.notice);
+    s.noticeShown = true;
+    ++screen.version;
+}
+
+void takeNotice(const Notice& notice) {
+    Session& s = session;
+    if (notice.kind == NOTICE_STATE) s.roomState = notice.text;
+    if (s.onNotice) s.onNotice(notice);
+    if (!s.overlay || notice.kind != NOTICE_SAY) return;
+    hideNotice();
+    s.notice = notice.text;
+    s.noticeUntil = Clock::now() + NOTICE_TIME;
+    showNotice();
+}
+
 bool badMessage(const std::string& error) {
     session.lostWhy = "the server sent a bad message (" + error + ")";
     session.link->close();
@@ -72,7 +103,18 @@ bool takeMessages(bool sound) {
             }
             s.welcomed = true;
         } else if (type == MSG_SCREEN && s.welcomed) {
-            if (!applyScreen(message, screen, error)) return badMessage(error);
+            const bool shown = s.noticeShown;
+            hideNotice();
+            const bool applied = applyScreen(message, screen, error);
+            if (shown) showNotice();
+            if (!applied) return badMessage(error);
+        } else if (type == MSG_NOTICE && s.welcomed) {
+            Notice notice;
+            if (!decodeNotice(message, notice, error)) return badMessage(error);
+            takeNotice(notice);
+        } else if (type == MSG_SEAT_TOKEN && s.welcomed) {
+            if (!decodeSeatToken(message, s.address.token, error)) return badMessage(error);
+            if (s.onToken) s.onToken(s.address.token);
         } else if (type == MSG_NOTES && s.welcomed) {
             std::vector<NetNote> notes;
             if (!decodeNotes(message, notes, error)) return badMessage(error);
@@ -87,6 +129,7 @@ bool takeMessages(bool sound) {
             return badMessage("unexpected message type " + std::to_string(type));
         }
     }
+    if (s.noticeShown && Clock::now() >= s.noticeUntil) hideNotice();
     if (s.roomEnded) return false;
     if (s.link->done && !s.link->pending()) {
         s.lostWhy = s.link->why;
@@ -114,6 +157,15 @@ bool enterRoom() {
 }
 
 std::string roomAddress() { return session.address.roomUrl(session.welcome.roomCode); }
+
+std::string rejoinCommand() {
+    JoinAddress back = session.address;
+    back.watch = session.welcome.seat == 0;
+    if (back.watch) back.token.clear();
+    return "zandrovia --join " + back.roomUrl(session.welcome.roomCode) + back.query();
+}
+
+std::string newRoomCommand() { return "zandrovia --join " + session.address.roomUrl("new"); }
 
 std::string seatName() {
     return session.welcome.seat ? "player " + std::to_string(session.welcome.seat) : std::string("watching");

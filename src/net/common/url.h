@@ -22,6 +22,8 @@ struct JoinAddress {
     Endpoint server;
     std::string room;               // "new" or a room code
     bool watch = false;             // ?watch
+    std::string token;              // ?token=T: the seat's own token, to have the seat back
+    std::string query() const;      // "?watch", "?token=T", both joined by &, or ""
     std::string hostHeader() const; // HOST:PORT as the Host header and the printed address give it
     std::string roomUrl(const std::string& code) const;  // ws://HOST:PORT/CODE
 };

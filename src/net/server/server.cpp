@@ -258,7 +258,35 @@ struct Peer {
     virtual void send(const Message& message) = 0;
     virtual void finish(websocket::close_code code, const std::string& reason) = 0;
     int seat = 0;                               // 1..4, 0 watching
+    std::string toldWhy, toldState;             // the last notices of watching and of the room's state it got
+    void tell(int kind, const std::string& text) { send(std::make_shared<const std::string>(encodeNotice(kind, text))); }
 };
+
+// A seat's secret: 128 bits from the system, in hex. It is never logged.
+std::string newSeatToken() {
+    uint8_t bytes[SEAT_TOKEN_LENGTH / 2];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += std::size_t(n);
+        else if (errno != EINTR) { log("no random numbers from the system"); std::exit(1); }
+    }
+    std::string token;
+    for (uint8_t b : bytes) token += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
+    return token;
+}
+
+// The value of NAME in a query of NAME[=VALUE] parts joined by &; nullopt when it has none.
+std::optional<std::string> queryPart(const std::string& query, const std::string& name) {
+    for (std::size_t start = 0; start < query.size();) {
+        std::size_t amp = std::min(query.find('&', start), query.size());
+        std::string part = query.substr(start, amp - start);
+        start = amp + 1;
+        std::size_t equals = part.find('=');
+        if (part.substr(0, equals) == name) return equals == std::string::npos ? "" : part.substr(equals + 1);
+    }
+    return std::nullopt;
+}
 
 // Rooms -----------------------------------------------------------------------
 
@@ -297,6 +325,13 @@ struct Room : std::enable_shared_from_this<Room> {
     bool socketClosed = false, stoppedByServer = false;
     std::optional<int> exitStatus;              // once reaped
     long keysDropped = 0;
+    // Seats: a dropped seat waits --hold-seat seconds for its token; while seat 1 is
+    // empty the lowest seated person drives the menus.
+    std::string phase = "menus";                // "menus" or "match", as the room last said
+    int playersChosen = 2;
+    std::string seatToken[SEATS + 1];
+    Clock::time_point heldUntil[SEATS + 1] = {};
+    int driver = 1;
 
     Room(std::string c, int fd, std::string by) : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
         socket.assign(asio::local::stream_protocol(), fd);
@@ -401,7 +436,15 @@ struct Room : std::enable_shared_from_this<Room> {
             unsigned players = 0;
             if (!decodeComputers(body, players, error)) return broken(error);
             for (int s = 1; s <= SEATS; ++s) computer[s] = players >> s & 1;
+            tellSeats();
             return true;  // the server's own: clients never see it
+        } else if (type == MSG_ROOM_STATE) {
+            RoomState state;
+            if (!decodeRoomState(body, state, error)) return broken(error);
+            phase = state.phase == PHASE_MATCH ? "match" : state.phase == PHASE_ENDED ? "ended" : "menus";
+            playersChosen = state.players;
+            tellSeats();
+            return true;
         } else if (type == MSG_HEARTBEAT) {
             return decodeHeartbeat(body, error) || broken(error);
         } else if (type == MSG_RECORDING_STOPPED) {
@@ -452,12 +495,23 @@ struct Room : std::enable_shared_from_this<Room> {
         rooms.erase(key);  // may destroy this; nothing touches it after
     }
 
+    bool held(int s) const { return Clock::now() < heldUntil[s]; }
+
     // Returns the seat given (0 watching), or -1 when the room is full. A player the
     // computer plays is no seat; one who sits at a player made a computer keeps the seat.
-    int join(const std::shared_ptr<Peer>& peer, bool watch) {
+    // A token gets its own seat back whenever that is empty; without it a held seat is
+    // never given. back: the seat came with its token.
+    int join(const std::shared_ptr<Peer>& peer, bool watch, const std::string& token, bool& back) {
         int seat = 0;
+        back = false;
+        if (!watch && validSeatToken(token))
+            for (int s = 1; s <= SEATS; ++s)  // every seat compared: the time tells nothing
+                if (sameToken(token, seatToken[s]) && !seated[s] && seat == 0) seat = s;
+        back = seat != 0;
         for (int s = 1; s <= SEATS && !watch && seat == 0; ++s)
-            if (!seated[s] && !computer[s]) seat = s;
+            if (!seated[s] && !computer[s] && !held(s)) seat = s;
+        if (seat != 0 && !back) seatToken[seat] = newSeatToken();
+        if (seat != 0) heldUntil[seat] = {};
         if (seat == 0) {
             int watchers = 0;
             for (auto& p : peers) watchers += p->seat == 0;
@@ -475,10 +529,59 @@ struct Room : std::enable_shared_from_this<Room> {
         for (auto it = peers.begin(); it != peers.end(); ++it)
             if (it->get() == peer) {
                 if (peer->seat) seated[peer->seat] = false;
+                if (peer->seat && netOptions.holdSeat > 0)
+                    heldUntil[peer->seat] = Clock::now() + std::chrono::milliseconds(long(netOptions.holdSeat * 1000));
                 peers.erase(it);
                 break;
             }
-        if (peers.empty() && !ended) waitForPlayers();
+        if (ended) return;
+        if (peers.empty()) waitForPlayers();
+        seatsChanged();
+    }
+
+    // Someone came or went: who drives the menus, and what the room's line says.
+    void seatsChanged() {
+        int now = 1;
+        for (int s = 2; s <= SEATS && !seated[1] && now == 1; ++s)
+            if (seated[s]) now = s;
+        if (now != driver) {
+            int was = driver;
+            driver = now;
+            outbox.push_back(frame(encodeHost(now)));
+            if (outbox.size() == 1) writeNext();
+            for (auto& p : peers) {
+                if (p->seat == now && now != 1) p->tell(NOTICE_SAY, "You drive the menus while player 1 is away.");
+                if (p->seat == was && now == 1) p->tell(NOTICE_SAY, "Player 1 is back and drives the menus.");
+            }
+        }
+        tellSeats();
+    }
+
+    // The room's line for every client, and why a seated person's player does not play.
+    std::string stateLine() const {
+        bool match = phase == "match";
+        std::string line = match ? "Match of " + std::to_string(playersChosen) + " players:" : std::string("Menus:");
+        for (int s = 1; s <= (match ? playersChosen : SEATS); ++s)
+            line += std::string(s > 1 ? "," : "") + " " + std::to_string(s) + " " +
+                    (computer[s] ? "computer" : seated[s] ? "person" : held(s) ? "away" : "free");
+        return line + ".";
+    }
+
+    void tellSeats() {
+        if (ended) return;
+        std::string line = stateLine();
+        for (auto peers_ = peers; auto& p : peers_) {
+            int s = p->seat;
+            std::string why = s == 0 ? ""
+                            : computer[s] ? "You are watching: player " + std::to_string(s) + " is played by the computer."
+                            : phase == "match" && s > playersChosen
+                                ? "You are watching: this match has " + std::to_string(playersChosen) + " players."
+                                : "";
+            if (why != p->toldWhy && !why.empty()) p->tell(NOTICE_SAY, why);
+            p->toldWhy = why;
+            if (line != p->toldState) p->tell(NOTICE_STATE, line);
+            p->toldState = line;
+        }
     }
 
     // An empty room lives on for a while, so that a lost player can come back; one that
@@ -995,6 +1098,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     bool proxied = false;                       // from a --trust-proxy peer
     std::string path;                           // "new" or a room code
     bool watch = false;
+    std::string token;                          // ?token=T: the seat it held, never logged
     std::shared_ptr<Room> room;
     asio::steady_timer timer;                   // the hello, then the close
     bool upgraded = false, welcomed = false, closing = false, writing = false, counted = true;
@@ -1150,7 +1254,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             refused(ip, "joins (too many refused joins this minute)");
             return respond(http::status::too_many_requests, "too many refused joins from this address: wait a minute");
         }
-        watch = query == "watch";
+        watch = queryPart(query, "watch").has_value();
+        token = queryPart(query, "token").value_or("");
         beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = std::chrono::seconds(10);
@@ -1245,7 +1350,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                               "joins (no such room)", true);
             room = found->second;
         }
-        int given = room->join(this->shared_from_this(), watch);
+        bool back = false;
+        int given = room->join(this->shared_from_this(), watch, token, back);
         if (given < 0) {
             room = nullptr;
             return refuse(LATER, "the room is full", "joins (the room is full)", true);
@@ -1253,10 +1359,12 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         welcomed = true;
         ++counts.joins;
         timer.cancel();
-        log("%s joined room %s as %s", address.c_str(), shortCode(room->code).c_str(),
-            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher");
+        log("%s joined room %s as %s%s", address.c_str(), shortCode(room->code).c_str(),
+            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher", back ? " (back to its seat)" : "");
         send(std::make_shared<const std::string>(encodeWelcome(seat, room->code)));
+        if (seat) send(std::make_shared<const std::string>(encodeSeatToken(room->seatToken[seat])));
         if (room->haveScreen) send(std::make_shared<const std::string>(encodeScreen(room->model, room->model, true)));
+        room->seatsChanged();
     }
 
     void send(const Message& message) override {
