@@ -314,8 +314,8 @@ bool sameToken(std::string_view a, std::string_view b) {
     return differ == 0;
 }
 
-void drawNoticeRow(ScreenModel& shown, std::string_view notice) {
-    ScreenCell* row = shown.cells[SCREEN_ROWS - 1];
+void drawNoticeRow(ScreenModel& shown, std::string_view notice, int rowNumber) {
+    ScreenCell* row = shown.cells[rowNumber - 1];
     std::string text(1, ' ');
     text.append(notice.substr(0, std::size_t(shown.width) - 2)).push_back(' ');
     int column = (shown.width - int(text.size())) / 2;

@@ -142,8 +142,9 @@ bool decodeRoomState(std::string_view message, RoomState& out, std::string& erro
 bool validSeatToken(std::string_view token);    // SEAT_TOKEN_LENGTH of 0-9a-f
 // Whether two tokens are the same, in a time that does not tell how much of them is.
 bool sameToken(std::string_view a, std::string_view b);
-// A notice over the bottom row of a screen, white on red, in the middle.
-void drawNoticeRow(ScreenModel& shown, std::string_view text);
+// A notice over a row of a screen (the bottom one unless told), white on red, in the
+// middle; cut to the width.
+void drawNoticeRow(ScreenModel& shown, std::string_view text, int row = SCREEN_ROWS);
 
 // Frames between the server and a room: a 4-byte little-endian length, then the message.
 std::string frame(std::string_view message);

@@ -46,7 +46,8 @@ constexpr auto NOTICE_TIME = std::chrono::seconds(6);
 void hideNotice() {
     Session& s = session;
     if (!s.noticeShown) return;
-    std::copy(std::begin(s.underNotice), std::end(s.underNotice), screen.cells[SCREEN_ROWS - 1]);
+    std::copy(&s.underNotice[0][0], &s.underNotice[0][0] + Session::NOTICE_ROWS * SCREEN_MAX_COLUMNS,
+              &screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0]);
     s.noticeShown = false;
     ++screen.version;
 }
@@ -54,8 +55,17 @@ void hideNotice() {
 void showNotice() {
     Session& s = session;
     if (s.noticeShown || s.notice.empty() || Clock::now() >= s.noticeUntil) return;
-    std::copy(screen.cells[SCREEN_ROWS - 1], screen.cells[SCREEN_ROWS - 1] + SCREEN_MAX_COLUMNS, s.underNotice);
-    drawNoticeRow(screen, s.notice);
+    std::copy(&screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0], &screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0] + Session::NOTICE_ROWS * SCREEN_MAX_COLUMNS,
+              &s.underNotice[0][0]);
+    // Too long for one row of a 40-column screen, it breaks at a space onto the row above.
+    const std::size_t fits = std::size_t(screen.width) - 2;
+    std::size_t cut = s.notice.size() <= fits ? std::string::npos : s.notice.rfind(' ', fits);
+    if (cut == std::string::npos) {
+        drawNoticeRow(screen, s.notice);
+    } else {
+        drawNoticeRow(screen, s.notice.substr(0, cut), SCREEN_ROWS - 1);
+        drawNoticeRow(screen, s.notice.substr(cut + 1));
+    }
     s.noticeShown = true;
     ++screen.version;
 }

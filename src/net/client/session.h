@@ -38,7 +38,8 @@ struct Session {
     std::string notice;             // over the bottom row until noticeUntil
     std::chrono::steady_clock::time_point noticeUntil{};
     bool noticeShown = false;
-    ScreenCell underNotice[SCREEN_MAX_COLUMNS] = {};  // the room's bottom row under it
+    static constexpr int NOTICE_ROWS = 2;
+    ScreenCell underNotice[NOTICE_ROWS][SCREEN_MAX_COLUMNS] = {};  // the room's bottom rows under it
     double allowance = 0;           // bytes the server may still send at once (its rate bound)
     std::chrono::steady_clock::time_point allowanceAt{};  // when allowance was last refilled
 };
