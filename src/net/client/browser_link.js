@@ -108,4 +108,7 @@ mergeInto(LibraryManager.library, {
     Module.webPage.joined(UTF8ToString(code), UTF8ToString(address), seat);
   },
   zandrovia_page_left: function (text) { Module.webPage.left(UTF8ToString(text)); },
+  zandrovia_page_notice: function (kind, text) { Module.webPage.notice(kind, UTF8ToString(text)); },
+  zandrovia_page_token: function (code, token) { Module.webPage.keepToken(UTF8ToString(code), UTF8ToString(token)); },
+  zandrovia_page_room_over: function () { Module.webPage.roomOver(); },
 });
