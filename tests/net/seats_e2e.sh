@@ -3,7 +3,8 @@
 # Seats that come back, a host who can leave, and a seat told why it watches, with the
 # real binary on loopback. A dropped player's seat waits --hold-seat seconds for its
 # token: joiners without it, or with a wrong one, get other seats, the token gets it
-# back, and after the hold it is anyone's. Player 1 leaves at the main menu and player 2
+# back, and after the hold it is anyone's; a seat whose client closed with 1000 is given
+# up at once. Player 1 leaves at the main menu and player 2
 # drives the menus to a match, told so; player 1 comes back to its seat from the same
 # machine and drives again. With the computer at player 2 and two players chosen, the
 # second person (player 3) is told on their screen that they watch, and why (on two
@@ -59,21 +60,45 @@ p2, s2, _, t2again = seated("/%s?token=%s" % (code, t2))
 check(s2 == 2 and t2again == t2, f"the token brought seat {s2} back with token {t2again == t2}")
 check(lines_with(r"as player 2 \(back to its seat\)") == 1, "the log does not say the seat came back")
 drop(p2, 2)
-time.sleep(2.5)  # the hold is over
+dropped = time.monotonic()
+def state_lines(p, until_text, seconds):
+    """The room's state lines p gets, up to one that has until_text."""
+    seen, end = [], time.monotonic() + seconds
+    p.sock.settimeout(seconds)
+    while time.monotonic() < end:
+        m = p.message()
+        check(m is not None, f"player 1 was closed: {p.closed}")
+        if m[0] == NOTICE and m[1] == 1:
+            seen.append(m[2:].decode())
+            if until_text in seen[-1]: return seen
+    check(False, f"no state line with {until_text!r}: {seen}")
+lines = state_lines(p1, "2 free, 3 person, 4 person", 5)  # the hold is over: the room's line says so
+check(len(lines) > 1 and "2 away" in lines[-2], f"the held seat was not away: {lines}")
+check(time.monotonic() - dropped > 1.8, "the seat was free before the hold passed")
 p5, s5, _, t5 = seated("/" + code)
 check(s5 == 2 and t5 != t2, f"after the hold a joiner got seat {s5}, token new: {t5 != t2}")
 p6, s6, _, _ = seated("/%s?token=%s" % (code, t2))
 check(s6 == 0, f"the old token of a seat now taken got seat {s6}")
+before = lines_with(r"left room")
+p4.send(b"\x03\xe8", 8)  # a close of its own, 1000: seat 4 given up, not held
+check(p4.close_reason(3) is not None, "no answer to the close")
+p4.sock.close()
+for _ in range(100):
+    if lines_with(r"left room") > before: break
+    time.sleep(0.02)
+p7, s7, _, _ = seated("/" + code)
+check(s7 == 4, f"a seat given up was held: the next joiner got {s7}")
 text = open(log).read()
 for t in (t1, t2, t5):
     check(t not in text, "a token is in the server's log")
 PY
 
-# Player 1 leaves at the main menu; player 2 drives to a match.
+# Player 1 drops at the main menu; player 2 drives to a match.
 XDG_STATE_HOME="$WORK/p1home" client p1 "$SERVER/new" 'wait 1 = English
 key 1
 wait Start
-run 1.5'
+screen
+run 60'
 ROOM=$(room_of p1)
 XDG_STATE_HOME="$WORK/p2home" client p2 "$ROOM" "wait Start
 wait You drive the menus while player 1 is away.
@@ -81,7 +106,10 @@ $TO_A_MATCH
 screen
 wait Player 1 is back and drives the menus.
 screen"
-finish p1 0
+wait_line "$WORK/server.err" "joined room ${ROOM: -16:4}... as player 2"
+wait_line "$WORK/p1.out" "Start"
+kill -9 "$p1_PID"
+wait "$p1_PID" 2>/dev/null
 wait_line "$WORK/p2.out" "GO !!" 60
 XDG_STATE_HOME="$WORK/p1home" client p1again "$ROOM" 'wait GO !!
 run 0.5

@@ -331,6 +331,7 @@ struct Room : std::enable_shared_from_this<Room> {
     int playersChosen = 2;
     std::string seatToken[SEATS + 1];
     Clock::time_point heldUntil[SEATS + 1] = {};
+    asio::steady_timer holdEnds{*io};           // the room's line says when a held seat is free
     int driver = 1;
 
     Room(std::string c, int fd, std::string by) : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
@@ -486,6 +487,7 @@ struct Room : std::enable_shared_from_this<Room> {
         log("room %s ended: %s", shortCode(code).c_str(), why.c_str());
         linger.cancel();
         watchdog.cancel();
+        holdEnds.cancel();
         --use(maker).roomsAlive;
         for (auto peers_ = peers; auto& peer : peers_) peer->finish(code_, why);
         peers.clear();
@@ -525,11 +527,14 @@ struct Room : std::enable_shared_from_this<Room> {
         return seat;
     }
 
-    void leave(Peer* peer) {
+    // A seat given up (the client closed with 1000) is free at once, its token void; a
+    // dropped one (a lost connection, a page reloaded) is held.
+    void leave(Peer* peer, bool givenUp) {
         for (auto it = peers.begin(); it != peers.end(); ++it)
             if (it->get() == peer) {
                 if (peer->seat) seated[peer->seat] = false;
-                if (peer->seat && netOptions.holdSeat > 0)
+                if (peer->seat && givenUp) seatToken[peer->seat].clear();
+                if (peer->seat && !givenUp && netOptions.holdSeat > 0)
                     heldUntil[peer->seat] = Clock::now() + std::chrono::milliseconds(long(netOptions.holdSeat * 1000));
                 peers.erase(it);
                 break;
@@ -537,6 +542,23 @@ struct Room : std::enable_shared_from_this<Room> {
         if (ended) return;
         if (peers.empty()) waitForPlayers();
         seatsChanged();
+        watchHolds();
+    }
+
+    // The room's line changes when the first seat still held is free.
+    void watchHolds() {
+        Clock::time_point next = Clock::time_point::max();
+        for (int s = 1; s <= SEATS; ++s)
+            if (held(s)) next = std::min(next, heldUntil[s]);
+        if (next == Clock::time_point::max()) return;
+        holdEnds.expires_at(next + std::chrono::milliseconds(1));
+        std::weak_ptr<Room> weak = shared_from_this();
+        holdEnds.async_wait([weak](beast::error_code ec) {
+            if (auto room = weak.lock(); !ec && room && !room->ended) {
+                room->tellSeats();
+                room->watchHolds();
+            }
+        });
     }
 
     // Someone came or went: who drives the menus, and what the room's line says.
@@ -1293,6 +1315,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                     log("%s: closed: a message too big", address.c_str());
                     refused(ip, "messages (too big)");
                 }
+                // Closed with 1000 the client left for good; anything else may come back.
+                givenUp = ec == websocket::error::closed && ws.reason().code == websocket::close_code::normal;
                 return left();
             }
             std::string bytes = beast::buffers_to_string(buffer.data());
@@ -1440,8 +1464,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         auto r = std::move(room);
         room = nullptr;
         if (welcomed && !r->ended) log("%s left room %s", address.c_str(), shortCode(r->code).c_str());
-        r->leave(this);
+        r->leave(this, givenUp);
     }
+
+    bool givenUp = false;                       // the client closed with 1000: its seat is not held
 
     void left() {
         timer.cancel();
