@@ -13,6 +13,13 @@
 STAGE="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/tests/net/stage"
 command -v python3 >/dev/null || { echo "no python3"; exit 77; }
 
+for bad in -1 86401 soon; do
+    status=0
+    "$ZANDROVIA_SERVER" --serve 127.0.0.1:0 --hold-seat "$bad" >/dev/null 2>"$WORK/refused.err" </dev/null || status=$?
+    [ "$status" -eq 2 ] && grep -q -- "--hold-seat needs seconds" "$WORK/refused.err" ||
+        fail "--hold-seat $bad: status $status, $(cat "$WORK/refused.err")"
+done
+
 start_server "$STAGE" --hold-seat 2
 
 PYTHONPATH="$(dirname "$0")" python3 - "${SERVER##*:}" "$WORK/server.err" <<'PY' || fail "see above"
