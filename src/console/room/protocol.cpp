@@ -365,6 +365,79 @@ bool decodeRoster(std::string_view in, Roster& out, std::string& error) {
     return true;
 }
 
+// Seats -----------------------------------------------------------------------
+
+namespace {
+bool printable(std::string_view text) {
+    for (char c : text)
+        if (c < ' ' || c > '~') return false;
+    return true;
+}
+}  // namespace
+
+std::string encodeNotice(int kind, std::string_view text) {
+    return std::string{char(MSG_NOTICE), char(uint8_t(kind))} + std::string(text.substr(0, NOTICE_MAX));
+}
+
+std::string encodeSeatToken(std::string_view token) { return char(MSG_SEAT_TOKEN) + std::string(token); }
+
+std::string encodeHost(int seat) { return std::string{char(MSG_HOST), char(uint8_t(seat))}; }
+
+std::string encodeRoomState(const RoomState& state) {
+    return std::string{char(MSG_ROOM_STATE), char(uint8_t(state.phase)), char(uint8_t(state.players))};
+}
+
+bool decodeNotice(std::string_view in, Notice& out, std::string& error) {
+    if (in.size() < 2 || uint8_t(in[0]) != MSG_NOTICE) return fail(error, "not a notice message");
+    if (uint8_t(in[1]) > NOTICE_STATE) return fail(error, "notice: no such kind");
+    if (in.size() - 2 > NOTICE_MAX) return fail(error, "notice: the text too long");
+    if (!printable(in.substr(2))) return fail(error, "notice: the text not printable");
+    out = Notice{uint8_t(in[1]), std::string(in.substr(2))};
+    return true;
+}
+
+bool decodeSeatToken(std::string_view in, std::string& token, std::string& error) {
+    if (in.empty() || uint8_t(in[0]) != MSG_SEAT_TOKEN) return fail(error, "not a seat token message");
+    if (!validSeatToken(in.substr(1))) return fail(error, "seat token: not a token");
+    token = std::string(in.substr(1));
+    return true;
+}
+
+bool decodeHost(std::string_view in, int& seat, std::string& error) {
+    if (in.size() != 2 || uint8_t(in[0]) != MSG_HOST) return fail(error, "not a host message");
+    if (in[1] < 1 || in[1] > SEATS) return fail(error, "host: no such seat");
+    seat = in[1];
+    return true;
+}
+
+bool decodeRoomState(std::string_view in, RoomState& out, std::string& error) {
+    if (in.size() != 3 || uint8_t(in[0]) != MSG_ROOM_STATE) return fail(error, "not a room state message");
+    if (uint8_t(in[1]) > PHASE_ENDED) return fail(error, "room state: no such phase");
+    if (in[2] < 1 || in[2] > SEATS) return fail(error, "room state: no such number of players");
+    out = RoomState{uint8_t(in[1]), in[2]};
+    return true;
+}
+
+bool validSeatToken(std::string_view token) {
+    return token.size() == SEAT_TOKEN_LENGTH && token.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+bool sameToken(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ |= uint8_t(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+void drawNoticeRow(ScreenModel& shown, std::string_view notice, int rowNumber) {
+    ScreenCell* row = shown.cells[rowNumber - 1];
+    std::string text(1, ' ');
+    text.append(notice.substr(0, std::size_t(shown.width) - 2)).push_back(' ');
+    int column = (shown.width - int(text.size())) / 2;
+    for (int c = 0; c < shown.width; ++c) row[c] = ScreenCell{uint8_t(' '), 0x4F};
+    for (std::size_t i = 0; i < text.size(); ++i) row[column + int(i)].code = uint8_t(text[i]);
+}
+
 // Room codes and frames -------------------------------------------------------
 
 bool validRoomCode(std::string_view code) {

@@ -135,6 +135,44 @@ bool decodeRoster(std::string_view message, Roster& out, std::string& error);
 bool validRoomCode(std::string_view code);      // ROOM_CODE_LENGTH characters of ROOM_CODE_ALPHABET
 inline constexpr char ROOM_CODE_ALPHABET[] = "0123456789abcdefghjkmnpqrstvwxyz";
 
+// Seats -----------------------------------------------------------------------
+// A seat's token gets it back after a drop; the server tells the room which seat drives
+// the menus while seat 1 is empty, and the room tells the server where it stands.
+inline constexpr uint8_t MSG_NOTICE = 0x86;      // server to client: kind, a short text
+inline constexpr uint8_t MSG_SEAT_TOKEN = 0x87;  // server to client: the seat's secret token
+inline constexpr uint8_t MSG_HOST = 0x13;        // server to room: the seat that drives the menus
+inline constexpr uint8_t MSG_ROOM_STATE = 0x93;  // room to server: phase, players chosen
+inline constexpr std::size_t SEAT_TOKEN_LENGTH = 32;  // 128 random bits in hex
+inline constexpr std::size_t NOTICE_MAX = 200;
+enum NoticeKind : uint8_t {
+    NOTICE_SAY = 0,     // shown for a few seconds
+    NOTICE_STATE = 1,   // the room's state line, shown until the next one
+};
+enum RoomPhase : uint8_t { PHASE_MENUS = 0, PHASE_MATCH = 1, PHASE_ENDED = 2 };
+
+struct Notice {
+    int kind = NOTICE_SAY;
+    std::string text;   // printable ASCII
+};
+struct RoomState {
+    int phase = PHASE_MENUS;
+    int players = 2;    // the number of players chosen, 1..4
+};
+std::string encodeNotice(int kind, std::string_view text);  // cut to NOTICE_MAX bytes
+std::string encodeSeatToken(std::string_view token);
+std::string encodeHost(int seat);
+std::string encodeRoomState(const RoomState& state);
+bool decodeNotice(std::string_view message, Notice& out, std::string& error);
+bool decodeSeatToken(std::string_view message, std::string& token, std::string& error);
+bool decodeHost(std::string_view message, int& seat, std::string& error);
+bool decodeRoomState(std::string_view message, RoomState& out, std::string& error);
+bool validSeatToken(std::string_view token);    // SEAT_TOKEN_LENGTH of 0-9a-f
+// Whether two tokens are the same, in a time that does not tell how much of them is.
+bool sameToken(std::string_view a, std::string_view b);
+// A notice over a row of a screen (the bottom one unless told), white on red, in the
+// middle; cut to the width.
+void drawNoticeRow(ScreenModel& shown, std::string_view text, int row = SCREEN_ROWS);
+
 // Frames between the server and a room: a 4-byte little-endian length, then the message.
 std::string frame(std::string_view message);
 

@@ -23,7 +23,7 @@ import './page_pads.js';
 import './page_touch.js';
 import { sleep } from './page_sleep.js';
 import { playNote, showSound } from './page_sound.js';
-import { joinArguments, joining, joined, left } from './page_join.js';
+import { joinArguments, joining, joined, left, notice, keepToken, roomOver } from './page_join.js';
 import { showLobby } from './page_lobby.js';
 import { roster } from './page_people.js';
 import { runArguments, replayMark } from './page_recordings.js';
@@ -41,7 +41,8 @@ showSound();
 
 // zandrovia.js takes the Module it finds as a global, so it is started only once that exists.
 window.Module = {
-  webPage: { canvasSize, frame, takeKey, sleep, sound: playNote, passed, closed, replayMark, wantsText, screenText, joining, joined, left, roster },
+  webPage: { canvasSize, frame, takeKey, sleep, sound: playNote, passed, closed, replayMark, wantsText, screenText, joining, joined, left,
+             roster, notice, keepToken, roomOver },
   arguments: startArguments(),
   preRun: [prepareStages],
   print: text => console.log(text),

@@ -21,6 +21,11 @@ void zandrovia_page_left(const char* text);
 // Who is in the room: a "SEAT<tab>NAME" line a person (seat 0 watching), "+N" for the
 // watchers not named.
 void zandrovia_page_roster(const char* text);
+// What the server told: a notice (kind 0) or the room's state (1); the seat's token to keep;
+// the room ended by Exit, so that the page offers a new one.
+void zandrovia_page_notice(int kind, const char* text);
+void zandrovia_page_token(const char* code, const char* token);
+void zandrovia_page_room_over();
 }
 
 namespace zandrovia {
@@ -53,11 +58,14 @@ void runClient() {
     session.address.name = netOptions.name;
     session.address.publicRoom = netOptions.publicRoom;
     session.rosterChanged = showRoster;
+    session.onNotice = [](const Notice& n) { zandrovia_page_notice(n.kind, n.text.c_str()); };
+    session.onToken = [](const std::string& t) { zandrovia_page_token(session.welcome.roomCode.c_str(), t.c_str()); };
     const std::string wanted = session.address.roomUrl(session.address.room);
     zandrovia_page_joining(wanted.c_str());
     if (!enterRoom()) leavePage(1, "Cannot join " + wanted + ": " + session.lostWhy + ".");
     zandrovia_page_joined(session.welcome.roomCode.c_str(), roomAddress().c_str(), session.welcome.seat);
     if (playRoom()) {
+        if (session.roomStatus == 0) zandrovia_page_room_over();
         leavePage(session.roomStatus, session.roomStatus == 0 ? "The game has ended."
                                                               : "The game has ended (status " +
                                                                     std::to_string(session.roomStatus) + ").");

@@ -32,6 +32,7 @@ struct NetOptions {
     std::string allowHosts;         // --allow-host NAME[,NAME...]: more names the server answers to
     double timeout = 20;            // --timeout SECONDS: a silent connection is closed
     double linger = 120;            // --linger SECONDS: an empty room lives on this long
+    double holdSeat = 60;           // --hold-seat SECONDS: a dropped seat waits this long for its token
     bool insecure = false;          // --insecure: a wss:// client accepts any certificate
     std::string game;               // --game PATH: the zandrovia the rooms run; "": this program
     // Hosting: a public machine, behind a proxy, one of several.

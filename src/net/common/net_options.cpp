@@ -94,6 +94,9 @@ std::string setNetOption(const char* name, const char* value) {
          : option == "rooms-per-minute"  ? netOptions.roomsPerMinute
          : option == "rooms-per-address" ? netOptions.roomsPerAddress
                                          : netOptions.refusedPerMinute) = int(n);
+    } else if (option == "hold-seat") {
+        if (!number(value, 0, 86400, n)) return "--hold-seat needs seconds, 0..86400";
+        netOptions.holdSeat = n;
     } else if (option == "timeout" || option == "linger") {
         if (!number(value, 0.1, 86400, n)) return "--" + option + " needs seconds, 0.1..86400";
         (option == "timeout" ? netOptions.timeout : netOptions.linger) = n;

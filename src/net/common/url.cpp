@@ -83,9 +83,16 @@ bool parseJoinUrl(const std::string& text, JoinAddress& out, std::string& error)
     out.server = server;
     std::string path = rest.substr(slash + 1);
     if (std::size_t mark = path.find('?'); mark != std::string::npos) {
-        if (path.substr(mark + 1) != "watch") return error = "the only query is ?watch", false;
-        out.watch = true;
+        std::string query = path.substr(mark + 1);
         path.resize(mark);
+        for (std::size_t start = 0; start <= query.size();) {
+            std::size_t amp = std::min(query.find('&', start), query.size());
+            std::string part = query.substr(start, amp - start);
+            start = amp + 1;
+            if (part == "watch") out.watch = true;
+            else if (part.rfind("token=", 0) == 0 && validSeatToken(part.substr(6))) out.token = part.substr(6);
+            else return error = "the query may be ?watch or ?token=T (the token a seat was given)", false;
+        }
     }
     if (path != "new" && !validRoomCode(path))
         return error = quoted(path) + " is not a room: use /new or the code the host passed on", false;
@@ -109,6 +116,7 @@ std::string JoinAddress::query() const {
         }
         part(encoded);
     }
+    if (!token.empty()) part("token=" + token);
     return out;
 }
 

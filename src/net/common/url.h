@@ -24,7 +24,8 @@ struct JoinAddress {
     bool watch = false;             // ?watch
     bool publicRoom = false;        // --public: a new room the server's lobby lists (?public)
     std::string name;               // --name: how the others see this player (?name=), "" none
-    std::string query() const;      // "?watch&public&name=..." as the upgrade asks, "" for none
+    std::string token;              // ?token=T: the seat's own token, to have the seat back
+    std::string query() const;      // "?watch&public&name=...&token=T" as the upgrade asks, "" for none
     std::string hostHeader() const; // HOST:PORT as the Host header and the printed address give it
     std::string roomUrl(const std::string& code) const;  // ws://HOST:PORT/CODE
 };

@@ -260,7 +260,23 @@ struct Peer {
     virtual void finish(websocket::close_code code, const std::string& reason) = 0;
     int seat = 0;                               // 1..4, 0 watching
     std::string name;                           // as the name rule kept it: "" when none was given
+    std::string toldWhy, toldState;             // the last notices of watching and of the room's state it got
+    void tell(int kind, const std::string& text) { send(std::make_shared<const std::string>(encodeNotice(kind, text))); }
 };
+
+// A seat's secret: 128 bits from the system, in hex. It is never logged.
+std::string newSeatToken() {
+    uint8_t bytes[SEAT_TOKEN_LENGTH / 2];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += std::size_t(n);
+        else if (errno != EINTR) { log("no random numbers from the system"); std::exit(1); }
+    }
+    std::string token;
+    for (uint8_t b : bytes) token += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
+    return token;
+}
 
 // Rooms -----------------------------------------------------------------------
 
@@ -300,7 +316,14 @@ struct Room : std::enable_shared_from_this<Room> {
     std::optional<int> exitStatus;              // once reaped
     long keysDropped = 0;
     bool isPublic = false;                      // made with /new?public on a server with --lobby
-    std::string phase = "menus";                // "menus" or "match", as the room says
+    // Seats: a dropped seat waits --hold-seat seconds for its token; while seat 1 is
+    // empty the lowest seated person drives the menus.
+    std::string phase = "menus";                // "menus" or "match", as the room last said
+    int playersChosen = 2;
+    std::string seatToken[SEATS + 1];
+    Clock::time_point heldUntil[SEATS + 1] = {};
+    asio::steady_timer holdEnds{*io};           // the room's line says when a held seat is free
+    int driver = 1;
 
     Room(std::string c, int fd, std::string by) : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
         socket.assign(asio::local::stream_protocol(), fd);
@@ -405,7 +428,15 @@ struct Room : std::enable_shared_from_this<Room> {
             unsigned players = 0;
             if (!decodeComputers(body, players, error)) return broken(error);
             for (int s = 1; s <= SEATS; ++s) computer[s] = players >> s & 1;
+            tellSeats();
             return true;  // the server's own: clients never see it
+        } else if (type == MSG_ROOM_STATE) {
+            RoomState state;
+            if (!decodeRoomState(body, state, error)) return broken(error);
+            phase = state.phase == PHASE_MATCH ? "match" : state.phase == PHASE_ENDED ? "ended" : "menus";
+            playersChosen = state.players;
+            tellSeats();
+            return true;
         } else if (type == MSG_HEARTBEAT) {
             return decodeHeartbeat(body, error) || broken(error);
         } else if (type == MSG_RECORDING_STOPPED) {
@@ -447,6 +478,7 @@ struct Room : std::enable_shared_from_this<Room> {
         log("room %s ended: %s", shortCode(code).c_str(), why.c_str());
         linger.cancel();
         watchdog.cancel();
+        holdEnds.cancel();
         --use(maker).roomsAlive;
         for (auto peers_ = peers; auto& peer : peers_) peer->finish(code_, why);
         peers.clear();
@@ -456,12 +488,23 @@ struct Room : std::enable_shared_from_this<Room> {
         rooms.erase(key);  // may destroy this; nothing touches it after
     }
 
+    bool held(int s) const { return Clock::now() < heldUntil[s]; }
+
     // Returns the seat given (0 watching), or -1 when the room is full. A player the
     // computer plays is no seat; one who sits at a player made a computer keeps the seat.
-    int join(const std::shared_ptr<Peer>& peer, bool watch) {
+    // A token gets its own seat back whenever that is empty; without it a held seat is
+    // never given. back: the seat came with its token.
+    int join(const std::shared_ptr<Peer>& peer, bool watch, const std::string& token, bool& back) {
         int seat = 0;
+        back = false;
+        if (!watch && validSeatToken(token))
+            for (int s = 1; s <= SEATS; ++s)  // every seat compared: the time tells nothing
+                if (sameToken(token, seatToken[s]) && !seated[s] && seat == 0) seat = s;
+        back = seat != 0;
         for (int s = 1; s <= SEATS && !watch && seat == 0; ++s)
-            if (!seated[s] && !computer[s]) seat = s;
+            if (!seated[s] && !computer[s] && !held(s)) seat = s;
+        if (seat != 0 && !back) seatToken[seat] = newSeatToken();
+        if (seat != 0) heldUntil[seat] = {};
         if (seat == 0) {
             int watchers = 0;
             for (auto& p : peers) watchers += p->seat == 0;
@@ -482,15 +525,84 @@ struct Room : std::enable_shared_from_this<Room> {
         broadcast(encodeRoster(everyone));
     }
 
-    void leave(Peer* peer) {
+    // A seat given up (the client closed with 1000) is free at once, its token void; a
+    // dropped one (a lost connection, a page reloaded) is held.
+    void leave(Peer* peer, bool givenUp) {
         for (auto it = peers.begin(); it != peers.end(); ++it)
             if (it->get() == peer) {
                 if (peer->seat) seated[peer->seat] = false;
+                if (peer->seat && givenUp) seatToken[peer->seat].clear();
+                if (peer->seat && !givenUp && netOptions.holdSeat > 0)
+                    heldUntil[peer->seat] = Clock::now() + std::chrono::milliseconds(long(netOptions.holdSeat * 1000));
                 peers.erase(it);
                 break;
             }
-        if (!ended && !peers.empty()) sendRoster();
-        if (peers.empty() && !ended) waitForPlayers();
+        if (ended) return;
+        if (peers.empty()) waitForPlayers();
+        else sendRoster();
+        seatsChanged();
+        watchHolds();
+    }
+
+    // The room's line changes when the first seat still held is free.
+    void watchHolds() {
+        Clock::time_point next = Clock::time_point::max();
+        for (int s = 1; s <= SEATS; ++s)
+            if (held(s)) next = std::min(next, heldUntil[s]);
+        if (next == Clock::time_point::max()) return;
+        holdEnds.expires_at(next + std::chrono::milliseconds(1));
+        std::weak_ptr<Room> weak = shared_from_this();
+        holdEnds.async_wait([weak](beast::error_code ec) {
+            if (auto room = weak.lock(); !ec && room && !room->ended) {
+                room->tellSeats();
+                room->watchHolds();
+            }
+        });
+    }
+
+    // Someone came or went: who drives the menus, and what the room's line says.
+    void seatsChanged() {
+        int now = 1;
+        for (int s = 2; s <= SEATS && !seated[1] && now == 1; ++s)
+            if (seated[s]) now = s;
+        if (now != driver) {
+            int was = driver;
+            driver = now;
+            outbox.push_back(frame(encodeHost(now)));
+            if (outbox.size() == 1) writeNext();
+            for (auto& p : peers) {
+                if (p->seat == now && now != 1) p->tell(NOTICE_SAY, "You drive the menus while player 1 is away.");
+                if (p->seat == was && now == 1) p->tell(NOTICE_SAY, "Player 1 is back and drives the menus.");
+            }
+        }
+        tellSeats();
+    }
+
+    // The room's line for every client, and why a seated person's player does not play.
+    std::string stateLine() const {
+        bool match = phase == "match";
+        std::string line = match ? "Match of " + std::to_string(playersChosen) + " players:" : std::string("Menus:");
+        for (int s = 1; s <= (match ? playersChosen : SEATS); ++s)
+            line += std::string(s > 1 ? "," : "") + " " + std::to_string(s) + " " +
+                    (computer[s] ? "computer" : seated[s] ? "person" : held(s) ? "away" : "free");
+        return line + ".";
+    }
+
+    void tellSeats() {
+        if (ended) return;
+        std::string line = stateLine();
+        for (auto peers_ = peers; auto& p : peers_) {
+            int s = p->seat;
+            std::string why = s == 0 ? ""
+                            : computer[s] ? "You are watching: player " + std::to_string(s) + " is played by the computer."
+                            : phase == "match" && s > playersChosen
+                                ? "You are watching: this match has " + std::to_string(playersChosen) + " players."
+                                : "";
+            if (why != p->toldWhy && !why.empty()) p->tell(NOTICE_SAY, why);
+            p->toldWhy = why;
+            if (line != p->toldState) p->tell(NOTICE_STATE, line);
+            p->toldState = line;
+        }
     }
 
     // An empty room lives on for a while, so that a lost player can come back; one that
@@ -990,7 +1102,7 @@ std::string lobbyText() {
         std::string players;
         int watchers = 0, free = 0;
         for (int s = 1; s <= SEATS; ++s) {
-            free += !room->seated[s] && !room->computer[s];
+            free += !room->seated[s] && !room->computer[s] && !room->held(s);  // a held seat waits for its own
             for (const auto& peer : room->peers)
                 if (peer->seat == s)
                     players += std::string(players.empty() ? "" : ",") + "{\"seat\":" + std::to_string(s) + ",\"name\":" +
@@ -1004,11 +1116,12 @@ std::string lobbyText() {
     return out + "]\n";
 }
 
-// The query of a join: watch, public and name=NAME, parts joined by '&'; others are
+// The query of a join: watch, public, name=NAME and token=T, parts joined by '&'; others are
 // left alone. The name is percent-decoded ('+' a space) and kept as the name rule keeps it.
 struct JoinQuery {
     bool watch = false, isPublic = false;
     std::string name;
+    std::string token;                          // token=T: the seat it holds
 };
 
 // %XX as its byte, '+' as a space; a '%' without two hex digits stays itself.
@@ -1034,6 +1147,7 @@ JoinQuery joinQuery(const std::string& query) {
         if (part == "watch") out.watch = true;
         else if (part == "public") out.isPublic = true;
         else if (part.rfind("name=", 0) == 0) out.name = cleanName(percentDecoded(std::string_view(part).substr(5)));
+        else if (part.rfind("token=", 0) == 0) out.token = part.substr(6);
     }
     return out;
 }
@@ -1088,6 +1202,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     std::string path;                           // "new" or a room code
     bool watch = false;
     bool wantsPublic = false;                   // ?public on /new
+    std::string token;                          // ?token=T: the seat it held, never logged
     std::shared_ptr<Room> room;
     asio::steady_timer timer;                   // the hello, then the close
     bool upgraded = false, welcomed = false, closing = false, writing = false, counted = true;
@@ -1254,6 +1369,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         watch = watch || asked.watch;
         wantsPublic = asked.isPublic;
         name = asked.name;
+        token = asked.token;
         beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = std::chrono::seconds(10);
@@ -1291,6 +1407,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                     log("%s: closed: a message too big", address.c_str());
                     refused(ip, "messages (too big)");
                 }
+                // Closed with 1000 the client left for good; anything else may come back.
+                givenUp = ec == websocket::error::closed && ws.reason().code == websocket::close_code::normal;
                 return left();
             }
             std::string bytes = beast::buffers_to_string(buffer.data());
@@ -1349,7 +1467,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                               "joins (no such room)", true);
             room = found->second;
         }
-        int given = room->join(this->shared_from_this(), watch);
+        bool back = false;
+        int given = room->join(this->shared_from_this(), watch, token, back);
         if (given < 0) {
             room = nullptr;
             return refuse(LATER, "the room is full", "joins (the room is full)", true);
@@ -1357,11 +1476,13 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         welcomed = true;
         ++counts.joins;
         timer.cancel();
-        log("%s joined room %s as %s%s", address.c_str(), shortCode(room->code).c_str(),
-            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher", namedAs(name).c_str());
+        log("%s joined room %s as %s%s%s", address.c_str(), shortCode(room->code).c_str(),
+            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher", namedAs(name).c_str(), back ? " (back to its seat)" : "");
         send(std::make_shared<const std::string>(encodeWelcome(seat, room->code)));
+        if (seat) send(std::make_shared<const std::string>(encodeSeatToken(room->seatToken[seat])));
         if (room->haveScreen) send(std::make_shared<const std::string>(encodeScreen(room->model, room->model, true)));
         room->sendRoster();
+        room->seatsChanged();
     }
 
     void send(const Message& message) override {
@@ -1437,8 +1558,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         auto r = std::move(room);
         room = nullptr;
         if (welcomed && !r->ended) log("%s left room %s%s", address.c_str(), shortCode(r->code).c_str(), namedAs(name).c_str());
-        r->leave(this);
+        r->leave(this, givenUp);
     }
+
+    bool givenUp = false;                       // the client closed with 1000: its seat is not held
 
     void left() {
         timer.cancel();

@@ -246,6 +246,57 @@ TEST(Rosters, MalformedRostersAreRefused) {
     }
 }
 
+TEST(SeatMessages, RoundTripAndRefuseWhatTheyCannotMean) {
+    std::string error;
+    Notice notice;
+    ASSERT_TRUE(decodeNotice(encodeNotice(NOTICE_STATE, "Menus: 1 person."), notice, error)) << error;
+    EXPECT_EQ(notice.kind, NOTICE_STATE);
+    EXPECT_EQ(notice.text, "Menus: 1 person.");
+    ASSERT_TRUE(decodeNotice(encodeNotice(NOTICE_SAY, std::string(NOTICE_MAX + 9, 'x')), notice, error)) << error;
+    EXPECT_EQ(notice.text.size(), NOTICE_MAX);  // cut, not refused, on the way out
+
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    std::string got;
+    ASSERT_TRUE(decodeSeatToken(encodeSeatToken(token), got, error)) << error;
+    EXPECT_EQ(got, token);
+
+    int seat = 0;
+    ASSERT_TRUE(decodeHost(encodeHost(3), seat, error)) << error;
+    EXPECT_EQ(seat, 3);
+
+    RoomState state;
+    ASSERT_TRUE(decodeRoomState(encodeRoomState({PHASE_MATCH, 4}), state, error)) << error;
+    EXPECT_EQ(state.phase, PHASE_MATCH);
+    EXPECT_EQ(state.players, 4);
+
+    const struct { const char* what; std::string message; bool (*decode)(const std::string&); } bad[] = {
+        {"a notice of no kind", encodeNotice(2, "x"), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
+        {"a notice with a line break", encodeNotice(NOTICE_SAY, "a\nb"), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
+        {"a notice too long", std::string{char(MSG_NOTICE), 0} + std::string(NOTICE_MAX + 1, 'x'), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
+        {"a notice without its kind", std::string(1, char(MSG_NOTICE)), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
+        {"a token too short", encodeSeatToken(token.substr(1)), [](const std::string& m) { std::string t, e; return decodeSeatToken(m, t, e); }},
+        {"a token in capitals", encodeSeatToken("0123456789ABCDEF0123456789ABCDEF"), [](const std::string& m) { std::string t, e; return decodeSeatToken(m, t, e); }},
+        {"a host of seat 0", encodeHost(0), [](const std::string& m) { int s; std::string e; return decodeHost(m, s, e); }},
+        {"a host of seat 5", encodeHost(5), [](const std::string& m) { int s; std::string e; return decodeHost(m, s, e); }},
+        {"a host as a seat key", encodeSeatKey(1, "a"), [](const std::string& m) { int s; std::string e; return decodeHost(m, s, e); }},
+        {"a state of no phase", encodeRoomState({3, 2}), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
+        {"a state of no players", encodeRoomState({PHASE_MENUS, 0}), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
+        {"a state of five players", encodeRoomState({PHASE_MENUS, 5}), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
+        {"a state cut short", encodeRoomState({PHASE_MENUS, 2}).substr(0, 2), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
+    };
+    for (const auto& c : bad) EXPECT_FALSE(c.decode(c.message)) << c.what;
+}
+
+TEST(SeatMessages, TokensCompareWhole) {
+    const std::string a = "0123456789abcdef0123456789abcdef";
+    EXPECT_TRUE(sameToken(a, a));
+    for (const std::string& b : {std::string("1") + a.substr(1), a.substr(0, 31) + "0", a.substr(0, 31), std::string()})
+        EXPECT_FALSE(sameToken(a, b)) << b;
+    EXPECT_FALSE(sameToken(a, ""));
+    EXPECT_FALSE(validSeatToken(""));
+    EXPECT_TRUE(validSeatToken(a));
+}
+
 TEST(RoomCodes, AlphabetAndLength) {
     EXPECT_TRUE(validRoomCode("0123456789abcdef"));
     EXPECT_FALSE(validRoomCode("0123456789abcde"));

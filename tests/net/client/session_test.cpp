@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,52 @@ TEST_F(SessionTest, WhatArrivedBeforeTheEndIsTaken) {
     EXPECT_TRUE(session.roomEnded);
     EXPECT_EQ(session.roomStatus, 7);
     EXPECT_EQ(screen.cells[0][0].code, 'Z');
+}
+
+// A notice covers the bottom row a while; the room's changes under it are kept and
+// come back with the room's own row when it goes.
+TEST_F(SessionTest, ANoticeCoversTheBottomRowAndGivesItBack) {
+    session.overlay = true;
+    ScreenModel room = screen;
+    room.cells[SCREEN_ROWS - 1][0].code = 'a';
+    link->give(encodeScreen(screen, room, false));
+    link->give(encodeNotice(NOTICE_SAY, "You drive the menus."));
+    ScreenModel later = room;
+    later.cells[SCREEN_ROWS - 1][0].code = 'b';  // the room changes the row under the notice
+    later.cells[0][0].code = 'c';
+    link->give(encodeScreen(room, later, false));
+    link->give(encodeNotice(NOTICE_STATE, "Menus: 1 person."));
+    ASSERT_TRUE(takeMessages(false));
+    EXPECT_NE(screenRowText(SCREEN_ROWS).find("You drive the menus."), std::string::npos);
+    EXPECT_EQ(screen.cells[0][0].code, 'c');
+    EXPECT_EQ(session.roomState, "Menus: 1 person.");
+
+    session.noticeUntil = std::chrono::steady_clock::now();  // its time is up
+    ASSERT_TRUE(takeMessages(false));
+    EXPECT_EQ(std::memcmp(screen.cells, later.cells, sizeof later.cells), 0);
+}
+
+TEST_F(SessionTest, TheSeatsTokenIsInTheWayBack) {
+    session.welcome = {PROTOCOL_VERSION, 2, "0123456789abcdef"};
+    session.address.server = {"example.org", 8080};
+    const std::string token(32, 'f');
+    link->give(encodeSeatToken(token));
+    ASSERT_TRUE(takeMessages(false));
+    EXPECT_EQ(rejoinCommand(), "zandrovia --join ws://example.org:8080/0123456789abcdef?token=" + token);
+    EXPECT_EQ(newRoomCommand(), "zandrovia --join ws://example.org:8080/new");
+    session.welcome.seat = 0;
+    EXPECT_EQ(rejoinCommand(), "zandrovia --join ws://example.org:8080/0123456789abcdef?watch");
+    // A room made public under a name: the way back is the code, not /new?public, and the
+    // name goes as an option the shell reads as it is.
+    session.address.publicRoom = true;
+    session.address.name = "Bo's";
+    EXPECT_EQ(rejoinCommand(), "zandrovia --join ws://example.org:8080/0123456789abcdef?watch --name 'Bo'\\''s'");
+    session.address.publicRoom = false;
+    session.address.name.clear();
+
+    link->give(encodeSeatToken("not a token"));
+    EXPECT_FALSE(takeMessages(false));
+    EXPECT_TRUE(link->closed);
 }
 
 }  // namespace
