@@ -54,6 +54,10 @@ const OptionRow WINDOW_OPTIONS[] = {
 #include <filesystem>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace zandrovia {
 
 namespace {
@@ -392,6 +396,12 @@ bool windowOpen() {
     started = Clock::now();
     if (!options.mute) openAudio(windowNow);
     openPads(windowNow);
+#ifdef __linux__
+    // The game's thread only (SDL's own started before it): the last stretch of a wait,
+    // slept, lands within a few microseconds of its moment instead of 50, so music waits
+    // need no spin.
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+#endif
     windowPresent(nextDisplay());
     return true;
 }
@@ -418,6 +428,9 @@ void windowRetitle() {
 const Backend windowBackend = {.name = "window", .open = windowOpen, .present = windowPresent, .wait = windowWait,
                                .now = windowNow, .sound = windowSound, .timeOfDay = localTimeOfDay,
                                .close = windowClose, .chosenBy = "window", .keepFinalScreen = windowKeepFinalScreen,
+#ifdef __linux__
+                               .preciseWait = true,
+#endif
                                .options = WINDOW_OPTIONS, .retitle = windowRetitle};
 
 }  // namespace zandrovia
