@@ -12,11 +12,11 @@
 #include "console/core/key_repeat.h"
 #include "console/media/audio.h"
 #include "console/media/pads.h"
+#include "console/media/timed_poll.h"
 #include "console/terminal/terminal.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +26,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#ifdef __linux__
-#include <sys/timerfd.h>
-#endif
 
 namespace zandrovia {
 
@@ -72,9 +68,6 @@ volatile sig_atomic_t suspendAsked = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 int wakePipe[2] = {-1, -1};
-// A wait's deadline: a timer on its own file lands on its moment (a poll's own timeout
-// may end later by a thousandth of its length), so music waits need no spin. -1: none.
-int deadlineTimer = -1;
 
 bool stopping = false;
 bool outputGone = false;
@@ -397,22 +390,8 @@ bool waitForInput(double seconds) {
         if (untilEsc < seconds) seconds = untilEsc < 0 ? 0 : untilEsc;
     }
     if (padsConnected() && seconds > PAD_POLL_INTERVAL) seconds = PAD_POLL_INTERVAL;  // pads have no file to wait on
-    pollfd p[3] = {{IN, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {deadlineTimer, POLLIN, 0}};
-    timespec timeout{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
-#ifdef __linux__
-    if (deadlineTimer >= 0 && (timeout.tv_sec > 0 || timeout.tv_nsec > 0)) {  // a zero timer would be off
-        itimerspec at{};
-        at.it_value = timeout;
-        if (::timerfd_settime(deadlineTimer, 0, &at, nullptr) == 0) {
-            timespec later{timeout.tv_sec + 1, timeout.tv_nsec};  // the timer ends it; this only guards
-            int n = ::ppoll(p, 3, &later, nullptr);
-            uint64_t expirations;
-            if (n > 0 && (p[2].revents & POLLIN) && ::read(deadlineTimer, &expirations, sizeof expirations) > 0) --n;
-            return n > 0;
-        }
-    }
-#endif
-    return ::ppoll(p, 2, &timeout, nullptr) != 0;
+    pollfd p[2] = {{IN, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    return timedPoll(p, 2, seconds) != 0;
 }
 
 // The backend -----------------------------------------------------------------
@@ -467,9 +446,6 @@ bool terminalOpen() {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-#ifdef __linux__
-    deadlineTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-#endif
     TerminfoFacts facts = readTerminfo();
     for (const auto& key : facts.keys) decoder.addSequence(key.bytes, key.keyText);
     look.colours = chooseColourMode(std::getenv("COLORTERM"), std::getenv("TERM"), facts.colours);
