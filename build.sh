@@ -79,6 +79,7 @@ case "${1:-play}" in
         for b in build/bench/bench/*_bench; do "$b"; done
         build_web
         node bench/web_page_bench.mjs build/web
+        node bench/web_idle_bench.mjs build/web
         ;;
     fuzz)
         ensure_packages "${PLAY_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // CPU and wake-ups a second of the real window under Xvfb with SDL's software renderer,
-// on screens that stand still and in a match of four computers, for this build and for
+// on screens that stand still (the stage selection, the player count, Help, "Press any
+// key", the exit question, whose prompt changes colour on music, a kept final screen,
+// the keyboard configuration, whose marker flickers) and in a match of four computers,
+// for this build and for
 // a build of the code before (ZANDROVIA_BASELINE names its binary), run back to back in
 // each case so that a shared machine loads both alike. Run it on an X server:
 //
@@ -48,24 +51,21 @@ long switchesOf(const std::string& task) {
     return total;
 }
 
+// CPU from schedstat (nanoseconds, where stat counts in ticks of 10 ms: 0.1 % over 10 s).
 Usage usageOf(pid_t pid) {
     Usage u;
     const std::string folder = "/proc/" + std::to_string(pid);
-    std::ifstream stat(folder + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return u;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    u.cpu = ticks / double(::sysconf(_SC_CLK_TCK));
     std::error_code error;
+    double ns = 0;
+    bool any = false;
     for (const auto& task : fs::directory_iterator(folder + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double run = 0;
+        if (schedstat >> run) ns += run, any = true;
         const long n = switchesOf(task.path().string());
         (task.path().filename() == std::to_string(pid) ? u.switches : u.otherSwitches) += n;
     }
+    if (any) u.cpu = ns / 1e9;
     return u;
 }
 
@@ -79,7 +79,14 @@ std::string output(const std::string& command) {
     return out;
 }
 
-enum Screen { LOGO, STAGE_SELECTION, KEYBOARD_CONFIGURATION, MATCH_OF_FOUR_COMPUTERS };
+enum Screen {
+    LOGO, STAGE_SELECTION, KEYBOARD_CONFIGURATION, MATCH_OF_FOUR_COMPUTERS,
+    PLAYER_COUNT, HELP_PAGE, PRESS_ANY_KEY, EXIT_QUESTION,
+    KEPT_FINAL_SCREEN,  // the stage file missing: its message stays until a key
+};
+const char* const SCREEN_NAMES[] = {"logo", "stage selection", "keyboard configuration", "match of four computers",
+                                    "player count", "help page", "press any key", "exit question",
+                                    "kept final screen"};
 
 struct Game {
     pid_t pid = -1;
@@ -92,13 +99,14 @@ struct Game {
         folder = fs::temp_directory_path() / ("window_cpu_bench." + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        fs::create_symlink(ZANDROVIA_SOURCE_DIR "/data/KORVAX.MAP", folder / "KORVAX.MAP");
+        if (where != KEPT_FINAL_SCREEN) fs::create_symlink(ZANDROVIA_SOURCE_DIR "/data/KORVAX.MAP", folder / "KORVAX.MAP");
         pid = ::fork();
         if (pid == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(1);
             ::setenv("SDL_RENDER_DRIVER", "software", 1);
             ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::setenv("XDG_PICTURES_DIR", folder.c_str(), 1);  // a build that saves there, not here, saves under it
             ::unsetenv("SDL_VIDEODRIVER");
             ::unsetenv("WAYLAND_DISPLAY");
             if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr)) ::_exit(1);
@@ -121,7 +129,7 @@ struct Game {
         key("Print");
         for (int i = 0; i < 100 && picture.empty(); ++i) {
             std::this_thread::sleep_for(50ms);
-            for (const auto& entry : fs::directory_iterator(folder))
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
                 if (entry.path().extension() == ".png") picture = entry.path();
         }
         if (picture.empty()) return "";
@@ -144,10 +152,22 @@ struct Game {
         if (!waitFor("Gotta blast 'em all", 60)) return false;
         std::this_thread::sleep_for(300ms);
         if (where == KEYBOARD_CONFIGURATION) return key("Down") && key("Return") && waitFor("KEYBOARD", 10);
-        if (!key("Return") || !waitFor("STAGE SELECT", 10)) return false;
+        if (where == HELP_PAGE) return key("Down") && key("Down") && key("Return") && waitFor("RULES", 10);
+        if (!key("Return")) return false;
+        if (where == KEPT_FINAL_SCREEN) return waitFor("KORVAX.MAP not found", 10);
+        if (!waitFor("STAGE SELECT", 10)) return false;
         if (where == STAGE_SELECTION) return true;
-        return key("Return") && key("Right") && key("Right") && key("Return") && waitFor("Press any key", 10) &&
-               key("space") && waitFor("CPU 4", 10);
+        if (!key("Return") || !waitFor("HOW MANY PLAYERS", 10)) return false;
+        if (where == PLAYER_COUNT) return true;
+        if (where != MATCH_OF_FOUR_COMPUTERS) {
+            if (!key("Return") || !waitFor("Press any key", 10)) return false;
+            if (where == PRESS_ANY_KEY) return true;
+            if (!key("space") || !waitFor("GO !!", 15)) return false;
+            std::this_thread::sleep_for(1500ms);  // past "GO !!": the match takes keys
+            return key("Escape") && waitFor("EXIT?", 10);
+        }
+        return key("Right") && key("Right") && key("Return") && waitFor("Press any key", 10) && key("space") &&
+               waitFor("CPU 4", 10);
     }
     ~Game() {
         if (pid > 0) {
@@ -183,6 +203,7 @@ void windowCpu(benchmark::State& state) {
     const Screen where = Screen(state.range(0));
     const char* baseline = std::getenv("ZANDROVIA_BASELINE");
     if (!std::getenv("DISPLAY")) return state.SkipWithError("no X server: run it under xvfb-run");
+    state.SetLabel(SCREEN_NAMES[where]);
     for (auto _ : state) {
         const Measure now = measure(ZANDROVIA_BINARY, where);
         if (now.cpuPercent < 0) return state.SkipWithError("this build did not reach the screen");
@@ -200,8 +221,8 @@ void windowCpu(benchmark::State& state) {
     }
 }
 
-BENCHMARK(windowCpu)->ArgName("screen")->Arg(LOGO)->Arg(STAGE_SELECTION)->Arg(KEYBOARD_CONFIGURATION)
-    ->Arg(MATCH_OF_FOUR_COMPUTERS)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(windowCpu)->ArgName("screen")->DenseRange(LOGO, KEPT_FINAL_SCREEN)->Iterations(1)->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "console/core/replay.h"
 #include "console/core/key_repeat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -145,7 +146,12 @@ void playMusic(std::string_view text) {
     beginStep(StepKind::Music);
     refreshDisplay();
     double now = backend->now();
-    if (now < musicEnd) waitUntil(musicEnd);
+    // Rests alone sound nothing at their start: on a real clock the wait for what was
+    // queued runs on into their own, one wake-up where there were two (a virtual clock
+    // keeps both, as replays and fixtures have them).
+    const bool silent = std::none_of(events.begin(), events.end(), [](const MusicEvent& e) { return e.frequency > 0; });
+    const bool runOn = silent && !musicState.background && backend->pollStep <= 0;
+    if (now < musicEnd && !runOn) waitUntil(musicEnd);
     double start = now < musicEnd ? musicEnd : now;  // back to back with what was queued
     double t = start;
     const double pace = replayMusicPace();

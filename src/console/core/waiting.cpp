@@ -24,6 +24,7 @@ constexpr double SLEEP_AFTER = 3.0;
 constexpr double LONGEST_SLEEP = 0.1;
 constexpr double AFTER_TICK = 0.0005;       // a sleep for the clock ends this far past the tick
 constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
+                                            // (a precise backend sleeps it, showing nothing in it)
 constexpr double ALMOST_OVER = 1e-6;        // a music wait with less left is over (its sums leave an ulp or two)
 
 WaitKind kind = WaitKind::Poll;
@@ -138,11 +139,17 @@ void idleWait() {
 void waitUntil(double t) {
     endRound();
     const bool spin = spinsMusic();
+    // A refresh due in the last stretch waits for the poll after, on a precise wait as on
+    // a spun one, which shows nothing there: shown just before it, the screen would lack
+    // what the keys it takes do (a key that ends the wait early there included).
+    const double showsUntil = spin ? ALMOST_OVER : SPIN;
     for (;;) {
-        if (t - backend->now() > ALMOST_OVER) refreshDisplay();
+        if (t - backend->now() > showsUntil) refreshDisplay();
         const double now = backend->now();
-        const double until = spin ? t - SPIN : t;
-        backendWait(boundByRefresh(std::max(until, now)), WaitKind::Music);
+        const double spunFrom = std::max(t - SPIN, now);
+        const double bound = boundByRefresh(spunFrom);
+        const double until = bound < spunFrom ? bound : spin ? spunFrom : std::max(t, now);
+        backendWait(until, WaitKind::Music);
         const double after = backend->now();
         if (after >= t) break;
         if (spin && t - after <= SPIN) {

@@ -12,6 +12,7 @@
 #include "console/core/key_repeat.h"
 #include "console/media/audio.h"
 #include "console/media/pads.h"
+#include "console/media/timed_poll.h"
 #include "console/terminal/terminal.h"
 
 #include <cerrno>
@@ -390,8 +391,7 @@ bool waitForInput(double seconds) {
     }
     if (padsConnected() && seconds > PAD_POLL_INTERVAL) seconds = PAD_POLL_INTERVAL;  // pads have no file to wait on
     pollfd p[2] = {{IN, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-    timespec timeout{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
-    return ::ppoll(p, 2, &timeout, nullptr) != 0;
+    return timedPoll(p, 2, seconds) != 0;
 }
 
 // The backend -----------------------------------------------------------------
@@ -515,6 +515,9 @@ void terminalRetitle() {
 const Backend terminalBackend = {.name = "terminal", .open = terminalOpen, .present = terminalPresent,
                                  .wait = terminalWait, .now = terminalNow, .sound = terminalSound,
                                  .timeOfDay = localTimeOfDay, .close = terminalClose,
+#ifdef __linux__
+                                 .preciseWait = true,
+#endif
                                  .retitle = terminalRetitle};
 
 }  // namespace zandrovia

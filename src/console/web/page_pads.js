@@ -4,7 +4,8 @@
 // a pad, and one that goes lets its controls go. The pads are read at every display
 // refresh, and what changed goes to the game as a pad's presses and releases
 // (page_keys.js): the backend makes them the player's keys in a match and the menus'
-// keys elsewhere, and the game's own repeat repeats them while held.
+// keys elsewhere, and the game's own repeat repeats them while held. Without a pad they
+// are looked for twice a second.
 //
 //   probe.pads      the players the pads steer, by the pad's index (for the tests)
 //   probe.padCost   milliseconds spent reading pads, and the refreshes that read them
@@ -80,7 +81,20 @@ function readPads() {
   }
   probe.padCost.ms += performance.now() - started;
   probe.padCost.refreshes++;
-  requestAnimationFrame(readPads);
+  schedulePads(present.size > 0);
 }
+
+// With no pad, the page asks for no animation frame (the browser then draws nothing
+// while the screen stands still); a pad connecting says so at once, and a look now and
+// then finds one the browser did not announce.
+const LOOK_WITHOUT_PADS = 500;   // ms
+let lookTimer = 0;
+function schedulePads(anyPad) {
+  if (lookTimer) clearTimeout(lookTimer);
+  lookTimer = 0;
+  if (anyPad) requestAnimationFrame(readPads);
+  else lookTimer = setTimeout(() => { lookTimer = 0; readPads(); }, LOOK_WITHOUT_PADS);
+}
+addEventListener('gamepadconnected', () => { if (lookTimer) schedulePads(true); });
 
 requestAnimationFrame(readPads);

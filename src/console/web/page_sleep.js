@@ -4,7 +4,8 @@
 // the wait to within TIMER_SLACK of its end, and messages to this page, which come back
 // at once, take it the rest of the way.
 //
-//   sleep(ms, wakeOnKey, wakeUp)   the backend's wait (through ASYNCIFY): wakeUp() resumes it
+//   sleep(ms, wakeOnKey, wakeUp, late)   the backend's wait (through ASYNCIFY): wakeUp() resumes it;
+//                                        late: a timer alone ends it, when the browser gets to it
 //   asleep()                       whether the program is in one
 import { keyWaiting, onKey } from './page_keys.js';
 
@@ -41,12 +42,12 @@ function timer(callback, ms) {
   else setTimeout(callback, ms);
 }
 
-const TIMER_SLACK = 6;   // ms before the end that a timer hands over to messages
+const TIMER_SLACK = 2;   // ms before the end that a timer hands over to messages
 let sleeping = false;
 
 export function asleep() { return sleeping; }
 
-export function sleep(ms, wakeOnKey, wakeUp) {
+export function sleep(ms, wakeOnKey, wakeUp, late = false) {
   sleeping = true;
   const until = performance.now() + ms;
   let done = false;
@@ -60,6 +61,7 @@ export function sleep(ms, wakeOnKey, wakeUp) {
     if (done) return;
     const left = until - performance.now();
     if (left <= 0) finish();
+    else if (late) timer(step, left);
     else if (left > TIMER_SLACK + 1) timer(step, left - TIMER_SLACK);
     else soon(step);
   };
@@ -67,6 +69,7 @@ export function sleep(ms, wakeOnKey, wakeUp) {
     if (keyWaiting()) { soon(finish); return; }
     onKey(() => soon(finish));
   }
-  if (ms > TIMER_SLACK + 1) timer(step, ms - TIMER_SLACK);
+  if (late) timer(step, ms);
+  else if (ms > TIMER_SLACK + 1) timer(step, ms - TIMER_SLACK);
   else soon(step);
 }

@@ -47,7 +47,7 @@ void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int first, 
 // code, modifiers and performance time (seconds); -1 when none is left.
 int zandrovia_web_take_key(char* key, int keySize, char* code, int codeSize, int* modifiers, double* at);
 // Gives the thread to the browser for ms milliseconds, or until a key comes when wakeOnKey.
-void zandrovia_web_sleep(double ms, int wakeOnKey);
+void zandrovia_web_sleep(double ms, int wakeOnKey);  // wakeOnKey | SLEEP_MAY_END_LATE
 // Seconds since local midnight, with fractions.
 double zandrovia_web_time_of_day();
 // A note of the speaker: from performance time at (seconds) for length seconds.
@@ -236,6 +236,9 @@ bool webPump() {
 // Waiting ---------------------------------------------------------------------
 
 bool afterMusic = false;                      // the last wait was on music
+// An idle wait may end a few milliseconds late: a timer alone, not the page's messages
+// that take a wait exactly to its end and cost a wake-up every few microseconds.
+constexpr int SLEEP_MAY_END_LATE = 2;
 
 // Takes the keys there are; with none, gives the browser the time until the moment or
 // the next key, whichever is first (the page's sleep is exact to a fraction of a
@@ -254,7 +257,7 @@ void webWait(double until) {
         const double now = webNow();
         if (now >= until) return;
         const double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
-        zandrovia_web_sleep((next - now) * 1000, 1);
+        zandrovia_web_sleep((next - now) * 1000, waitKind() == WaitKind::Idle ? 1 | SLEEP_MAY_END_LATE : 1);
         if (webPump()) return;
         if (shownValid && webNow() >= next && next < until) {  // the blink's next phase
             webPresent(shown);

@@ -21,7 +21,10 @@ mergeInto(LibraryManager.library, {
     return event.kind;
   },
   zandrovia_web_sleep: function (ms, wakeOnKey) {
-    return Asyncify.handleSleep(function (wakeUp) { Module.webPage.sleep(ms, wakeOnKey !== 0, wakeUp); });
+    // wakeOnKey: 1 a key ends the sleep, | 2 the sleep may end a few milliseconds late
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.webPage.sleep(ms, (wakeOnKey & 1) !== 0, wakeUp, (wakeOnKey & 2) !== 0);
+    });
   },
   zandrovia_web_time_of_day: function () {
     var now = new Date();

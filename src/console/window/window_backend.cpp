@@ -40,6 +40,7 @@ const OptionRow WINDOW_OPTIONS[] = {
 #include "console/media/glyphs.h"
 #include "console/media/icon.h"
 #include "console/media/pads.h"
+#include "console/media/timed_poll.h"
 #include "console/media/picture.h"
 #include "console/window/window_frame.h"
 #include "console/window/window_keys.h"
@@ -54,7 +55,13 @@ const OptionRow WINDOW_OPTIONS[] = {
 #include <filesystem>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace zandrovia {
+
+int windowDisplayFile(SDL_Window* window);  // window_display_file.cpp; -1: none
 
 namespace {
 
@@ -88,6 +95,9 @@ bool outputStale = true;                      // the whole window needs drawing 
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point started;
+// The display connection's file (X11), polled through a wait on music so that it ends on
+// its moment with one wake-up; -1: SDL's own waits (another video driver).
+int displayFile = -1;
 
 double windowNow() { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
@@ -278,7 +288,12 @@ void windowWait(double until) {
         if (now >= until) return;
         double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
         double left = next - now;
-        if (!exact || left > SLEEP_SLACK) {
+        if (exact && displayFile >= 0 && !padsConnected()) {
+            // SDL's queue and Xlib's are empty once pumped, so the file tells of the next event.
+            if (windowPump()) return;
+            pollfd file{displayFile, POLLIN, 0};
+            if (timedPoll(&file, 1, left) > 0 && windowPump()) return;
+        } else if (!exact || left > SLEEP_SLACK) {
             const int ms = exact ? int((left - SLEEP_SLACK / 2) * 1000) : int(std::ceil(left * 1000));
             if (SDL_WaitEventTimeout(nullptr, ms) && windowPump()) return;
         } else {
@@ -392,6 +407,13 @@ bool windowOpen() {
     started = Clock::now();
     if (!options.mute) openAudio(windowNow);
     openPads(windowNow);
+#ifdef __linux__
+    // The game's thread only (SDL's own started before it): the last stretch of a wait,
+    // slept, lands within a few microseconds of its moment instead of 50, so music waits
+    // need no spin.
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+#endif
+    displayFile = windowDisplayFile(window);
     windowPresent(nextDisplay());
     return true;
 }
@@ -418,6 +440,9 @@ void windowRetitle() {
 const Backend windowBackend = {.name = "window", .open = windowOpen, .present = windowPresent, .wait = windowWait,
                                .now = windowNow, .sound = windowSound, .timeOfDay = localTimeOfDay,
                                .close = windowClose, .chosenBy = "window", .keepFinalScreen = windowKeepFinalScreen,
+#ifdef __linux__
+                               .preciseWait = true,
+#endif
                                .options = WINDOW_OPTIONS, .retitle = windowRetitle};
 
 }  // namespace zandrovia

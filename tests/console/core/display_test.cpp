@@ -328,6 +328,41 @@ TEST(MusicWait, SpinsItsEndUnlessTheBackendWaitsPrecisely) {
     }
 }
 
+// On a real clock a string of rests, which sounds nothing at its start, waits once
+// through the rest queued before it and its own; a note still waits for its start, and
+// a virtual clock keeps both waits.
+TEST(MusicWait, RestsRunOnThroughTheRestBeforeOnARealClockOnly) {
+    struct Case {
+        const char* second;
+        double pollStep;
+        std::vector<double> waits;  // the deadlines of the second string's waits
+    } cases[] = {
+        {"p16", 0, {2 * 0.0588235 - MUSIC_RETURN_EARLY}},
+        {"c16", 0, {0.0588235, 2 * 0.0588235 - MUSIC_RETURN_EARLY}},
+        {"p16", 0.001, {0.0588235, 2 * 0.0588235 - MUSIC_RETURN_EARLY}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.second) + (c.pollStep > 0 ? ", virtual clock" : ", real clock"));
+        TestConsole console;
+        const Backend* saved = backend;
+        Backend clock = *backend;
+        clock.wait = fakeWait;
+        clock.now = [] { return fakeTime; };
+        clock.pollStep = c.pollStep;
+        clock.preciseWait = true;
+        backend = &clock;
+        fakeTime = 0;
+        resetWaiting();
+        playMusic("t255");
+        playMusic("p16");
+        musicWaits.clear();
+        playMusic(c.second);
+        ASSERT_EQ(musicWaits.size(), c.waits.size());
+        for (std::size_t i = 0; i < c.waits.size(); ++i) EXPECT_NEAR(musicWaits[i], c.waits[i], 1e-5);
+        backend = saved;
+    }
+}
+
 TEST(FinalScreen, IsKeptOnlyWhenTheProgramEndsByItselfOnASignificantScreen) {
     struct Case {
         const char* name;

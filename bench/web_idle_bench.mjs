@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the page spends, in Debian's chromium, headless, while a screen waits for a key:
+// the stage selection, the player count, the first Help page, "Press any key", the exit
+// question (its prompt changes colour on music) and the page after the program ended
+// (the menu's Exit). Each screen stands still for 4 s, then over 10 s:
+//   - wake-ups a second: timers, animation frames and messages the page asks for
+//     (setTimeout, setInterval, requestAnimationFrame, postMessage to a port or worker);
+//     animation frames apart, as a page that asks for none while nothing changes lets
+//     the browser stop drawing;
+//   - CPU of one core: the renderer processes (every thread, from /proc schedstat), and
+//     the whole browser beside it.
+// Given the page of another build, it runs the same screens there after each and prints
+// the ratios (this build / the other).
+//
+//   node bench/web_idle_bench.mjs build/web [OTHER_BUILD/web]
+import { Browser, serve } from '../tests/console/web/chromium.mjs';
+import { readFileSync, readdirSync } from 'node:fs';
+
+const webDir = process.argv[2] || 'build/web';
+const otherDir = process.argv[3] || process.env.ZANDROVIA_BASELINE_WEB || '';
+const SETTLE = 4000, MEASURED = 10000;   // ms
+
+// Counts what the page asks for, before its own scripts run.
+const COUNTING = `(() => {
+  const asked = window.zandroviaAsked = { timers: 0, frames: 0, messages: 0 };
+  const wrap = (owner, name, counter) => {
+    const original = owner[name];
+    owner[name] = function (...args) { asked[counter]++; return original.apply(this, args); };
+  };
+  wrap(window, 'setTimeout', 'timers');
+  wrap(window, 'setInterval', 'timers');
+  wrap(window, 'requestAnimationFrame', 'frames');
+  wrap(MessagePort.prototype, 'postMessage', 'messages');
+  wrap(Worker.prototype, 'postMessage', 'messages');
+})();`;
+
+// Every process of the browser, and which of them render pages.
+function processesOf(root) {
+  const children = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(name));
+    } catch (error) { /* gone meanwhile */ }
+  }
+  const all = [], renderers = [];
+  const visit = pid => {
+    all.push(pid);
+    try {
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) renderers.push(pid);
+    } catch (error) { /* gone meanwhile */ }
+    for (const child of children.get(pid) || []) visit(child);
+  };
+  visit(root);
+  return { all, renderers };
+}
+
+// Seconds run so far by every thread of these processes.
+function cpuSeconds(pids) {
+  let ns = 0;
+  for (const pid of pids) {
+    try {
+      for (const task of readdirSync(`/proc/${pid}/task`))
+        ns += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+    } catch (error) { /* gone meanwhile */ }
+  }
+  return ns / 1e9;
+}
+
+const SCREENS = [
+  { name: 'stage selection', keys: ['1', 'Start', 'Enter', 'STAGE SELECT'] },
+  { name: 'player count', keys: ['1', 'Start', 'Enter', 'STAGE SELECT', 'Enter', 'HOW MANY PLAYERS'] },
+  { name: 'help page', keys: ['1', 'Start', 'ArrowDown', 'ArrowDown', 'Enter', 'RULES'] },
+  { name: 'press any key', keys: ['1', 'Start', 'Enter', 'STAGE SELECT', 'Enter', 'HOW MANY PLAYERS', 'Enter', 'Press any key'] },
+  { name: 'exit question', keys: ['1', 'Start', 'Enter', 'STAGE SELECT', 'Enter', 'HOW MANY PLAYERS', 'Enter', 'Press any key',
+                                 'Space', 'GO !!', 1500, 'Escape', 'EXIT?'] },
+  { name: 'after the end', keys: ['1', 'Start', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 1500] },
+];
+const KEYS = new Set(['1', 'Enter', 'Space', 'Escape', 'ArrowDown']);
+const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+async function measure(browser, url, screen) {
+  const page = await browser.newPage();
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'window.zandroviaWatchText = true;' + COUNTING });
+  await page.send('Page.navigate', { url });
+  await page.until('window.zandrovia && zandrovia.text && zandrovia.text.includes("2 = Español")', 'the first screen');
+  for (const step of screen.keys) {
+    if (typeof step === 'number') await pause(step);
+    else if (KEYS.has(step)) await page.key(step);
+    else await page.until(`zandrovia.text.includes(${JSON.stringify(step)})`, `"${step}"`, 60);
+  }
+  await pause(SETTLE);
+  const { all, renderers } = processesOf(browser.child.pid);
+  const asked = () => page.evaluate('JSON.stringify(zandroviaAsked)').then(JSON.parse);
+  const before = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now() };
+  await pause(MEASURED);
+  const after = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now() };
+  await page.send('Page.close').catch(() => {});
+  const seconds = (after.at - before.at) / 1000;
+  const rate = counter => (after.asked[counter] - before.asked[counter]) / seconds;
+  return {
+    wakeups: rate('timers') + rate('frames') + rate('messages'),
+    frames: rate('frames'),
+    renderer: 100 * (after.renderer - before.renderer) / seconds,
+    browser: 100 * (after.browser - before.browser) / seconds,
+  };
+}
+
+const show = m => `${m.wakeups.toFixed(1).padStart(6)} wake-ups/s (${m.frames.toFixed(1)} frames), ` +
+                  `renderer ${m.renderer.toFixed(2)} %, browser ${m.browser.toFixed(2)} %`;
+const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '-');
+
+const server = await serve(webDir);
+const other = otherDir ? await serve(otherDir) : null;
+const browser = await Browser.start({ width: 1067, height: 900 });
+try {
+  console.log(`Idle page, each screen still for ${SETTLE / 1000} s, then ${MEASURED / 1000} s measured` +
+              (other ? `; this build, then ${otherDir}` : '') + ':');
+  for (const screen of SCREENS) {
+    const now = await measure(browser, server.url, screen);
+    console.log(`  ${screen.name.padEnd(16)} ${show(now)}`);
+    if (!other) continue;
+    const before = await measure(browser, other.url, screen);
+    console.log(`  ${''.padEnd(16)} ${show(before)}  (other build)`);
+    console.log(`  ${''.padEnd(16)} ratio: wake-ups ${ratio(now.wakeups, before.wakeups)}, ` +
+                `renderer ${ratio(now.renderer, before.renderer)}, browser ${ratio(now.browser, before.browser)}`);
+  }
+  console.log(`Load average at the end: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+} finally {
+  await browser.close();
+  server.close();
+  if (other) other.close();
+}
