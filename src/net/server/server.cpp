@@ -182,6 +182,7 @@ std::map<std::pair<std::string, std::string>, long> refusedCounts;  // (address,
 struct Counts {
     long joins = 0, roomStarts = 0, roomFailures = 0, bytesSent = 0;
     std::map<std::string, long> refused;        // by kind
+    long latePasses = 0;                        // of every room, as the rooms count them
 } counts;
 
 // The kind of a refusal, as /metrics names it, from the words the log gives it.
@@ -233,18 +234,7 @@ std::string newRoomCode() {
         if (n > 0) got += std::size_t(n);
         else if (errno != EINTR) { log("no random numbers from the system"); std::exit(1); }
     }
-    std::string code = netOptions.serverId;  // a proxy in front of several servers routes by it
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (uint8_t b : bytes) {
-        buffer = buffer << 8 | b;
-        bits += 8;
-        while (bits >= 5) {
-            code += ROOM_CODE_ALPHABET[(buffer >> (bits - 5)) & 31];
-            bits -= 5;
-        }
-    }
-    return code.substr(0, ROOM_CODE_LENGTH);
+    return roomCodeOf(netOptions.serverId, bytes);  // a proxy in front of several servers routes by the id
 }
 
 // A limit of the protocol, never longer than --timeout.
@@ -404,6 +394,11 @@ struct Room : std::enable_shared_from_this<Room> {
             return true;  // the server's own: clients never see it
         } else if (type == MSG_HEARTBEAT) {
             return decodeHeartbeat(body, error) || broken(error);
+        } else if (type == MSG_LATE_PASSES) {
+            uint32_t passes = 0;
+            if (!decodeLatePasses(body, passes, error)) return broken(error);
+            counts.latePasses += passes;
+            return true;
         } else if (type == MSG_RECORDING_STOPPED) {
             // The room shows it its players on their screen; the log names the file.
             std::string why;
@@ -978,6 +973,8 @@ std::string metricsText() {
            one("zandrovia_room_failures_total", counts.roomFailures));
     metric("zandrovia_bytes_sent_total", "counter", "Bytes of WebSocket messages sent to clients.",
            one("zandrovia_bytes_sent_total", counts.bytesSent));
+    metric("zandrovia_late_passes_total", "counter", "Passes of any room that ended more than 2 ms late.",
+           one("zandrovia_late_passes_total", counts.latePasses));
     metric("zandrovia_draining", "gauge", "1 while SIGTERM lets the rooms play out.", one("zandrovia_draining", draining));
     metric("zandrovia_build_info", "gauge", "The version of the server.",
            "zandrovia_build_info{version=\"" + escaped(PROGRAM_VERSION, true) + "\"} 1\n");
