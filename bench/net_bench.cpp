@@ -157,9 +157,9 @@ long memoryKb(pid_t pid, const char* file, const char* field) {
     return -1;
 }
 
-// Seconds of CPU a process has used (user and system).
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// Seconds of CPU a process has used (user and system), or one thread of it.
+double cpuSeconds(pid_t pid, pid_t thread = 0) {
+    std::ifstream in("/proc/" + std::to_string(pid) + (thread ? "/task/" + std::to_string(thread) : "") + "/stat");
     std::string line;
     std::getline(in, line);
     std::size_t close = line.rfind(')');
@@ -642,12 +642,16 @@ void RoomsOfFour(benchmark::State& state) {
         auto pids = server.rooms();
         double serverCpu = 0;
         long latePassesBefore = -1, latePassesAfter = -1;
+        double controlCpu = 0;  // the server's first thread: all of it with one thread
         double roomCpu = cpuPercentEach(pids, [&] {
             serverCpu = cpuPercentEach({server.pid}, [&] {
                 latePassesBefore = server.latePasses();
+                const double controlBefore = cpuSeconds(server.pid, server.pid);
+                const auto from = Clock::now();
                 measuring = true;
                 std::this_thread::sleep_for(10s);
                 measuring = false;
+                controlCpu = 100 * (cpuSeconds(server.pid, server.pid) - controlBefore) / (ms(Clock::now() - from) / 1000);
                 latePassesAfter = server.latePasses();
             });
         });
@@ -686,6 +690,7 @@ void RoomsOfFour(benchmark::State& state) {
         state.counters["proxy_key_p99_ms"] = percentile(times[count].latencies, 0.99);
         state.counters["room_cpu_percent"] = roomCpu;
         state.counters["server_cpu_percent"] = serverCpu;
+        state.counters["server_main_thread_cpu_percent"] = controlCpu;
         state.counters["room_rss_kb"] = pids.empty() ? 0 : double(rss) / double(pids.size());
         state.counters["room_pss_kb"] = pids.empty() ? 0 : double(pss) / double(pids.size());
         state.counters["server_rss_kb"] = double(serverRss);

@@ -41,6 +41,7 @@ struct NetOptions {
     bool logJson = false;           // --log json: a JSON object a line
     double drain = 30;              // --drain SECONDS: SIGTERM lets running rooms play this long
     std::string serverId;           // --server-id ID: every room code begins with it
+    int threads = 0;                // --threads N: threads for the connections' sockets; 0: as the machine has
 };
 
 extern NetOptions netOptions;
