@@ -1831,6 +1831,9 @@ void runServer() {
     context.run();
     for (auto& socketThread : socketThreads) socketThread->context.stop();
     for (std::thread& thread : running) thread.join();
+    // What the threads still held lets its connections go now, while all they count is there.
+    socketThreads.clear();
+    controlMail.reset();
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
     std::exit(0);
