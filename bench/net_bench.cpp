@@ -619,7 +619,10 @@ struct DelayProxy {
 // Rooms of four at once, every player walking, timed at their clients (through the
 // server and this benchmark's own connections), with the CPU and memory of the rooms
 // and the server. One room more plays through DelayProxy: key to screen over a far
-// network, with the server as loaded as the rest make it.
+// network, with the server as loaded as the rest make it. The pacing that counts is
+// late_passes_percent, by the rooms' own clock: the beat of screens at the clients
+// (worst_room_p99_ms, rooms_over_2ms) takes in the relay and this benchmark's own
+// thread for every room as well.
 void RoomsOfFour(benchmark::State& state) {
     const int count = int(state.range(0));
     for (auto _ : state) {
@@ -678,7 +681,6 @@ void RoomsOfFour(benchmark::State& state) {
             return latencies.empty() ? NAN : 100 * double(over) / double(latencies.size());
         };
         figures.report(state, count);
-        state.counters["rooms_paced"] = figures.measured - figures.late;
         state.counters["keys_late_percent"] = percentOver(LATE_KEY_MS);
         state.counters["keys_over_2_passes_percent"] = percentOver(QUICK_KEY_MS);
         state.counters["late_passes_percent"] =
