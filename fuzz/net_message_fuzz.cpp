@@ -43,5 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (decodeSeatKey(in, key, error) && (key.seat < 1 || key.seat > SEATS)) std::abort();
     unsigned players = 0;
     if (decodeComputers(in, players, error) && (players & 1 || players >> (SEATS + 1))) std::abort();
+    Roster roster;
+    if (decodeRoster(in, roster, error))  // every name it takes is one the name rule keeps whole
+        for (const RosterEntry& p : roster.people)
+            if (p.seat > SEATS || (!p.name.empty() && cleanName(p.name) != p.name)) std::abort();
+    if (std::string name = cleanName(in); !name.empty() && !validName(name)) std::abort();  // the rule is stable
     return 0;
 }

@@ -134,7 +134,7 @@ constexpr char SERVE[] = "serve", CERT[] = "cert", KEY[] = "key", WEB[] = "web",
                ROOMS_PER_ADDRESS[] = "rooms-per-address", REFUSED_PER_MINUTE[] = "refused-per-minute",
                ALLOW_HOST[] = "allow-host", PUBLIC_URL[] = "public-url", TRUST_PROXY[] = "trust-proxy",
                METRICS[] = "metrics", LOG[] = "log", DRAIN[] = "drain", SERVER_ID[] = "server-id",
-               SOURCE_URL[] = "source-url", THREADS[] = "threads";
+               SOURCE_URL[] = "source-url", LOBBY[] = "lobby", THREADS[] = "threads";
 
 const OptionRow SERVER_OPTIONS[] = {
 #ifndef __EMSCRIPTEN__
@@ -196,6 +196,10 @@ const OptionRow SERVER_OPTIONS[] = {
      .help = "with --serve: every room code begins with ID (1 to 4 characters),\n"
              "so that a proxy in front of several servers finds a room's server",
      .take = netOption<SERVER_ID>, .server = SAME},
+    {.name = "lobby",
+     .help = "with --serve: GET /rooms and the page list the rooms their makers\n"
+             "made public (/new?public)",
+     .take = netOption<LOBBY>, .server = SAME},
     {.name = "threads", .value = "N",
      .help = "with --serve: threads for the connections' sockets (default: one a\n"
              "hardware thread but one, at most 8; 1: one thread does everything)",

@@ -3,6 +3,7 @@
 // the layout in docs/protocol.md and names the first thing that is wrong.
 #include "console/room/protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zandrovia {
@@ -259,6 +260,120 @@ bool decodeSeatKey(std::string_view in, SeatKey& out, std::string& error) {
     out.key = std::string(in.substr(2));
     if (out.seat < 1 || out.seat > SEATS) return fail(error, "seat key: no such seat");
     if (!validKeyText(out.key)) return fail(error, "seat key: not one key text");
+    return true;
+}
+
+// Names -----------------------------------------------------------------------
+
+namespace {
+
+// The code point of the UTF-8 sequence at in[at] and its length; 0 when it is none
+// (cut short, overlong, a surrogate, past U+10FFFF).
+std::size_t utf8At(std::string_view in, std::size_t at, char32_t& point) {
+    const auto byte = [&](std::size_t i) { return uint8_t(in[at + i]); };
+    const uint8_t lead = byte(0);
+    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || in.size() - at < length) return 0;
+    point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        point = point << 6 | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < LEAST[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+    return length;
+}
+
+// What shows as itself: not a control, nothing that turns text around or hides in it.
+bool visible(char32_t c) {
+    if (c < 0x80) return c >= 0x20 && c < 0x7F;
+    static constexpr char32_t HIDDEN[][2] = {
+        {0x80, 0xA0},      {0xAD, 0xAD},      {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F},
+        {0x2028, 0x202E},  {0x2060, 0x206F},  {0xE000, 0xF8FF}, {0xFDD0, 0xFDEF}, {0xFEFF, 0xFEFF},
+        {0xFFF9, 0xFFFB},  {0xE0000, 0xE007F}, {0xF0000, 0x10FFFF},
+    };
+    for (const auto& range : HIDDEN)
+        if (c >= range[0] && c <= range[1]) return false;
+    return (c & 0xFFFE) != 0xFFFE;  // U+FFFE and U+FFFF of every plane are no characters
+}
+
+}  // namespace
+
+std::string cleanName(std::string_view raw) {
+    std::string kept;
+    std::size_t points = 0;
+    for (std::size_t at = 0; at < raw.size() && points < PLAYER_NAME_MAX;) {
+        char32_t c = 0;
+        std::size_t length = utf8At(raw, at, c);
+        if (length == 0) {
+            ++at;  // a stray byte goes, and what follows is read afresh
+            continue;
+        }
+        if (visible(c) && !(c == ' ' && kept.empty())) {
+            kept.append(raw.substr(at, length));
+            ++points;
+        }
+        at += length;
+    }
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    return kept;
+}
+
+bool validName(std::string_view name) { return !name.empty() && cleanName(name) == name; }
+
+std::string encodeRoster(const std::vector<RosterEntry>& everyone) {
+    std::vector<const RosterEntry*> listed;
+    for (int seat = 1; seat <= SEATS; ++seat)
+        for (const RosterEntry& e : everyone)
+            if (e.seat == seat) {
+                listed.push_back(&e);
+                break;
+            }
+    std::size_t watchers = 0;
+    int more = 0;
+    for (const RosterEntry& e : everyone)
+        if (e.seat == 0 && watchers < ROSTER_WATCHERS_LISTED) {
+            listed.push_back(&e);
+            ++watchers;
+        } else if (e.seat == 0) {
+            ++more;
+        }
+    std::string out{char(MSG_ROSTER), char(listed.size())};
+    put16(out, uint32_t(std::min(more, 0xFFFF)));
+    for (const RosterEntry* e : listed) {
+        std::string name = cleanName(e->name);  // whole when the server kept it so
+        out += char(e->seat);
+        out += char(name.size());
+        out += name;
+    }
+    return out;
+}
+
+bool decodeRoster(std::string_view in, Roster& out, std::string& error) {
+    if (in.size() < 4 || uint8_t(in[0]) != MSG_ROSTER) return fail(error, "not a roster message");
+    std::size_t count = uint8_t(in[1]);
+    if (count > std::size_t(SEATS) + ROSTER_WATCHERS_LISTED) return fail(error, "roster: too many people listed");
+    Roster roster;
+    roster.moreWatchers = int(get16(in, 2));
+    bool seen[SEATS + 1] = {};
+    std::size_t watchers = 0, at = 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (in.size() - at < 2) return fail(error, "roster: cut short");
+        int seat = uint8_t(in[at]);
+        std::size_t length = uint8_t(in[at + 1]);
+        at += 2;
+        if (seat > SEATS) return fail(error, "roster: no such seat");
+        if (seat && seen[seat]) return fail(error, "roster: a seat listed twice");
+        if (seat) seen[seat] = true;
+        else if (++watchers > ROSTER_WATCHERS_LISTED) return fail(error, "roster: too many watchers listed");
+        if (length > PLAYER_NAME_BYTES || in.size() - at < length) return fail(error, "roster: a name cut short or too long");
+        std::string name(in.substr(at, length));
+        if (length && !validName(name)) return fail(error, "roster: a name that is not one");
+        at += length;
+        roster.people.push_back({seat, std::move(name)});
+    }
+    if (at != in.size()) return fail(error, "roster: bytes after the last name");
+    out = std::move(roster);
     return true;
 }
 

@@ -32,6 +32,7 @@ inline constexpr uint8_t MSG_WELCOME = 0x81;    // version, seat, room code
 inline constexpr uint8_t MSG_SCREEN = 0x82;     // changed cells, width, cursor, palette
 inline constexpr uint8_t MSG_NOTES = 0x83;      // notes to sound: when, how long, pitch
 inline constexpr uint8_t MSG_END = 0x84;        // the room's game has ended, with its status
+inline constexpr uint8_t MSG_ROSTER = 0x85;     // who is in the room, by seat and name (the server's own)
 // Server to room:
 inline constexpr uint8_t MSG_SEAT_KEY = 0x10;   // seat, key text
 // Room to server only, never passed on:
@@ -50,6 +51,9 @@ inline constexpr std::size_t SERVER_ID_MAX = 4;             // --server-id: a pr
 inline constexpr std::size_t ROOM_CODE_MAX = ROOM_CODE_LENGTH + SERVER_ID_MAX;
 inline constexpr double ROOM_HEARTBEAT_SECONDS = 0.5;       // a room is never quiet longer than this
 inline constexpr std::size_t RECORDING_WHY_MAX = 200;       // the text of MSG_RECORDING_STOPPED
+inline constexpr std::size_t PLAYER_NAME_MAX = 16;          // code points of a player's name
+inline constexpr std::size_t PLAYER_NAME_BYTES = PLAYER_NAME_MAX * 4;  // ... in UTF-8
+inline constexpr std::size_t ROSTER_WATCHERS_LISTED = 8;    // watchers named in a roster; the rest counted
 
 // Screens ---------------------------------------------------------------------
 // The update that brings a copy showing `from` to `to`: width, cursor and palette when
@@ -108,6 +112,29 @@ bool decodeHeartbeat(std::string_view message, std::string& error);
 // The why is printable ASCII only: it goes into the server's log.
 bool decodeRecordingStopped(std::string_view message, std::string& why, std::string& error);
 bool decodeLatePasses(std::string_view message, uint32_t& passes, std::string& error);
+
+// Names -----------------------------------------------------------------------
+// A player's name is text that others read on their page and in the lobby, so it keeps
+// only what shows as itself: printable ASCII and the visible characters of UTF-8. Control
+// characters, direction overrides and other invisible formatting, private-use characters
+// and bytes that are no UTF-8 are dropped; spaces at either end are trimmed, and the rest
+// cut to PLAYER_NAME_MAX code points. "" when nothing is left.
+std::string cleanName(std::string_view raw);
+bool validName(std::string_view name);          // the rule keeps it whole (and it is not "")
+
+// The people in a room, as MSG_ROSTER carries them: every seat taken, then the first
+// ROSTER_WATCHERS_LISTED watchers; moreWatchers counts the others.
+struct RosterEntry {
+    int seat = 0;           // 1..4, 0 watching
+    std::string name;       // "" when none was given
+};
+struct Roster {
+    std::vector<RosterEntry> people;
+    int moreWatchers = 0;
+};
+// Seats in order, then watchers up to the bound, the rest counted; names must be valid or "".
+std::string encodeRoster(const std::vector<RosterEntry>& everyone);
+bool decodeRoster(std::string_view message, Roster& out, std::string& error);
 
 // Room codes ------------------------------------------------------------------
 // ROOM_CODE_LENGTH to ROOM_CODE_MAX characters of ROOM_CODE_ALPHABET (a server's id, then the random part)

@@ -9,6 +9,7 @@
 //   joinArguments()    the program's arguments for the room, or none without one
 //   joining(address), joined(code, address, seat), left(text)   the session's news
 import { probe, say } from './page_probe.js';
+import { playerName } from './page_lobby.js';
 
 const helpLine = document.getElementById('help');
 export const join = probe.join = { wanted: null, code: null, address: null, link: null, seat: null, endText: null };
@@ -20,7 +21,14 @@ export function joinArguments() {
   // The room's run is the server's to record.
   document.getElementById('save').hidden = document.getElementById('recording-file').parentElement.hidden = true;
   const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-  return ['--join', scheme + location.host + '/' + join.wanted];
+  return nameArguments('--join', scheme + location.host + '/' + join.wanted);
+}
+
+// #new?public asks the server to list the new room; the name goes along with any room.
+function nameArguments(option, address) {
+  const made = address.replace(/\/new[?]public$/, '/new');
+  const name = playerName();
+  return [option, made, ...(made !== address ? ['--public'] : []), ...(name ? ['--name', name] : [])];
 }
 
 export function joining(address) {

@@ -108,4 +108,5 @@ mergeInto(LibraryManager.library, {
     Module.webPage.joined(UTF8ToString(code), UTF8ToString(address), seat);
   },
   zandrovia_page_left: function (text) { Module.webPage.left(UTF8ToString(text)); },
+  zandrovia_page_roster: function (text) { Module.webPage.roster(UTF8ToString(text)); },
 });

@@ -32,6 +32,7 @@ namespace {
         std::exit(2);
     }
     if (playRoom()) leaveScreen(session.roomStatus, "the game has ended");
+    if (session.link->serverStopped()) leaveScreen(1, "left the room: " + session.lostWhy);  // no seat to rejoin
     leaveScreen(1, "left the room: " + session.lostWhy + "\nzandrovia: to come back to your seat: zandrovia --join " +
                        roomAddress());
 }
@@ -45,6 +46,8 @@ void runClient() {
         std::exit(2);
     }
     if (netOptions.watch) session.address.watch = true;
+    session.address.name = netOptions.name;
+    session.address.publicRoom = netOptions.publicRoom;
     resetScreenModel();
     resetMusic();
     if (options.headless) playScript();

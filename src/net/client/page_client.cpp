@@ -18,11 +18,22 @@ extern "C" {
 void zandrovia_page_joining(const char* address);
 void zandrovia_page_joined(const char* code, const char* address, int seat);
 void zandrovia_page_left(const char* text);
+// Who is in the room: a "SEAT<tab>NAME" line a person (seat 0 watching), "+N" for the
+// watchers not named.
+void zandrovia_page_roster(const char* text);
 }
 
 namespace zandrovia {
 
 namespace {
+
+// Names hold no tabs or line breaks: the name rule keeps only visible characters.
+void showRoster() {
+    std::string text;
+    for (const RosterEntry& p : session.roster.people) text += std::to_string(p.seat) + "\t" + p.name + "\n";
+    if (session.roster.moreWatchers) text += "+" + std::to_string(session.roster.moreWatchers) + "\n";
+    zandrovia_page_roster(text.c_str());
+}
 
 [[noreturn]] void leavePage(int status, const std::string& text) {
     zandrovia_page_left(text.c_str());
@@ -39,6 +50,9 @@ void runClient() {
     std::string error;
     if (!parseJoinUrl(netOptions.join, session.address, error)) leavePage(2, "Cannot join: " + error + ".");
     if (netOptions.watch) session.address.watch = true;
+    session.address.name = netOptions.name;
+    session.address.publicRoom = netOptions.publicRoom;
+    session.rosterChanged = showRoster;
     const std::string wanted = session.address.roomUrl(session.address.room);
     zandrovia_page_joining(wanted.c_str());
     if (!enterRoom()) leavePage(1, "Cannot join " + wanted + ": " + session.lostWhy + ".");
@@ -48,6 +62,7 @@ void runClient() {
                                                               : "The game has ended (status " +
                                                                     std::to_string(session.roomStatus) + ").");
     }
+    if (session.link->serverStopped()) leavePage(1, "Left the room: " + session.lostWhy + ".");  // a reload finds no room
     leavePage(1, "Left the room: " + session.lostWhy + ". Reload this page to come back " +
                      (session.welcome.seat ? "to your seat" : "and watch") + " while the room lives.");
 }

@@ -80,6 +80,9 @@ bool takeMessages(bool sound) {
                 for (const NetNote& n : notes)
                     if (n.startMs >= -NOTES_WINDOW_MS && n.startMs <= NOTES_WINDOW_MS)
                         backend->sound(Note{backend->now() + n.startMs / 1000.0, n.lengthMs / 1000.0, n.centiHertz / 100.0});
+        } else if (type == MSG_ROSTER && s.welcomed) {
+            if (!decodeRoster(message, s.roster, error)) return badMessage(error);
+            if (s.rosterChanged) s.rosterChanged();
         } else if (type == MSG_END && s.welcomed) {
             if (!decodeEnd(message, s.roomStatus, error)) return badMessage(error);
             s.roomEnded = true;

@@ -30,6 +30,8 @@ struct Session {
     std::string lostWhy;            // why the link is over, when it is and the room did not end
     double allowance = 0;           // bytes the server may still send at once (its rate bound)
     std::chrono::steady_clock::time_point allowanceAt{};  // when allowance was last refilled
+    Roster roster;                  // who is in the room, as the server last said
+    void (*rosterChanged)() = nullptr;  // the page shows it; a terminal's screen is the game's alone
 };
 
 extern Session session;

@@ -41,6 +41,9 @@ struct NetOptions {
     bool logJson = false;           // --log json: a JSON object a line
     double drain = 30;              // --drain SECONDS: SIGTERM lets running rooms play this long
     std::string serverId;           // --server-id ID: every room code begins with it
+    bool lobby = false;             // --lobby: GET /rooms lists the rooms made public
+    std::string name;               // --name NAME: how a client's player is shown to the others
+    bool publicRoom = false;        // --public: the room --join makes is listed in the lobby
     int threads = 0;                // --threads N: threads for the connections' sockets; 0: as the machine has
 };
 

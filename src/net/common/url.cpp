@@ -93,6 +93,25 @@ bool parseJoinUrl(const std::string& text, JoinAddress& out, std::string& error)
     return true;
 }
 
+std::string JoinAddress::query() const {
+    std::string out;
+    auto part = [&out](const std::string& text) { out += (out.empty() ? "?" : "&") + text; };
+    if (watch) part("watch");
+    if (publicRoom) part("public");
+    if (!name.empty()) {
+        std::string encoded = "name=";
+        for (unsigned char c : name) {
+            static constexpr char HEX[] = "0123456789ABCDEF";
+            bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                         c == '.' || c == '_' || c == '~';
+            if (plain) encoded += char(c);
+            else encoded += {'%', HEX[c >> 4], HEX[c & 15]};
+        }
+        part(encoded);
+    }
+    return out;
+}
+
 std::string JoinAddress::hostHeader() const {
     std::string host = server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host;
     return host + ":" + std::to_string(server.port);

@@ -69,6 +69,7 @@ constexpr double HELLO_TIMEOUT = 5;             // seconds for the hello, at mos
 constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(3);
 constexpr std::size_t HTTP_HEADER_MAX = 8192;
 constexpr auto CLOSE_UPDATE = websocket::close_code(4001);  // the client must update
+constexpr auto CLOSE_STOPPED = websocket::close_code(4002);  // the room ended with the server: no seat to rejoin
 constexpr double LONE_LINGER = 15;             // seconds an empty room lives that never had a second person
 constexpr double ROOM_STALL = 1.5;             // seconds of a room's silence after which keys are dropped
 constexpr double ROOM_HUNG = 5;                // ... after which it is killed
@@ -325,6 +326,7 @@ struct Peer {
     virtual void send(const Message& message) = 0;
     virtual void finish(websocket::close_code code, const std::string& reason) = 0;
     int seat = 0;                               // 1..4, 0 watching
+    std::string name;                           // as the name rule kept it: "" when none was given
 };
 
 // Rooms -----------------------------------------------------------------------
@@ -364,6 +366,8 @@ struct Room : std::enable_shared_from_this<Room> {
     bool socketClosed = false, stoppedByServer = false;
     std::optional<int> exitStatus;              // once reaped
     long keysDropped = 0;
+    bool isPublic = false;                      // made with /new?public on a server with --lobby
+    std::string phase = "menus";                // "menus" or "match", as the room says
 
     Room(std::string c, int fd, std::string by) : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
         socket.assign(asio::local::stream_protocol(), fd);
@@ -543,6 +547,13 @@ struct Room : std::enable_shared_from_this<Room> {
         return seat;
     }
 
+    // Everyone in the room hears who is in it whenever someone comes or goes.
+    void sendRoster() {
+        std::vector<RosterEntry> everyone;
+        for (const auto& p : peers) everyone.push_back({p->seat, p->name});
+        broadcast(encodeRoster(everyone));
+    }
+
     void leave(Peer* peer) {
         for (auto it = peers.begin(); it != peers.end(); ++it)
             if (it->get() == peer) {
@@ -550,6 +561,7 @@ struct Room : std::enable_shared_from_this<Room> {
                 peers.erase(it);
                 break;
             }
+        if (!ended && !peers.empty()) sendRoster();
         if (peers.empty() && !ended) waitForPlayers();
     }
 
@@ -1027,6 +1039,86 @@ std::string healthText() {
            ",\"watchers\":" + std::to_string(c.watchers) + ",\"free_rooms\":" + std::to_string(free) + "}\n";
 }
 
+// A JSON string of text that is valid UTF-8 (names, as the name rule keeps them): the
+// quotes, backslashes and controls escaped, everything else as it is.
+std::string jsonText(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        char hex[8];
+        if (c == '"' || c == '\\') out += {'\\', char(c)};
+        else if (c < 0x20 || c == 0x7f) {
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else out += char(c);
+    }
+    return out + "\"";
+}
+
+// GET /rooms with --lobby: the public rooms, at most --max-rooms of them.
+std::string lobbyText() {
+    std::string out = "[";
+    for (const auto& [code, room] : rooms) {
+        if (!room->isPublic || room->ended) continue;
+        std::string players;
+        int watchers = 0, free = 0;
+        for (int s = 1; s <= SEATS; ++s) {
+            free += !room->seated[s] && !room->computer[s];
+            for (const auto& peer : room->peers)
+                if (peer->seat == s)
+                    players += std::string(players.empty() ? "" : ",") + "{\"seat\":" + std::to_string(s) + ",\"name\":" +
+                               jsonText(peer->name.empty() ? "Player " + std::to_string(s) : peer->name) + "}";
+        }
+        for (const auto& peer : room->peers) watchers += peer->seat == 0;
+        out += std::string(out.size() > 1 ? "," : "") + "{\"code\":" + jsonText(code) + ",\"players\":[" + players +
+               "],\"free_seats\":" + std::to_string(free) + ",\"watchers\":" + std::to_string(watchers) +
+               ",\"state\":" + jsonText(room->phase) + "}";
+    }
+    return out + "]\n";
+}
+
+// The query of a join: watch, public and name=NAME, parts joined by '&'; others are
+// left alone. The name is percent-decoded ('+' a space) and kept as the name rule keeps it.
+struct JoinQuery {
+    bool watch = false, isPublic = false;
+    std::string name;
+};
+
+// %XX as its byte, '+' as a space; a '%' without two hex digits stays itself.
+std::string percentDecoded(std::string_view text) {
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+JoinQuery joinQuery(const std::string& query) {
+    JoinQuery out;
+    for (const std::string& part : splitList(query, '&')) {
+        if (part == "watch") out.watch = true;
+        else if (part == "public") out.isPublic = true;
+        else if (part.rfind("name=", 0) == 0) out.name = cleanName(percentDecoded(std::string_view(part).substr(5)));
+    }
+    return out;
+}
+
+// How a log line names a person: nothing, or `, named "NAME"` with its quotes and
+// backslashes written as \x22 and \x5c (the log escapes the rest).
+std::string namedAs(const std::string& name) {
+    if (name.empty()) return "";
+    std::string out = ", named \"";
+    for (char c : name) out += c == '"' ? "\\x22" : c == '\\' ? "\\x5c" : std::string(1, c);
+    return out + "\"";
+}
+
 std::string metricsText() {
     Census c = census();
     std::string out;
@@ -1069,6 +1161,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     bool proxied = false;                       // from a --trust-proxy peer
     std::string path;                           // "new" or a room code
     bool watch = false;
+    bool wantsPublic = false;                   // ?public on /new
     std::shared_ptr<Room> room;
     asio::steady_timer timer;                   // the hello, then the close
     // The control thread's: whether it is in a room, and whether it is being closed.
@@ -1227,6 +1320,12 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             if (request.method() != http::verb::get && !head)
                 return respond(http::status::method_not_allowed, "only GET");
             std::string name = target == "/" ? "index.html" : target.substr(1);
+            if (target == "/rooms") {
+                if (!netOptions.lobby) return respond(http::status::not_found, "not found");
+                std::string body = lobbyText();
+                return respond(http::status::ok, "", "application/json", &body, head,
+                               [](Response& r) { r.set(http::field::cache_control, "no-store"); });
+            }
             auto file = webFiles.find(name);
             if (file == webFiles.end()) return respond(http::status::not_found, "not found");
             const WebFile& f = file->second;
@@ -1253,6 +1352,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             return respond(http::status::too_many_requests, "too many refused joins from this address: wait a minute");
         }
         watch = query == "watch";
+        JoinQuery asked = joinQuery(query);
+        watch = watch || asked.watch;
+        wantsPublic = asked.isPublic;
+        name = asked.name;
         onSocketThread([this, request = std::move(request)] { upgrade(request); });
     }
 
@@ -1351,6 +1454,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                                          " rooms in the last minute: wait a little", "rooms (too many a minute)");
             room = startRoom(ip);
             if (!room) return finish(websocket::close_code::internal_error, "the server could not start a room");
+            room->isPublic = wantsPublic && netOptions.lobby;  // without a lobby there is no list to be on
         } else {
             auto found = rooms.find(path);
             if (found == rooms.end() || found->second->ended)
@@ -1366,10 +1470,11 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         welcomed = true;
         ++counts.joins;
         onSocketThread([this] { timer.cancel(); });
-        log("%s joined room %s as %s", address.c_str(), shortCode(room->code).c_str(),
-            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher");
+        log("%s joined room %s as %s%s", address.c_str(), shortCode(room->code).c_str(),
+            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher", namedAs(name).c_str());
         send(std::make_shared<const std::string>(encodeWelcome(seat, room->code)));
         if (room->haveScreen) send(std::make_shared<const std::string>(encodeScreen(room->model, room->model, true)));
+        room->sendRoster();
     }
 
     void send(const Message& message) override {
@@ -1461,7 +1566,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         if (!room) return;
         auto r = std::move(room);
         room = nullptr;
-        if (welcomed && !r->ended) log("%s left room %s", address.c_str(), shortCode(r->code).c_str());
+        if (welcomed && !r->ended) log("%s left room %s%s", address.c_str(), shortCode(r->code).c_str(), namedAs(name).c_str());
         r->leave(this);
     }
 
@@ -1776,7 +1881,7 @@ void runServer() {
         log("stopping: %zu room(s) closed", rooms.size());
         for (auto rooms_ = rooms; auto& [code, room] : rooms_) {
             if (room->pid > 0) ::kill(room->pid, SIGTERM);
-            room->end(websocket::close_code::going_away, "the server is stopping");
+            room->end(CLOSE_STOPPED, "the server is stopping; the room ended with it");
         }
         last.expires_after(std::chrono::milliseconds(500));
         last.async_wait([&](beast::error_code) { context.stop(); });

@@ -126,7 +126,7 @@ try {
   try {
     await ownRoom.until('zandrovia.ended !== null', 'the end after the server stopped', 30);
     const said = await statusText(ownRoom);
-    if (!said.startsWith('Left the room: the server is stopping. Reload this page to come back to your seat'))
+    if (said !== 'Left the room: the server is stopping; the room ended with it.')
       throw new Error(`the page says "${said}"`);
   } catch (error) {
     failures.push(`FAIL: the server stopping: ${error.message}`);

@@ -75,6 +75,27 @@ TEST_F(SessionTest, NotesOnlyNearNow) {
     }
 }
 
+// The roster is kept and handed on (the page shows it); a malformed one leaves the room.
+int rostersShown = 0;
+void countRoster() { ++rostersShown; }
+
+TEST_F(SessionTest, RostersAreKeptAndMalformedOnesRefused) {
+    rostersShown = 0;
+    link->give(encodeRoster({{1, "Ann"}, {0, ""}}));
+    ASSERT_TRUE(takeMessages(false)) << session.lostWhy;  // no handler: taken quietly
+    ASSERT_EQ(session.roster.people.size(), 2u);
+    EXPECT_EQ(session.roster.people[0].name, "Ann");
+    session.rosterChanged = countRoster;
+    link->give(encodeRoster({{2, "Bo"}}));
+    ASSERT_TRUE(takeMessages(false)) << session.lostWhy;
+    EXPECT_EQ(rostersShown, 1);
+    EXPECT_EQ(session.roster.people[0].seat, 2);
+    link->give(std::string("\x85\x01\x00\x00\x09\x00", 6));
+    EXPECT_FALSE(takeMessages(false));
+    EXPECT_NE(session.lostWhy.find("roster"), std::string::npos) << session.lostWhy;
+    EXPECT_EQ(rostersShown, 1);
+}
+
 // A full screen each with a counter in its last cell.
 std::string fullScreen(int i) {
     ScreenModel to = screen;

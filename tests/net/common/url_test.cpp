@@ -53,5 +53,22 @@ TEST(JoinUrl, RoomsAndServers) {
     }
 }
 
+TEST(JoinUrl, TheQueryOfAJoin) {
+    const struct { bool watch, publicRoom; const char* name; const char* query; } cases[] = {
+        {false, false, "", ""},
+        {true, false, "", "?watch"},
+        {false, true, "Ann", "?public&name=Ann"},
+        {true, false, "Zoë & Bo=1?#", "?watch&name=Zo%C3%AB%20%26%20Bo%3D1%3F%23"},
+        {false, false, "a+b/c%", "?name=a%2Bb%2Fc%25"},
+    };
+    for (const auto& c : cases) {
+        JoinAddress a;
+        a.watch = c.watch;
+        a.publicRoom = c.publicRoom;
+        a.name = c.name;
+        EXPECT_EQ(a.query(), c.query) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace zandrovia
