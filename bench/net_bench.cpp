@@ -5,9 +5,10 @@
 //
 // Every room is driven like the tests drive it: player 1 takes the menus to a match of
 // four players on stage 1 of the bundled stages; players 2..4 join before it starts.
-// The figures are counters of one iteration each (times in milliseconds). The room
-// counts double from 1 to 256; NET_BENCH_ROOMS=48,96 runs those counts instead, to look
-// closer where the pacing gives way.
+// The figures are counters of one iteration each (times in milliseconds). The rooms on
+// their own double from 1 to 256, the rooms of walking players step from 64 to 320;
+// NET_BENCH_ROOMS=48,96 runs those counts instead, to look closer where the pacing gives
+// way. NET_BENCH_SERVER=PATH serves with another build's zandrovia.
 #include "console/room/protocol.h"
 
 #include <utility>
@@ -49,6 +50,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr double PASS_MS = 60.0 / 255 * 4 / 64 * 1000;  // the rest of one pass, 14.7 ms
+constexpr double WALK_KEYS_PER_SECOND = 9;      // each player, as a person walking taps
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -112,8 +114,9 @@ struct Pace {
         if (type != MSG_SCREEN) return;
         if (measuring && last != Clock::time_point{} && !cue) {
             double interval = ms(t - last);
-            double passes = std::max(1.0, std::round(interval / PASS_MS));
-            errors.push_back(std::fabs(interval - passes * PASS_MS));
+            double passes = std::round(interval / PASS_MS);
+            if (passes == 0 && interval < PASS_MS / 4) return;  // a second screen of one pass: no beat
+            errors.push_back(std::fabs(interval - std::max(1.0, passes) * PASS_MS));
         }
         cue = false;
         last = t;
@@ -154,9 +157,9 @@ long memoryKb(pid_t pid, const char* file, const char* field) {
     return -1;
 }
 
-// Seconds of CPU a process has used (user and system).
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// Seconds of CPU a process has used (user and system), or one thread of it.
+double cpuSeconds(pid_t pid, pid_t thread = 0) {
+    std::ifstream in("/proc/" + std::to_string(pid) + (thread ? "/task/" + std::to_string(thread) : "") + "/stat");
     std::string line;
     std::getline(in, line);
     std::size_t close = line.rfind(')');
@@ -187,7 +190,7 @@ double cpuPercentEach(const std::vector<pid_t>& pids, const std::function<void()
 
 struct Server {
     pid_t pid = -1;
-    int port = 0;
+    int port = 0, metricsPort = 0;
     std::string log = std::filesystem::temp_directory_path() / ("zandrovia_net_bench_" + std::to_string(::getpid()));
 
     Server() {
@@ -195,12 +198,14 @@ struct Server {
         if (pid == 0) {
             if (::chdir(ZANDROVIA_SOURCE_DIR "/data") != 0) ::_exit(127);
             if (!std::freopen(log.c_str(), "w", stderr)) ::_exit(127);
-            ::execl(ZANDROVIA_BINARY, "zandrovia", "--serve", "127.0.0.1:0", "--max-rooms", "1000", "--max-clients",
-                    "5000", nullptr);
+            const char* binary = std::getenv("NET_BENCH_SERVER");  // another build's, to compare
+            ::execl(binary && *binary ? binary : ZANDROVIA_BINARY, "zandrovia", "--serve", "127.0.0.1:0", "--max-rooms",
+                    "1000", "--max-clients", "5000", "--max-per-address", "5000", "--rooms-per-minute", "5000",
+                    "--rooms-per-address", "5000", "--metrics", "127.0.0.1:0", nullptr);
             ::_exit(127);
         }
-        std::regex serving("serving rooms on ws://127\\.0\\.0\\.1:([0-9]+)");
-        for (int i = 0; i < 400 && port == 0; ++i) {
+        std::regex serving("serving rooms on ws://127\\.0\\.0\\.1:([0-9]+)"), metrics("metrics on http://127\\.0\\.0\\.1:([0-9]+)");
+        for (int i = 0; i < 400 && (port == 0 || metricsPort == 0); ++i) {
             std::this_thread::sleep_for(10ms);
             std::ifstream in(log);
             std::stringstream text;
@@ -208,7 +213,24 @@ struct Server {
             std::string s = text.str();
             std::smatch m;
             if (std::regex_search(s, m, serving)) port = std::stoi(m[1]);
+            if (std::regex_search(s, m, metrics)) metricsPort = std::stoi(m[1]);
         }
+    }
+    // zandrovia_late_passes_total on /metrics; -1 when the server counts none.
+    long latePasses() const {
+        try {
+            asio::io_context io;
+            tcp::socket socket(io);
+            socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(metricsPort)));
+            asio::write(socket, asio::buffer(std::string("GET /metrics HTTP/1.0\r\n\r\n")));
+            std::string text;
+            beast::error_code ec;
+            asio::read(socket, asio::dynamic_buffer(text), ec);
+            std::smatch m;
+            if (std::regex_search(text, m, std::regex("\nzandrovia_late_passes_total ([0-9]+)"))) return std::stol(m[1]);
+        } catch (const std::exception&) {
+        }
+        return -1;
     }
     ~Server() {
         ::kill(pid, SIGTERM);
@@ -300,14 +322,19 @@ struct Room {
     asio::io_context io;
     std::shared_ptr<BenchClient> players[4];
     asio::steady_timer timer{io};
+    asio::steady_timer walkers[4] = {asio::steady_timer{io}, asio::steady_timer{io}, asio::steady_timer{io},
+                                     asio::steady_timer{io}};
+    int port = 0;  // where its players connect, when not straight to the server
+    double keysPerSecond = WALK_KEYS_PER_SECOND;
     std::atomic<bool> inMatch{false};
     int step = 0;
     std::thread thread;
     std::function<void(int player, uint8_t type, std::size_t bytes, Clock::time_point)> watch;
 
-    void start(int port) {
+    void start(int serverPort) {
+        if (port == 0) port = serverPort;
         for (auto& p : players) p = std::make_shared<BenchClient>(io);
-        players[0]->onMessage = [this, port](BenchClient& c, uint8_t type, std::size_t bytes) {
+        players[0]->onMessage = [this](BenchClient& c, uint8_t type, std::size_t bytes) {
             if (type == MSG_WELCOME)
                 for (int i = 1; i < 4; ++i) {
                     players[i]->onMessage = [this, i](BenchClient&, uint8_t type, std::size_t bytes) {
@@ -448,43 +475,229 @@ void BytesPerPass(benchmark::State& state) {
     }
 }
 
-// Rooms at once, timed at player 4's client (through the server and this benchmark's
-// own client connections), with the CPU and memory of the rooms and the server.
+// Walking -----------------------------------------------------------------------
+
+// A key is late when its screen comes more than five passes after it: the game's own
+// queue (two keys a pass from one keyboard buffer for four players) gives up to about
+// four unloaded; a relay that falls behind gives more. Two passes is the quickest a key
+// can show (the pass it reaches, and its screen on the way).
+constexpr double LATE_KEY_MS = 5 * PASS_MS;
+constexpr double QUICK_KEY_MS = 2 * PASS_MS;
+
+// Player n's coordinates (0..3): the n-th panel on the screen.
+std::string panelOf(const ScreenModel& model, int player) {
+    int seen = 0;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        std::string row = rowText(model, r);
+        for (std::size_t at = row.find("X="); at != std::string::npos; at = row.find("X=", at + 2))
+            if (seen++ == player) return row.substr(at, 10);
+    }
+    return "";
+}
+
+// Key to screen of the keys of one room's players, each timed at its own client: from
+// the key sent to the first screen where its player's coordinates moved. A key sent
+// while the one before is still unseen (a wall, or a queue behind it) is not timed, and
+// neither is the next move, which may be either's; both are counted unseen.
+struct KeyTimes {
+    Clock::time_point sentAt[4]{};
+    bool spoiled[4] = {};
+    std::string panel[4];
+    std::vector<double> latencies;
+    long keys = 0, unseen = 0;
+
+    void sent(int player, Clock::time_point t) {
+        ++keys;
+        if (sentAt[player] != Clock::time_point{} || spoiled[player]) {
+            ++unseen;
+            spoiled[player] = true;
+            sentAt[player] = {};
+        } else {
+            sentAt[player] = t;
+        }
+    }
+    void screen(int player, const ScreenModel& mirror, Clock::time_point t, bool measuring) {
+        std::string now = panelOf(mirror, player);
+        if (now != panel[player]) {
+            if (sentAt[player] != Clock::time_point{} && measuring) latencies.push_back(ms(t - sentAt[player]));
+            sentAt[player] = {};
+            spoiled[player] = false;
+        }
+        panel[player] = now;
+    }
+};
+
+// Every player of a room walks: left and right in turn, a little off the beat.
+void walkStep(Room& room, KeyTimes& times, const std::atomic<bool>& measuring, int p, int i) {
+    static const std::string right = extendedKey(SCAN_RIGHT), left = extendedKey(SCAN_LEFT);
+    auto gap = std::chrono::microseconds(long(1e6 / room.keysPerSecond * (0.8 + 0.04 * ((i * 7 + p * 3) % 10))));
+    room.walkers[p].expires_after(gap);
+    room.walkers[p].async_wait([&room, &times, &measuring, p, i](beast::error_code ec) {
+        if (ec || !room.players[p]->open) return;
+        if (measuring) times.sent(p, Clock::now());
+        room.players[p]->send(encodeKey(i % 2 ? left : right));
+        walkStep(room, times, measuring, p, i + 1);
+    });
+}
+
+void walk(Room& room, KeyTimes& times, const std::atomic<bool>& measuring) {
+    asio::post(room.io, [&room, &times, &measuring] {
+        for (int p = 0; p < 4; ++p) walkStep(room, times, measuring, p, p);
+    });
+}
+
+// A TCP relay that holds every byte DELAY in each direction, as a far network would.
+struct DelayProxy {
+    static constexpr auto DELAY = 50ms;
+    asio::io_context io;
+    tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+    int target;
+    std::thread thread;
+
+    struct Pipe : std::enable_shared_from_this<Pipe> {
+        tcp::socket& from;
+        tcp::socket& to;
+        std::shared_ptr<void> keep;
+        char bytes[65536];
+        std::deque<std::pair<Clock::time_point, std::string>> held;
+        asio::steady_timer timer;
+        bool writing = false;
+        Pipe(tcp::socket& f, tcp::socket& t, std::shared_ptr<void> k) : from(f), to(t), keep(std::move(k)), timer(f.get_executor()) {}
+        void read() {
+            auto self = shared_from_this();
+            from.async_read_some(asio::buffer(bytes), [this, self](beast::error_code ec, std::size_t n) {
+                if (ec) return;
+                held.push_back({Clock::now() + DELAY, std::string(bytes, n)});
+                if (held.size() == 1 && !writing) later();
+                read();
+            });
+        }
+        void later() {
+            auto self = shared_from_this();
+            timer.expires_at(held.front().first);
+            timer.async_wait([this, self](beast::error_code ec) {
+                if (ec) return;
+                writing = true;
+                asio::async_write(to, asio::buffer(held.front().second), [this, self](beast::error_code ec, std::size_t) {
+                    writing = false;
+                    if (ec) return;
+                    held.pop_front();
+                    if (!held.empty()) later();
+                });
+            });
+        }
+    };
+    struct Link {
+        tcp::socket near, far;
+        explicit Link(asio::io_context& io) : near(io), far(io) {}
+    };
+
+    explicit DelayProxy(int serverPort) : target(serverPort) {
+        accept();
+        thread = std::thread([this] { io.run(); });
+    }
+    ~DelayProxy() {
+        io.stop();
+        thread.join();
+    }
+    int port() const { return acceptor.local_endpoint().port(); }
+    void accept() {
+        auto link = std::make_shared<Link>(io);
+        acceptor.async_accept(link->near, [this, link](beast::error_code ec) {
+            if (ec) return;
+            link->far.async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(target)),
+                                    [link](beast::error_code ec) {
+                                        if (ec) return;
+                                        std::make_shared<Pipe>(link->near, link->far, link)->read();
+                                        std::make_shared<Pipe>(link->far, link->near, link)->read();
+                                    });
+            accept();
+        });
+    }
+};
+
+// Rooms of four at once, every player walking, timed at their clients (through the
+// server and this benchmark's own connections), with the CPU and memory of the rooms
+// and the server. One room more plays through DelayProxy: key to screen over a far
+// network, with the server as loaded as the rest make it. The pacing that counts is
+// late_passes_percent, by the rooms' own clock: the beat of screens at the clients
+// (worst_room_p99_ms, rooms_over_2ms) takes in the relay and this benchmark's own
+// thread for every room as well.
 void RoomsOfFour(benchmark::State& state) {
     const int count = int(state.range(0));
     for (auto _ : state) {
         Server server;
-        auto rooms = makeRooms(count);
-        std::vector<Pace> paces(count);
+        DelayProxy proxy(server.port);
+        auto rooms = makeRooms(count + 1);
+        rooms[count]->port = proxy.port();
+        rooms[count]->keysPerSecond = 3;  // a key's screen comes back before the next key goes
+        std::vector<Pace> paces(count + 1);
+        std::vector<KeyTimes> times(count + 1);
         std::atomic<bool> measuring{false};
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i <= count; ++i)
             rooms[i]->watch = [&, i](int player, uint8_t type, std::size_t, Clock::time_point t) {
                 if (player == 3) paces[i].note(type, t, measuring);
+                if (type == MSG_SCREEN && rooms[i]->inMatch) times[i].screen(player, rooms[i]->players[player]->mirror, t, measuring);
             };
         if (!startMatches(state, server, rooms)) return;
+        for (int i = 0; i <= count; ++i) walk(*rooms[i], times[i], measuring);
+        std::this_thread::sleep_for(2s);
         auto pids = server.rooms();
         double serverCpu = 0;
+        long latePassesBefore = -1, latePassesAfter = -1;
+        double controlCpu = 0;  // the server's first thread: all of it with one thread
         double roomCpu = cpuPercentEach(pids, [&] {
             serverCpu = cpuPercentEach({server.pid}, [&] {
+                latePassesBefore = server.latePasses();
+                const double controlBefore = cpuSeconds(server.pid, server.pid);
+                const auto from = Clock::now();
                 measuring = true;
                 std::this_thread::sleep_for(10s);
                 measuring = false;
+                controlCpu = 100 * (cpuSeconds(server.pid, server.pid) - controlBefore) / (ms(Clock::now() - from) / 1000);
+                latePassesAfter = server.latePasses();
             });
         });
-        PaceFigures figures;
-        for (const Pace& pace : paces) figures.add(pace);
         long rss = 0, pss = 0;
         for (pid_t pid : pids) {
             rss += memoryKb(pid, "status", "VmRSS:");
             pss += memoryKb(pid, "smaps_rollup", "Pss:");
         }
+        const long serverPss = memoryKb(server.pid, "smaps_rollup", "Pss:"), serverRss = memoryKb(server.pid, "status", "VmRSS:");
+        double load = 0;
+        std::ifstream("/proc/loadavg") >> load;
+        for (auto& r : rooms) r->stop();
+        PaceFigures figures;
+        std::vector<double> latencies;
+        long keys = 0, unseen = 0;
+        for (int i = 0; i < count; ++i) {
+            figures.add(paces[i]);
+            latencies.insert(latencies.end(), times[i].latencies.begin(), times[i].latencies.end());
+            keys += times[i].keys;
+            unseen += times[i].unseen;
+        }
+        auto percentOver = [&](double limit) {
+            auto over = std::count_if(latencies.begin(), latencies.end(), [limit](double l) { return l > limit; });
+            return latencies.empty() ? NAN : 100 * double(over) / double(latencies.size());
+        };
         figures.report(state, count);
+        state.counters["keys_late_percent"] = percentOver(LATE_KEY_MS);
+        state.counters["keys_over_2_passes_percent"] = percentOver(QUICK_KEY_MS);
+        state.counters["late_passes_percent"] =
+            latePassesBefore < 0 ? NAN : 100 * double(latePassesAfter - latePassesBefore) / (10 * 1000 / PASS_MS * (count + 1));
+        state.counters["keys_unseen_percent"] = keys ? 100.0 * double(unseen) / double(keys) : NAN;
+        state.counters["key_median_ms"] = percentile(latencies, 0.5);
+        state.counters["key_p99_ms"] = percentile(latencies, 0.99);
+        state.counters["proxy_key_median_ms"] = percentile(times[count].latencies, 0.5);
+        state.counters["proxy_key_p99_ms"] = percentile(times[count].latencies, 0.99);
         state.counters["room_cpu_percent"] = roomCpu;
         state.counters["server_cpu_percent"] = serverCpu;
+        state.counters["server_main_thread_cpu_percent"] = controlCpu;
         state.counters["room_rss_kb"] = pids.empty() ? 0 : double(rss) / double(pids.size());
         state.counters["room_pss_kb"] = pids.empty() ? 0 : double(pss) / double(pids.size());
-        state.counters["server_rss_kb"] = double(memoryKb(server.pid, "status", "VmRSS:"));
-        for (auto& r : rooms) r->stop();
+        state.counters["server_rss_kb"] = double(serverRss);
+        state.counters["server_pss_kb"] = double(serverPss);
+        state.counters["load_average"] = load;
     }
 }
 
@@ -665,21 +878,32 @@ void IdleRoom(benchmark::State& state) {
     }
 }
 
-// 1, 2, 4 ... 256 rooms, or the counts NET_BENCH_ROOMS lists.
+// The counts NET_BENCH_ROOMS lists, if any.
+bool listedCounts(benchmark::internal::Benchmark* b) {
+    const char* list = std::getenv("NET_BENCH_ROOMS");
+    if (!list) return false;
+    std::istringstream in(list);
+    for (std::string count; std::getline(in, count, ',');)
+        if (int n = std::atoi(count.c_str()); n > 0) b->Arg(n);
+    return true;
+}
+
+// 1, 2, 4 ... 256 rooms on their own.
 void roomCounts(benchmark::internal::Benchmark* b) {
-    if (const char* list = std::getenv("NET_BENCH_ROOMS")) {
-        std::istringstream in(list);
-        for (std::string count; std::getline(in, count, ',');)
-            if (int n = std::atoi(count.c_str()); n > 0) b->Arg(n);
-        return;
-    }
-    for (int n = 1; n <= 256; n *= 2) b->Arg(n);
+    if (!listedCounts(b))
+        for (int n = 1; n <= 256; n *= 2) b->Arg(n);
+}
+
+// Rooms of walking players around what one machine should hold: 250 rooms of four.
+void walkingCounts(benchmark::internal::Benchmark* b) {
+    if (!listedCounts(b))
+        for (int n : {64, 128, 192, 250, 320}) b->Arg(n);
 }
 
 BENCHMARK(KeyToScreenLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BytesPerPass)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(RoomPacing)->Apply(roomCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(RoomsOfFour)->Apply(roomCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RoomsOfFour)->Apply(walkingCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(IdleRoom)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -134,7 +134,7 @@ constexpr char SERVE[] = "serve", CERT[] = "cert", KEY[] = "key", WEB[] = "web",
                ROOMS_PER_ADDRESS[] = "rooms-per-address", REFUSED_PER_MINUTE[] = "refused-per-minute",
                ALLOW_HOST[] = "allow-host", PUBLIC_URL[] = "public-url", TRUST_PROXY[] = "trust-proxy",
                METRICS[] = "metrics", LOG[] = "log", DRAIN[] = "drain", SERVER_ID[] = "server-id",
-               SOURCE_URL[] = "source-url", LOBBY[] = "lobby";
+               SOURCE_URL[] = "source-url", LOBBY[] = "lobby", THREADS[] = "threads";
 constexpr char HOLD_SEAT[] = "hold-seat";
 
 const OptionRow SERVER_OPTIONS[] = {
@@ -205,6 +205,10 @@ const OptionRow SERVER_OPTIONS[] = {
      .help = "with --serve: GET /rooms and the page list the rooms their makers\n"
              "made public (/new?public)",
      .take = netOption<LOBBY>, .server = SAME},
+    {.name = "threads", .value = "N",
+     .help = "with --serve: threads for the connections' sockets (default: one a\n"
+             "hardware thread but one, at most 8; 1: one thread does everything)",
+     .take = netOption<THREADS>, .server = SAME},
     {.name = "game", .value = "PATH", .take = netOption<GAME>,
      .server = "the zandrovia that runs the rooms (default: the one beside zandrovia-server)"},
 #endif

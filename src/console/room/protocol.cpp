@@ -183,6 +183,12 @@ std::string encodeRecordingStopped(std::string_view why) {
     return char(MSG_RECORDING_STOPPED) + std::string(why.substr(0, RECORDING_WHY_MAX));
 }
 
+std::string encodeLatePasses(uint32_t passes) {
+    std::string out(1, char(MSG_LATE_PASSES));
+    put32(out, passes);
+    return out;
+}
+
 bool decodeClientMessage(std::string_view in, ClientMessage& out, std::string& error) {
     if (in.empty()) return fail(error, "an empty message");
     if (in.size() > CLIENT_MESSAGE_MAX) return fail(error, "a message too long");
@@ -207,7 +213,7 @@ bool decodeWelcome(std::string_view in, Welcome& out, std::string& error) {
     if (in.size() < 3 || uint8_t(in[0]) != MSG_WELCOME) return fail(error, "not a welcome message");
     out.version = int(get16(in, 1));
     if (out.version != PROTOCOL_VERSION) return true;  // the caller tells which side to update
-    if (in.size() != 4 + ROOM_CODE_LENGTH) return fail(error, "welcome: wrong length");
+    if (in.size() < 4 + ROOM_CODE_LENGTH || in.size() > 4 + ROOM_CODE_MAX) return fail(error, "welcome: wrong length");
     out.seat = uint8_t(in[3]);
     out.roomCode = std::string(in.substr(4));
     if (out.seat > SEATS) return fail(error, "welcome: no such seat");
@@ -239,6 +245,12 @@ bool decodeRecordingStopped(std::string_view in, std::string& why, std::string& 
     for (char c : in.substr(1))
         if (c < ' ' || c > '~') return fail(error, "recording: the reason not printable");
     why = std::string(in.substr(1));
+    return true;
+}
+
+bool decodeLatePasses(std::string_view in, uint32_t& passes, std::string& error) {
+    if (in.size() != 5 || uint8_t(in[0]) != MSG_LATE_PASSES) return fail(error, "not a late passes message");
+    passes = get32(in, 1);
     return true;
 }
 
@@ -441,10 +453,25 @@ void drawNoticeRow(ScreenModel& shown, std::string_view notice, int rowNumber) {
 // Room codes and frames -------------------------------------------------------
 
 bool validRoomCode(std::string_view code) {
-    if (code.size() != ROOM_CODE_LENGTH) return false;
+    if (code.size() < ROOM_CODE_LENGTH || code.size() > ROOM_CODE_MAX) return false;
     for (char c : code)
         if (c == '\0' || !std::strchr(ROOM_CODE_ALPHABET, c)) return false;
     return true;
+}
+
+std::string roomCodeOf(std::string_view serverId, const uint8_t (&random)[10]) {
+    std::string code(serverId);
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (uint8_t b : random) {
+        buffer = buffer << 8 | b;
+        bits += 8;
+        while (bits >= 5) {
+            code += ROOM_CODE_ALPHABET[(buffer >> (bits - 5)) & 31];
+            bits -= 5;
+        }
+    }
+    return code;
 }
 
 std::string frame(std::string_view message) {

@@ -39,6 +39,7 @@ inline constexpr uint8_t MSG_SEAT_KEY = 0x10;   // seat, key text
 inline constexpr uint8_t MSG_COMPUTERS = 0x90;  // which players the computer plays now
 inline constexpr uint8_t MSG_HEARTBEAT = 0x91;  // the room runs: sent whenever it has been quiet a while
 inline constexpr uint8_t MSG_RECORDING_STOPPED = 0x92;  // the room's recording failed, and why
+inline constexpr uint8_t MSG_LATE_PASSES = 0x94;  // passes that ended more than 2 ms late since the last count
 
 // Limits ----------------------------------------------------------------------
 inline constexpr std::size_t CLIENT_MESSAGE_MAX = 64;       // a client sends only hellos and keys
@@ -46,6 +47,8 @@ inline constexpr std::size_t SERVER_MESSAGE_MAX = 16384;    // a full screen is 
 inline constexpr std::size_t NOTES_PER_MESSAGE = 64;
 inline constexpr int SEATS = 4;                             // seats 1..4 play, 0 watches
 inline constexpr std::size_t ROOM_CODE_LENGTH = 16;         // 80 random bits in base 32
+inline constexpr std::size_t SERVER_ID_MAX = 4;             // --server-id: a prefix of the code
+inline constexpr std::size_t ROOM_CODE_MAX = ROOM_CODE_LENGTH + SERVER_ID_MAX;
 inline constexpr double ROOM_HEARTBEAT_SECONDS = 0.5;       // a room is never quiet longer than this
 inline constexpr std::size_t RECORDING_WHY_MAX = 200;       // the text of MSG_RECORDING_STOPPED
 inline constexpr std::size_t PLAYER_NAME_MAX = 16;          // code points of a player's name
@@ -78,6 +81,7 @@ std::string encodeSeatKey(int seat, std::string_view keyText);
 std::string encodeComputers(unsigned players);   // bit p set: the computer plays player p (1..4)
 std::string encodeHeartbeat();
 std::string encodeRecordingStopped(std::string_view why);  // cut to RECORDING_WHY_MAX bytes
+std::string encodeLatePasses(uint32_t passes);
 
 // A key text is one code page 437 character (not 0) or code 0 and a scan code.
 bool validKeyText(std::string_view keyText);
@@ -107,6 +111,7 @@ bool decodeComputers(std::string_view message, unsigned& players, std::string& e
 bool decodeHeartbeat(std::string_view message, std::string& error);
 // The why is printable ASCII only: it goes into the server's log.
 bool decodeRecordingStopped(std::string_view message, std::string& why, std::string& error);
+bool decodeLatePasses(std::string_view message, uint32_t& passes, std::string& error);
 
 // Names -----------------------------------------------------------------------
 // A player's name is text that others read on their page and in the lobby, so it keeps
@@ -132,7 +137,10 @@ std::string encodeRoster(const std::vector<RosterEntry>& everyone);
 bool decodeRoster(std::string_view message, Roster& out, std::string& error);
 
 // Room codes ------------------------------------------------------------------
-bool validRoomCode(std::string_view code);      // ROOM_CODE_LENGTH characters of ROOM_CODE_ALPHABET
+// ROOM_CODE_LENGTH to ROOM_CODE_MAX characters of ROOM_CODE_ALPHABET (a server's id, then the random part)
+bool validRoomCode(std::string_view code);
+// A new room's code: the server's id (0 to SERVER_ID_MAX characters), then the 80 bits.
+std::string roomCodeOf(std::string_view serverId, const uint8_t (&random)[10]);
 inline constexpr char ROOM_CODE_ALPHABET[] = "0123456789abcdefghjkmnpqrstvwxyz";
 
 // Seats -----------------------------------------------------------------------

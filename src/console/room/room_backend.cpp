@@ -146,6 +146,26 @@ void onRecordingFailed(const std::string& message) {
     noticeUntil = roomNow() + NOTICE_SECONDS;
 }
 
+// Pass pacing: a wait of the match's clock that ends more than LATE_PASS after it was due
+// is a late pass (once between two presents, as a pass presents once); the server is told
+// how many at the next present, and sums them for its metrics.
+constexpr double LATE_PASS = 0.002;
+uint32_t latePasses = 0;
+bool lateSincePresent = false;
+
+void noteLateness(double until) {
+    if (waitKind() != WaitKind::Music || lateSincePresent || roomNow() - until <= LATE_PASS) return;
+    lateSincePresent = true;
+    ++latePasses;
+}
+
+void sendLatePasses() {
+    lateSincePresent = false;
+    if (latePasses == 0) return;
+    sendMessage(encodeLatePasses(latePasses));
+    latePasses = 0;
+}
+
 // Receiving -------------------------------------------------------------------
 
 void takeFrames() {
@@ -263,6 +283,7 @@ void roomPresent(const ScreenModel& display) {
     sendComputers();
     sendState(-1);
     sendScreen(display);
+    sendLatePasses();
     heartbeat();
     checkServer();
 }
@@ -272,12 +293,13 @@ void roomWait(double until) {
     bool gotKeys = readKeys();
     heartbeat();
     checkServer();
-    if (gotKeys) return;
     double left = until - roomNow();
-    if (left <= 0) return;
-    waitForKeys(left);
-    readKeys();
-    checkServer();
+    if (!gotKeys && left > 0) {
+        waitForKeys(left);
+        readKeys();
+        checkServer();
+    }
+    noteLateness(until);
 }
 
 void roomSound(const Note& note) {

@@ -45,6 +45,7 @@ struct NetOptions {
     bool lobby = false;             // --lobby: GET /rooms lists the rooms made public
     std::string name;               // --name NAME: how a client's player is shown to the others
     bool publicRoom = false;        // --public: the room --join makes is listed in the lobby
+    int threads = 0;                // --threads N: threads for the connections' sockets; 0: as the machine has
 };
 
 extern NetOptions netOptions;

@@ -81,6 +81,10 @@ std::string setNetOption(const char* name, const char* value) {
         if (*value == '\0') return "--allow-host needs NAME[,NAME...]";
         netOptions.allowHosts += (netOptions.allowHosts.empty() ? "" : ",") + std::string(value);
     }
+    else if (option == "threads") {
+        if (!number(value, 1, 256, n) || n != std::floor(n)) return "--threads needs a number 1..256";
+        netOptions.threads = int(n);
+    }
     else if (option == "room") {
         if (!number(value, 0, 1 << 20, n) || n != std::floor(n)) return "--room needs a descriptor";
         netOptions.roomFd = int(n);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The server (zandrovia-server, zandrovia --serve [HOST:]PORT): WebSocket connections through Boost.Beast, one
-// child process per room, and the relay between them. Everything runs on one thread
-// in one io_context; a room is a separate program run, so a fault in one game never
-// reaches another room or the server.
+// child process per room, and the relay between them. The rooms, the seats, the limits
+// and the counts live on one control thread in one io_context; each connection's socket
+// work (TLS, WebSocket framing, reads and writes, which is most of the server's time)
+// runs on one of --threads socket threads, and the two sides post to each other. With
+// --threads 1 the control thread does it all. A room is a separate program run, so a
+// fault in one game never reaches another room or the server.
 //
 // Sections: limits and state, client addresses, rooms, connections, static files, the listener.
 //
@@ -21,6 +24,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -37,11 +41,14 @@
 #include <netdb.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zandrovia {
@@ -72,8 +79,77 @@ constexpr auto EXIT_WAIT = std::chrono::seconds(1);       // for a room's exit s
 constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(250);  // out of descriptors: accepting rests this long
 constexpr auto SUMMARY_EVERY = std::chrono::seconds(10);  // refusals are logged counted, this often
 constexpr int SUMMARY_LINES = 20;              // lines of one summary at most
+constexpr unsigned SOCKET_THREADS_MOST = 8;     // by default: past this the control thread is the limit
 
-asio::io_context* io = nullptr;
+asio::io_context* io = nullptr;                 // the control thread's
+
+// Work for another thread's io_context, gathered: one post (and one wake-up, which costs
+// a system call) takes all that was given it while the thread was busy, not one each.
+// What the control thread gives waits until it has done what it had to do now (every
+// room message of one look at the sockets), so that a thread is woken once for them all.
+struct Mailbox;
+std::vector<Mailbox*> mailToPost;               // the control thread's, posted once it is through
+bool mailPostDue = false;
+
+struct Mailbox {
+    asio::io_context& context;
+    std::mutex lock;
+    std::vector<std::function<void()>> waiting;
+    bool called = false;                        // a runAll is posted, or due to be
+    explicit Mailbox(asio::io_context& c) : context(c) {}
+
+    void give(std::function<void()> work, bool fromControl) {
+        bool call;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            waiting.push_back(std::move(work));
+            call = !called;
+            called = true;
+        }
+        if (!call) return;
+        if (!fromControl) return post();
+        mailToPost.push_back(this);
+        if (!std::exchange(mailPostDue, true))
+            asio::post(*io, [] {
+                mailPostDue = false;
+                for (Mailbox* mail : std::exchange(mailToPost, {})) mail->post();
+            });
+    }
+    void post() {
+        asio::post(context, [this] { runAll(); });
+    }
+    void runAll() {
+        std::vector<std::function<void()>> batch;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            batch.swap(waiting);
+            called = false;
+        }
+        for (auto& work : batch) work();
+    }
+};
+
+struct SocketThread {
+    asio::io_context context{1};
+    Mailbox mail{context};
+};
+std::vector<std::unique_ptr<SocketThread>> socketThreads;  // none: the control thread does the sockets too
+std::unique_ptr<Mailbox> controlMail;           // to the control thread, from the socket threads
+std::size_t nextSocketThread = 0;
+
+// Where a new connection's socket work runs: the socket threads in turn.
+asio::io_context& socketContext() {
+    if (socketThreads.empty()) return *io;
+    return socketThreads[nextSocketThread++ % socketThreads.size()]->context;
+}
+
+// The socket thread whose context runs this executor's work.
+SocketThread* socketThreadOf(const asio::any_io_executor& executor) {
+    auto& context = asio::query(executor, asio::execution::context);
+    for (auto& thread : socketThreads)
+        if (&thread->context == &context) return thread.get();
+    return nullptr;
+}
 ssl::context* tls = nullptr;                    // the newest certificate: SIGHUP may bring another
 std::string advertised;                         // ws://HOST:PORT as the server prints it
 int connections = 0;
@@ -181,8 +257,10 @@ std::map<std::pair<std::string, std::string>, long> refusedCounts;  // (address,
 
 // What /metrics counts, since the start.
 struct Counts {
-    long joins = 0, roomStarts = 0, roomFailures = 0, bytesSent = 0;
+    long joins = 0, roomStarts = 0, roomFailures = 0;
+    std::atomic<long> bytesSent{0};             // added to on the socket threads
     std::map<std::string, long> refused;        // by kind
+    long latePasses = 0;                        // of every room, as the rooms count them
 } counts;
 
 // The kind of a refusal, as /metrics names it, from the words the log gives it.
@@ -234,18 +312,7 @@ std::string newRoomCode() {
         if (n > 0) got += std::size_t(n);
         else if (errno != EINTR) { log("no random numbers from the system"); std::exit(1); }
     }
-    std::string code = netOptions.serverId;  // a proxy in front of several servers routes by it
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (uint8_t b : bytes) {
-        buffer = buffer << 8 | b;
-        bits += 8;
-        while (bits >= 5) {
-            code += ROOM_CODE_ALPHABET[(buffer >> (bits - 5)) & 31];
-            bits -= 5;
-        }
-    }
-    return code.substr(0, ROOM_CODE_LENGTH);
+    return roomCodeOf(netOptions.serverId, bytes);  // a proxy in front of several servers routes by the id
 }
 
 // A limit of the protocol, never longer than --timeout.
@@ -439,6 +506,11 @@ struct Room : std::enable_shared_from_this<Room> {
             return true;
         } else if (type == MSG_HEARTBEAT) {
             return decodeHeartbeat(body, error) || broken(error);
+        } else if (type == MSG_LATE_PASSES) {
+            uint32_t passes = 0;
+            if (!decodeLatePasses(body, passes, error)) return broken(error);
+            counts.latePasses += passes;
+            return true;
         } else if (type == MSG_RECORDING_STOPPED) {
             // The room shows it its players on their screen; the log names the file.
             std::string why;
@@ -1184,6 +1256,8 @@ std::string metricsText() {
            one("zandrovia_room_failures_total", counts.roomFailures));
     metric("zandrovia_bytes_sent_total", "counter", "Bytes of WebSocket messages sent to clients.",
            one("zandrovia_bytes_sent_total", counts.bytesSent));
+    metric("zandrovia_late_passes_total", "counter", "Passes of any room that ended more than 2 ms late.",
+           one("zandrovia_late_passes_total", counts.latePasses));
     metric("zandrovia_draining", "gauge", "1 while SIGTERM lets the rooms play out.", one("zandrovia_draining", draining));
     metric("zandrovia_build_info", "gauge", "The version of the server.",
            "zandrovia_build_info{version=\"" + escaped(PROGRAM_VERSION, true) + "\"} 1\n");
@@ -1205,16 +1279,22 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     std::string token;                          // ?token=T: the seat it held, never logged
     std::shared_ptr<Room> room;
     asio::steady_timer timer;                   // the hello, then the close
-    bool upgraded = false, welcomed = false, closing = false, writing = false, counted = true;
+    // The control thread's: whether it is in a room, and whether it is being closed.
+    bool welcomed = false, closing = false, counted = true;
     bool quiet = false;                         // its close is counted among the refusals, not logged
+    double tokens = KEY_BURST;
+    Clock::time_point tokensAt = Clock::now();
+    // The socket thread's: the stream, what waits to be written, the close under way.
+    bool upgraded = false, writing = false, socketClosing = false;
     std::deque<Message> queue;
     std::size_t queuedBytes = 0;
     Clock::time_point frontSince;
-    double tokens = KEY_BURST;
-    Clock::time_point tokensAt = Clock::now();
+
+    SocketThread* thread;                       // nullptr: the control thread does its sockets
 
     template <class... Args>
-    explicit Connection(tcp::socket socket, Args&... args) : ws(std::move(socket), args...), timer(*io) {
+    explicit Connection(tcp::socket socket, Args&... args)
+        : ws(std::move(socket), args...), timer(ws.get_executor()), thread(socketThreadOf(ws.get_executor())) {
         beast::error_code ec;
         auto endpoint = beast::get_lowest_layer(ws).socket().remote_endpoint(ec);
         ip = ec ? "?" : endpoint.address().to_string();
@@ -1224,8 +1304,24 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         ++use(ip).connections;
     }
     ~Connection() override {
-        --connections;
-        --use(ip).connections;
+        onControlThread([ip = ip] {
+            --connections;
+            --use(ip).connections;
+        });
+    }
+
+    // Work for the socket's thread, or for the control thread; done at once when they are one.
+    // (onSocketThread is the control thread's; onControl the socket thread's, and the destructor's.)
+    template <class Work> void onSocketThread(Work&& work) {
+        if (!thread) return work();
+        thread->mail.give([self = this->shared_from_this(), work = std::forward<Work>(work)]() mutable { work(); }, true);
+    }
+    template <class Work> static void onControlThread(Work&& work) {
+        if (!controlMail) return work();
+        controlMail->give(std::forward<Work>(work), false);
+    }
+    template <class Work> void onControl(Work&& work) {
+        onControlThread([self = this->shared_from_this(), work = std::forward<Work>(work)]() mutable { work(); });
     }
 
     // A refusal: the client is told why, the log counts it.
@@ -1237,6 +1333,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     }
 
     void start() {
+        onSocketThread([this] { startOnSocket(); });
+    }
+
+    void startOnSocket() {
         beast::get_lowest_layer(ws).expires_after(seconds(HTTP_TIMEOUT));
         auto self = this->shared_from_this();
         if constexpr (TLS) {
@@ -1247,7 +1347,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                 auto& socket = beast::get_lowest_layer(ws).socket();
                 ssize_t got = ::recv(socket.native_handle(), first, sizeof first, MSG_PEEK);
                 if (got == sizeof first && std::memcmp(first, "GET ", 4) == 0) {
-                    refused(ip, "requests (plain HTTP at the TLS port)");
+                    onControl([this] { refused(ip, "requests (plain HTTP at the TLS port)"); });
                     static const std::string PLAIN =
                         "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n"
                         "Content-Length: 45\r\n\r\nthis server speaks TLS: use wss:// (https://)\n";
@@ -1273,7 +1373,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         auto self = this->shared_from_this();
         http::async_read(ws.next_layer(), buffer, *parser, [this, self](beast::error_code ec, std::size_t) {
             if (ec) return;
-            onRequest(parser->release());
+            onControl([this, request = parser->release()]() mutable { onRequest(std::move(request)); });
         });
     }
 
@@ -1292,10 +1392,12 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         if (!head) response->body() = body ? *body : text + "\n";
         response->prepare_payload();
         if (head) response->content_length(body ? body->size() : text.size() + 1);
-        auto self = this->shared_from_this();
-        http::async_write(ws.next_layer(), *response, [this, self, response](beast::error_code, std::size_t) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+        onSocketThread([this, response] {
+            auto self = this->shared_from_this();
+            http::async_write(ws.next_layer(), *response, [this, self, response](beast::error_code, std::size_t) {
+                beast::error_code ignored;
+                beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+            });
         });
     }
 
@@ -1370,6 +1472,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         wantsPublic = asked.isPublic;
         name = asked.name;
         token = asked.token;
+        onSocketThread([this, request = std::move(request)] { upgrade(request); });
+    }
+
+    void upgrade(const http::request<http::empty_body>& request) {
         beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = std::chrono::seconds(10);
@@ -1393,7 +1499,10 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             upgraded = true;
             timer.expires_after(seconds(HELLO_TIMEOUT));
             timer.async_wait([this, self](beast::error_code ec) {
-                if (!ec && !welcomed) refuse(websocket::close_code::policy_error, "no hello in time", "connections (no hello in time)");
+                if (ec) return;
+                onControl([this] {
+                    if (!welcomed) refuse(websocket::close_code::policy_error, "no hello in time", "connections (no hello in time)");
+                });
             });
             readMessage();
         });
@@ -1405,7 +1514,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             if (ec) {
                 if (ec == websocket::error::message_too_big) {
                     log("%s: closed: a message too big", address.c_str());
-                    refused(ip, "messages (too big)");
+                    onControl([this] { refused(ip, "messages (too big)"); });
                 }
                 // Closed with 1000 the client left for good; anything else may come back.
                 givenUp = ec == websocket::error::closed && ws.reason().code == websocket::close_code::normal;
@@ -1413,9 +1522,13 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             }
             std::string bytes = beast::buffers_to_string(buffer.data());
             buffer.consume(buffer.size());
-            if (closing) return readMessage();
-            if (!ws.got_binary()) return finish(websocket::close_code::policy_error, "text messages are not spoken here");
-            onMessage(bytes);
+            if (socketClosing) return readMessage();
+            bool binary = ws.got_binary();
+            onControl([this, binary, bytes = std::move(bytes)] {
+                if (closing) return;
+                if (!binary) return finish(websocket::close_code::policy_error, "text messages are not spoken here");
+                onMessage(bytes);
+            });
             readMessage();
         });
     }
@@ -1475,7 +1588,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         }
         welcomed = true;
         ++counts.joins;
-        timer.cancel();
+        onSocketThread([this] { timer.cancel(); });
         log("%s joined room %s as %s%s%s", address.c_str(), shortCode(room->code).c_str(),
             seat ? ("player " + std::to_string(seat)).c_str() : "a watcher", namedAs(name).c_str(), back ? " (back to its seat)" : "");
         send(std::make_shared<const std::string>(encodeWelcome(seat, room->code)));
@@ -1487,6 +1600,11 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
 
     void send(const Message& message) override {
         if (closing) return;
+        onSocketThread([this, message] { queueMessage(message); });
+    }
+
+    void queueMessage(const Message& message) {
+        if (socketClosing) return;
         auto now = Clock::now();
         if (queue.empty()) frontSince = now;
         if (queuedBytes + message->size() > QUEUE_BYTES_MAX ||
@@ -1510,7 +1628,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             queue.pop_front();
             frontSince = Clock::now();
             if (!queue.empty()) writeNext();  // what was queued goes out first: the last screen, the end
-            else if (closing) sendClose();
+            else if (socketClosing) sendClose();
         });
     }
 
@@ -1523,6 +1641,17 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         closeReason = reason.substr(0, 120);
         if (code != websocket::close_code::normal && !quiet) log("%s: closed: %s", address.c_str(), closeReason.c_str());
         leaveRoom();
+        onSocketThread([this, code, reason = closeReason] { closeOnSocket(code, reason); });
+    }
+
+    websocket::close_code closeCode = websocket::close_code::normal;  // the control thread's
+    std::string closeReason;
+    websocket::close_reason socketCloseReason;  // the socket thread's copy
+
+    void closeOnSocket(websocket::close_code code, const std::string& reason) {
+        if (socketClosing) return;
+        socketClosing = true;
+        socketCloseReason = websocket::close_reason(code, reason);
         auto self = this->shared_from_this();
         timer.cancel();
         timer.expires_after(CLOSE_TIMEOUT);
@@ -1532,25 +1661,26 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         if (!writing) sendClose();
     }
 
-    websocket::close_code closeCode = websocket::close_code::normal;
-    std::string closeReason;
-
     void sendClose() {
         if (!upgraded) return abort();
         auto self = this->shared_from_this();
         writing = true;
-        ws.async_close(websocket::close_reason(closeCode, closeReason), [this, self](beast::error_code) {
+        ws.async_close(socketCloseReason, [this, self](beast::error_code) {
             writing = false;
             timer.cancel();
         });
     }
 
+    // On the socket thread: the socket closes now, the room hears of it on the control thread.
     void abort() {
-        closing = true;
-        leaveRoom();
+        socketClosing = true;
         timer.cancel();
         beast::error_code ignored;
         beast::get_lowest_layer(ws).socket().close(ignored);
+        onControl([this] {
+            closing = true;
+            leaveRoom();
+        });
     }
 
     void leaveRoom() {
@@ -1565,7 +1695,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
 
     void left() {
         timer.cancel();
-        leaveRoom();
+        onControl([this] { leaveRoom(); });
     }
 };
 
@@ -1594,7 +1724,7 @@ void pauseAccepting(tcp::acceptor& acceptor, const beast::error_code& ec) {
 }
 
 void accept(tcp::acceptor& acceptor) {
-    acceptor.async_accept([&acceptor](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept(socketContext(), [&acceptor](beast::error_code ec, tcp::socket socket) {
         if (stopping) return;
         if (ec && ec != asio::error::connection_aborted) return pauseAccepting(acceptor, ec);
         if (!ec) {
@@ -1756,8 +1886,20 @@ void runServer() {
             std::exit(2);
         }
     }
-    asio::io_context context(1);
+    // The socket threads: --threads, or one for every hardware thread but the control's,
+    // as long as their own descriptors (three each) are few beside what the limit allows.
+    unsigned threads = unsigned(netOptions.threads);
+    if (threads == 0) {
+        rlimit files{};
+        unsigned most = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                            ? unsigned(std::min<rlim_t>(files.rlim_cur / 24, SOCKET_THREADS_MOST))
+                            : SOCKET_THREADS_MOST;
+        threads = std::max(1u, std::min(std::thread::hardware_concurrency(), most + 1) - 1);
+    }
+    asio::io_context context(threads > 1 ? BOOST_ASIO_CONCURRENCY_HINT_SAFE : 1);
     io = &context;
+    for (unsigned i = 0; threads > 1 && i < threads; ++i) socketThreads.push_back(std::make_unique<SocketThread>());
+    if (threads > 1) controlMail = std::make_unique<Mailbox>(context);
     if (std::string bad = learnTrusted(netOptions.trustProxy); !bad.empty()) {
         printMessage("--trust-proxy: " + echo(bad) + " is no address or ADDR/BITS block");
         std::exit(2);
@@ -1908,7 +2050,18 @@ void runServer() {
         });
     };
     onSignal();
+    std::vector<std::thread> running;
+    for (auto& socketThread : socketThreads)
+        running.emplace_back([&socketThread] {
+            auto busy = asio::make_work_guard(socketThread->context);
+            socketThread->context.run();
+        });
     context.run();
+    for (auto& socketThread : socketThreads) socketThread->context.stop();
+    for (std::thread& thread : running) thread.join();
+    // What the threads still held lets its connections go now, while all they count is there.
+    socketThreads.clear();
+    controlMail.reset();
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
     std::exit(0);

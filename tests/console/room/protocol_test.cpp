@@ -305,5 +305,38 @@ TEST(RoomCodes, AlphabetAndLength) {
     EXPECT_FALSE(validRoomCode(std::string("0123456789abcde\0", 16)));
 }
 
+// A server's id goes in front of the 80 random bits: 16 characters without one, up to 20 with.
+TEST(RoomCodes, ServerIdInFront) {
+    const uint8_t zeros[10] = {}, ones[10] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    const uint8_t mixed[10] = {0x00, 0x44, 0x32, 0x14, 0xc7, 0x42, 0x54, 0xb6, 0x35, 0xcf};
+    EXPECT_EQ(roomCodeOf("", zeros), "0000000000000000");
+    EXPECT_EQ(roomCodeOf("", ones), "zzzzzzzzzzzzzzzz");
+    EXPECT_EQ(roomCodeOf("", mixed), "0123456789abcdef");
+    EXPECT_EQ(roomCodeOf("a", mixed), "a0123456789abcdef");
+    EXPECT_EQ(roomCodeOf("zz9q", ones), "zz9qzzzzzzzzzzzzzzzz");
+    const struct { std::size_t length; bool valid; } LENGTHS[] = {{15, false}, {16, true}, {17, true}, {20, true}, {21, false}};
+    for (const auto& l : LENGTHS) {
+        std::string code(l.length, 'k');
+        EXPECT_EQ(validRoomCode(code), l.valid) << l.length;
+        Welcome welcome;
+        std::string error;
+        EXPECT_EQ(decodeWelcome(encodeWelcome(1, code), welcome, error), l.valid) << l.length;
+        if (l.valid) { EXPECT_EQ(welcome.roomCode, code); }
+    }
+}
+
+TEST(RoomMessages, LatePasses) {
+    std::string error;
+    for (uint32_t count : {0u, 1u, 70000u, 0xffffffffu}) {
+        uint32_t back = 7;
+        ASSERT_TRUE(decodeLatePasses(encodeLatePasses(count), back, error)) << error;
+        EXPECT_EQ(back, count);
+    }
+    uint32_t back = 0;
+    EXPECT_FALSE(decodeLatePasses(encodeLatePasses(3).substr(0, 4), back, error));
+    EXPECT_FALSE(decodeLatePasses(encodeLatePasses(3) + "x", back, error));
+    EXPECT_FALSE(decodeLatePasses(encodeHeartbeat(), back, error));
+}
+
 }  // namespace
 }  // namespace zandrovia

@@ -55,9 +55,12 @@ TEST(JoinUrl, RoomsAndServers) {
     for (const std::string& bad : {"ws://h:1/new?token=" + token.substr(1), "ws://h:1/new?token=" + std::string(32, 'A'),
                                    std::string("ws://h:1/new?watch&"), "ws://h:1/new?token=" + token + "&seat=2"})
         EXPECT_FALSE(parseJoinUrl(bad, a, error)) << bad;
+    ASSERT_TRUE(parseJoinUrl("ws://h:1/zz9q0123456789abcdef", a, error)) << error;  // a server's id in front
+    EXPECT_EQ(a.room, "zz9q0123456789abcdef");
 
     for (const char* bad : {"http://h:1/new", "ws://h:1", "ws://h:1/", "ws://h:1/NEW", "ws://h:1/new?seat=2",
-                            "ws://:1/new", "ws://h:0/new", "ws://h:1/../../etc/passwd", "ws://h:1/0123456789abcdef/x"}) {
+                            "ws://:1/new", "ws://h:0/new", "ws://h:1/../../etc/passwd", "ws://h:1/0123456789abcdef/x",
+                            "ws://h:1/zz9qz0123456789abcdef"}) {
         EXPECT_FALSE(parseJoinUrl(bad, a, error)) << bad;
     }
 }
