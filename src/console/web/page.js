@@ -13,6 +13,7 @@
 //   page_stages.js      the bundled KORVAX.MAP, or one dropped on the page or picked
 //   page_recordings.js  every run recorded, saved on request; a recording played back in a fresh page
 //   page_join.js        a room of the server named after the # (#CODE, #new): the program joins it
+//   page_padmode.js     a room's page as a phone's pad (#CODE?pad) or a television's screen (#CODE?watch)
 //   page_closed.js      what the page shows when the program has ended
 import { say, passed, wantsText, screenText } from './page_probe.js';
 import { canvasSize, frame, layout } from './page_canvas.js';
@@ -22,6 +23,7 @@ import './page_touch.js';
 import { sleep } from './page_sleep.js';
 import { playNote, showSound } from './page_sound.js';
 import { joinArguments, joining, joined, left } from './page_join.js';
+import { roomMode } from './page_padmode.js';
 import { runArguments, replayMark } from './page_recordings.js';
 import { prepareStages } from './page_stages.js';
 import { closed, programLeft } from './page_closed.js';
@@ -34,10 +36,12 @@ function startArguments() {
 
 layout();
 showSound();
+// A phone as a pad neither draws the room's screen nor sounds its music: the television does.
+const pad = roomMode === 'pad';
 
 // zandrovia.js takes the Module it finds as a global, so it is started only once that exists.
 window.Module = {
-  webPage: { canvasSize, frame, takeKey, sleep, sound: playNote, passed, closed, replayMark, wantsText, screenText, joining, joined, left },
+  webPage: { canvasSize: pad ? () => [0, 0] : canvasSize, frame, takeKey, sleep, sound: pad ? () => {} : playNote, passed, closed, replayMark, wantsText, screenText, joining, joined, left },
   arguments: startArguments(),
   preRun: [prepareStages],
   print: text => console.log(text),
