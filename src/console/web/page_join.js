@@ -10,7 +10,7 @@
 //   joinArguments()    the program's arguments for the room, or none without one
 //   joining(address), joined(code, address, seat), left(text)   the session's news
 import { probe, say } from './page_probe.js';
-import { padJoined, showRoomState } from './page_padmode.js';
+import { roomJoined, showRoomState } from './page_padmode.js';
 
 const helpLine = document.getElementById('help');
 export const join = probe.join = { wanted: null, code: null, address: null, link: null, seat: null, endText: null };
@@ -42,7 +42,7 @@ export function joined(code, address, seat) {
   helpLine.textContent = who + ' in the room ' + address + '. Others join at ' + join.link +
                          ' or with zandrovia --join ' + address + '.' + keys;
   say(seat ? 'Online: player ' + seat : 'Online: watching');
-  padJoined(seat);
+  roomJoined(seat, join.link);
 }
 
 export function left(text) {

@@ -6,9 +6,9 @@
 // screen alone, filling the window; a click or the Full screen button takes the display.
 //
 //   roomMode               'pad', 'watch' or null, from the page's address
-//   padJoined(seat)        the seat the room gave (0: none, watching)
+//   roomJoined(seat, link) the seat the room gave (0: none, watching), the page's address for the room
 //   showRoomState(state)   'joining', 'connected', 'waiting' (the menus), 'playing' (a match), 'ended'
-import { probe } from './page_probe.js';
+import { probe, say } from './page_probe.js';
 import { showPads } from './page_touch.js';
 import { toggleFullScreen } from './page_canvas.js';
 import { startSound } from './page_sound.js';
@@ -42,7 +42,9 @@ export function showRoomState(state) {
   info.dataset.state = state;
 }
 
-export function padJoined(seat) {
+// The television names the address the phones open; the pad, its player.
+export function roomJoined(seat, link) {
+  if (roomMode === 'watch') say('Phones join as pads at ' + link + '?pad');
   if (!info) return;
   pad.seat = seat;
   pad.colour = PLAYER_COLOURS[seat] || null;

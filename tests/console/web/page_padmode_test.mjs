@@ -3,11 +3,11 @@
 // http://HOST:PORT/#new?pad and makes the room as player 1, a television watches it
 // (#CODE?watch) and a native headless client joins it as player 2. The phone shows only
 // its pad, the player's number and colour and the room's state, and fits the screen held
-// either way; the television shows the room's screen filling the window. With its pad
-// alone the phone chooses the language, goes through the menus into a match, moves its
-// player one step with a tap and 18 cells holding Right for 2 s (seen by the native
-// client and on the television); then it leaves the match and ends the room's game,
-// which all of them hear.
+// either way; the television shows the room's screen filling the window and the pads'
+// address. With its pad alone the phone chooses the language, goes through the menus
+// into a match, moves its player one step with a tap and 18 cells holding Right for 2 s
+// (seen by the native client and on the television); then it leaves the match and ends
+// the room's game, which all of them hear.
 //
 //   node page_padmode_test.mjs PAGE ZANDROVIA WORK_DIR
 //
@@ -125,9 +125,11 @@ try {
       return { seat: zandrovia.join.seat, hash: location.hash, canvas: [canvas.width === innerWidth, canvas.height === innerHeight],
                scroll: document.documentElement.scrollHeight <= innerHeight,
                help: getComputedStyle(document.getElementById('help')).display,
-               full: getComputedStyle(document.getElementById('full')).display !== 'none' };
+               full: getComputedStyle(document.getElementById('full')).display !== 'none',
+               said: document.getElementById('status').textContent };
     })()`);
-    const want = { seat: 0, hash: `#${code}?watch`, canvas: [true, true], scroll: true, help: 'none', full: true };
+    const want = { seat: 0, hash: `#${code}?watch`, canvas: [true, true], scroll: true, help: 'none', full: true,
+                   said: `Phones join as pads at ${pageUrl}/#${code}?pad` };
     if (JSON.stringify(seen) !== JSON.stringify(want)) throw new Error(JSON.stringify(seen));
   });
 
