@@ -3,6 +3,9 @@
 
 #include "console/core/core.h"
 
+#include <initializer_list>
+#include <string_view>
+
 namespace zandrovia {
 
 namespace {
@@ -24,15 +27,7 @@ std::string roomPadKey(int, int control) {
         if (control == PAD_FIRE || control == PAD_BACK) return "Y";
         return control == PAD_EAST ? "N" : "";
     }
-    switch (control) {
-        case PAD_UP: return extendedKey(SCAN_UP);
-        case PAD_RIGHT: return extendedKey(SCAN_RIGHT);
-        case PAD_DOWN: return extendedKey(SCAN_DOWN);
-        case PAD_LEFT: return extendedKey(SCAN_LEFT);
-        case PAD_FIRE:
-        case PAD_START: return std::string(1, KEY_ENTER);
-        default: return std::string(1, KEY_ESC);
-    }
+    return padMenuKey(control);   // in a match too: the room makes them the seat's player's keys
 }
 
 void useRoomPads() {
