@@ -43,5 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (decodeSeatKey(in, key, error) && (key.seat < 1 || key.seat > SEATS)) std::abort();
     unsigned players = 0;
     if (decodeComputers(in, players, error) && (players & 1 || players >> (SEATS + 1))) std::abort();
+    Roster roster;
+    if (decodeRoster(in, roster, error))  // every name it takes is one the name rule keeps whole
+        for (const RosterEntry& p : roster.people)
+            if (p.seat > SEATS || (!p.name.empty() && cleanName(p.name) != p.name)) std::abort();
+    if (std::string name = cleanName(in); !name.empty() && !validName(name)) std::abort();  // the rule is stable
+    Notice notice;
+    if (decodeNotice(in, notice, error) && (notice.text.size() > NOTICE_MAX ||
+                                            !decodeNotice(encodeNotice(notice.kind, notice.text), notice, error)))
+        std::abort();
+    std::string token;
+    if (decodeSeatToken(in, token, error) && !validSeatToken(token)) std::abort();
+    int host = 0;
+    if (decodeHost(in, host, error) && (host < 1 || host > SEATS)) std::abort();
+    RoomState state;
+    if (decodeRoomState(in, state, error) && (state.players < 1 || state.players > SEATS || state.phase > PHASE_ENDED))
+        std::abort();
     return 0;
 }

@@ -108,6 +108,11 @@ struct GameInterface {
     // drop it; unset, only seat 1 plays.
     std::string (*seatKey)(int seat, const std::string& key) = nullptr;
     bool (*seatIsComputer)(int seat) = nullptr; // a room seats joiners only where a person plays
+    // While seat 1 is empty another seat drives the menus, Esc and the exit question;
+    // the room tells its server where the game stands.
+    void (*seatDrives)(int seat) = nullptr;
+    int (*playersChosen)() = nullptr;           // the number of players of the match, chosen or to come
+    bool (*inMatch)() = nullptr;
     // The key a gamepad's control presses now: the pad steers player 1..4 (0: none), the
     // control is a PAD_ action; "" presses nothing. Unset, pads do nothing.
     std::string (*padKey)(int player, int action) = nullptr;

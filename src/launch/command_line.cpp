@@ -134,7 +134,8 @@ constexpr char SERVE[] = "serve", CERT[] = "cert", KEY[] = "key", WEB[] = "web",
                ROOMS_PER_ADDRESS[] = "rooms-per-address", REFUSED_PER_MINUTE[] = "refused-per-minute",
                ALLOW_HOST[] = "allow-host", PUBLIC_URL[] = "public-url", TRUST_PROXY[] = "trust-proxy",
                METRICS[] = "metrics", LOG[] = "log", DRAIN[] = "drain", SERVER_ID[] = "server-id",
-               SOURCE_URL[] = "source-url";
+               SOURCE_URL[] = "source-url", LOBBY[] = "lobby";
+constexpr char HOLD_SEAT[] = "hold-seat";
 
 const OptionRow SERVER_OPTIONS[] = {
 #ifndef __EMSCRIPTEN__
@@ -155,6 +156,10 @@ const OptionRow SERVER_OPTIONS[] = {
      .take = netOption<TIMEOUT>, .server = SAME},
     {.name = "linger", .value = "SECONDS", .help = "with --serve: an empty room ends after this (default 120)",
      .take = netOption<LINGER>, .server = SAME},
+    {.name = "hold-seat", .value = "SECONDS",
+     .help = "with --serve: a dropped player's seat waits this long for its\n"
+             "token before another joiner may take it (default 60; 0: no wait)",
+     .take = netOption<HOLD_SEAT>, .server = SAME},
     {.name = "max-per-address", .value = "N",
      .help = "with --serve: connections of one client address at most (default 16)",
      .take = netOption<MAX_PER_ADDRESS>, .server = SAME},
@@ -196,6 +201,10 @@ const OptionRow SERVER_OPTIONS[] = {
      .help = "with --serve: every room code begins with ID (1 to 4 characters),\n"
              "so that a proxy in front of several servers finds a room's server",
      .take = netOption<SERVER_ID>, .server = SAME},
+    {.name = "lobby",
+     .help = "with --serve: GET /rooms and the page list the rooms their makers\n"
+             "made public (/new?public)",
+     .take = netOption<LOBBY>, .server = SAME},
     {.name = "game", .value = "PATH", .take = netOption<GAME>,
      .server = "the zandrovia that runs the rooms (default: the one beside zandrovia-server)"},
 #endif

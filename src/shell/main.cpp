@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
                  .stageFile = findStageFile,
                  .seatKey = seatKey,  // an online room: each player reaches only their own keys
                  .seatIsComputer = seatIsComputer,
+                 .seatDrives = seatDrives,
+                 .playersChosen = playersChosen,
+                 .inMatch = inMatch,
                  .padKey = padKey,  // gamepads press their player's keys in a match, the menu keys elsewhere
                  .options = gameOptions});
     startUp();

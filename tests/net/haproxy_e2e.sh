@@ -6,57 +6,13 @@
 # its running room plays on, and a killed server's clients lose their connection while
 # new rooms go to the other two.
 . "$(dirname "$0")/net_helpers.sh"
-DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/data"
-command -v haproxy >/dev/null || { echo "skipped: no haproxy"; exit 77; }
+. "$(dirname "$0")/haproxy_helpers.sh"
 command -v python3 >/dev/null || { echo "skipped: no python3"; exit 77; }
 
-declare -A PORT PID
-for id in a b c; do
-    (cd "$DATA" && exec "$ZANDROVIA_SERVER" --serve 127.0.0.1:0 --server-id $id --trust-proxy 127.0.0.1 \
-        --rooms-per-address 50 --rooms-per-minute 100 --drain 30) 2>"$WORK/server_$id.err" &
-    PID[$id]=$!
-    CHILDREN+=("${PID[$id]}")
-done
-for id in a b c; do
-    wait_line "$WORK/server_$id.err" "serving rooms on" 10
-    PORT[$id]=$(sed -n 's/.*serving rooms on ws:\/\/127\.0\.0\.1:\([0-9]*\);.*/\1/p' "$WORK/server_$id.err")
-done
+start_servers --rooms-per-address 50 --rooms-per-minute 100 --drain 30
 FRONT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat >"$WORK/haproxy.cfg" <<EOF
-global
-    maxconn 2000
-defaults
-    mode http
-    timeout connect 2s
-    timeout client 60s
-    timeout server 60s
-    timeout tunnel 1h
-frontend game
-    bind 127.0.0.1:$FRONT
-    option forwardfor
-    acl websocket hdr(Upgrade) -i websocket
-    use_backend server_a if websocket { path_beg /a }
-    use_backend server_b if websocket { path_beg /b }
-    use_backend server_c if websocket { path_beg /c }
-    default_backend any
-backend any
-    balance leastconn
-    option httpchk GET /healthz
-    http-check expect status 200
-    default-server inter 200ms fall 1 rise 2
-    server a 127.0.0.1:${PORT[a]} check
-    server b 127.0.0.1:${PORT[b]} check
-    server c 127.0.0.1:${PORT[c]} check
-backend server_a
-    server a 127.0.0.1:${PORT[a]}
-backend server_b
-    server b 127.0.0.1:${PORT[b]}
-backend server_c
-    server c 127.0.0.1:${PORT[c]}
-EOF
-haproxy -c -q -f "$WORK/haproxy.cfg" || fail "haproxy refuses the configuration"
-haproxy -db -f "$WORK/haproxy.cfg" >"$WORK/haproxy.out" 2>&1 &
-CHILDREN+=($!)
+start_haproxy "    bind 127.0.0.1:$FRONT
+    option forwardfor"
 sleep 1
 
 PYTHONPATH="$(dirname "$0")" python3 - "$FRONT" "${PID[a]}" "${PID[b]}" "$WORK" <<'PY' || fail "see above"

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The terminal client in a real terminal: it prints the room's address first on stderr
 # and puts it in the terminal's title, draws the mirrored screen, sends the keys typed
-# there, and when the server goes away gives the terminal back as it was, with a clear
-# message and the command that rejoins the seat.
+# there, and when the server stops gives the terminal back as it was, with a clear
+# message and no command to rejoin a seat that ended with the server.
 . "$(dirname "$0")/../console/terminal/tmux_helpers.sh"
 . "$(dirname "$0")/net_helpers.sh"
 DATA="${ZANDROVIA_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/data"
@@ -24,5 +24,5 @@ wait_for "Gotta blast 'em all" 40
 stop_server
 wait_for '^exit=1$' 10
 modes_restored
-grep -q "left the room: the server is stopping" "$WORK/client.err" || fail "no clear message: $(cat "$WORK/client.err")"
-grep -qF "zandrovia --join $ROOM" "$WORK/client.err" || fail "no way back: $(cat "$WORK/client.err")"
+grep -q "left the room: the server is stopping; the room ended with it" "$WORK/client.err" || fail "no clear message: $(cat "$WORK/client.err")"
+! grep -qF -- "--join" "$WORK/client.err" || fail "a way back to a room that is gone: $(cat "$WORK/client.err")"

@@ -15,6 +15,7 @@ struct SeatKeys : ::testing::Test {
     void SetUp() override { setDefaultBindings(); }
     void TearDown() override {
         matchRunning = false;
+        seatDrives(1);
         for (int16_t& level : computerLevel) level = LEVEL_KEYBOARD;
     }
 };
@@ -41,6 +42,30 @@ TEST_F(SeatKeys, OutsideAMatchSeatOneDrivesTheMenus) {
     EXPECT_EQ(seatKey(1, "w"), "w");
     EXPECT_EQ(seatKey(2, extendedKey(SCAN_DOWN)), "");
     EXPECT_EQ(seatKey(2, "\r"), "");
+}
+
+// Seat 1 gone, the seat the server names is seat 1 for the menus, Esc and the exit
+// prompt; in a match it still steers only its own player, and seat 1 back takes over.
+TEST_F(SeatKeys, AnotherSeatDrivesWhileSeatOneIsAway) {
+    const std::string down = extendedKey(SCAN_DOWN), left = extendedKey(SCAN_LEFT);
+    seatDrives(2);
+    const struct { bool match; int seat; std::string key; std::string becomes; } cases[] = {
+        {false, 2, down, down}, {false, 2, "\r", "\r"}, {false, 2, "\x1b", "\x1b"},
+        {false, 1, down, ""}, {false, 3, down, ""},
+        {true, 2, "\x1b", "\x1b"}, {true, 2, "y", "y"},       // Esc and the exit prompt
+        {true, 2, left, "A"}, {true, 2, "\r", "\t"},           // its own player, not player 1
+        {true, 1, "\x1b", ""}, {true, 1, left, left}, {true, 3, "\x1b", ""},
+    };
+    for (const auto& c : cases) {
+        matchRunning = c.match;
+        EXPECT_EQ(seatKey(c.seat, c.key), c.becomes) << "seat " << c.seat << " key " << int(c.key.back());
+    }
+    matchRunning = false;
+    for (int nonsense : {0, 5, -1}) {
+        seatDrives(nonsense);
+        EXPECT_EQ(seatKey(1, down), down);
+        EXPECT_EQ(seatKey(2, down), "");
+    }
 }
 
 TEST_F(SeatKeys, FollowChangedBindings) {

@@ -258,6 +258,7 @@ extern const char* const PROGRAM_VERSION;   // CMake's project version
 extern std::string dataOption;              // --data DIR: the one folder of the game's data
 extern std::string shotsOption;             // --shots DIR: where PrintScreen saves
 std::string configFolder();                 // $XDG_CONFIG_HOME/zandrovia, "" with no home at all
+std::string stateFolder();                  // $XDG_STATE_HOME/zandrovia (~/.local/state), "" with no home
 std::string picturesFolder();               // --shots, or $XDG_PICTURES_DIR/zandrovia, ~/Pictures/zandrovia
 
 // Writes the WAV file if asked, closes the backend and exits.

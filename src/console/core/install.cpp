@@ -48,6 +48,11 @@ std::string configFolder() {
     return folder.empty() ? folder : folder + "/zandrovia";
 }
 
+std::string stateFolder() {
+    std::string folder = userFolder("XDG_STATE_HOME", ".local/state");
+    return folder.empty() ? folder : folder + "/zandrovia";
+}
+
 std::vector<std::string> dataFolders() {
     if (!dataOption.empty()) return {dataOption};
     std::vector<std::string> folders = {"."};

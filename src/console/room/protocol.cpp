@@ -3,6 +3,7 @@
 // the layout in docs/protocol.md and names the first thing that is wrong.
 #include "console/room/protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zandrovia {
@@ -248,6 +249,193 @@ bool decodeSeatKey(std::string_view in, SeatKey& out, std::string& error) {
     if (out.seat < 1 || out.seat > SEATS) return fail(error, "seat key: no such seat");
     if (!validKeyText(out.key)) return fail(error, "seat key: not one key text");
     return true;
+}
+
+// Names -----------------------------------------------------------------------
+
+namespace {
+
+// The code point of the UTF-8 sequence at in[at] and its length; 0 when it is none
+// (cut short, overlong, a surrogate, past U+10FFFF).
+std::size_t utf8At(std::string_view in, std::size_t at, char32_t& point) {
+    const auto byte = [&](std::size_t i) { return uint8_t(in[at + i]); };
+    const uint8_t lead = byte(0);
+    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || in.size() - at < length) return 0;
+    point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        point = point << 6 | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < LEAST[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+    return length;
+}
+
+// What shows as itself: not a control, nothing that turns text around or hides in it.
+bool visible(char32_t c) {
+    if (c < 0x80) return c >= 0x20 && c < 0x7F;
+    static constexpr char32_t HIDDEN[][2] = {
+        {0x80, 0xA0},      {0xAD, 0xAD},      {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F},
+        {0x2028, 0x202E},  {0x2060, 0x206F},  {0xE000, 0xF8FF}, {0xFDD0, 0xFDEF}, {0xFEFF, 0xFEFF},
+        {0xFFF9, 0xFFFB},  {0xE0000, 0xE007F}, {0xF0000, 0x10FFFF},
+    };
+    for (const auto& range : HIDDEN)
+        if (c >= range[0] && c <= range[1]) return false;
+    return (c & 0xFFFE) != 0xFFFE;  // U+FFFE and U+FFFF of every plane are no characters
+}
+
+}  // namespace
+
+std::string cleanName(std::string_view raw) {
+    std::string kept;
+    std::size_t points = 0;
+    for (std::size_t at = 0; at < raw.size() && points < PLAYER_NAME_MAX;) {
+        char32_t c = 0;
+        std::size_t length = utf8At(raw, at, c);
+        if (length == 0) {
+            ++at;  // a stray byte goes, and what follows is read afresh
+            continue;
+        }
+        if (visible(c) && !(c == ' ' && kept.empty())) {
+            kept.append(raw.substr(at, length));
+            ++points;
+        }
+        at += length;
+    }
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    return kept;
+}
+
+bool validName(std::string_view name) { return !name.empty() && cleanName(name) == name; }
+
+std::string encodeRoster(const std::vector<RosterEntry>& everyone) {
+    std::vector<const RosterEntry*> listed;
+    for (int seat = 1; seat <= SEATS; ++seat)
+        for (const RosterEntry& e : everyone)
+            if (e.seat == seat) {
+                listed.push_back(&e);
+                break;
+            }
+    std::size_t watchers = 0;
+    int more = 0;
+    for (const RosterEntry& e : everyone)
+        if (e.seat == 0 && watchers < ROSTER_WATCHERS_LISTED) {
+            listed.push_back(&e);
+            ++watchers;
+        } else if (e.seat == 0) {
+            ++more;
+        }
+    std::string out{char(MSG_ROSTER), char(listed.size())};
+    put16(out, uint32_t(std::min(more, 0xFFFF)));
+    for (const RosterEntry* e : listed) {
+        std::string name = cleanName(e->name);  // whole when the server kept it so
+        out += char(e->seat);
+        out += char(name.size());
+        out += name;
+    }
+    return out;
+}
+
+bool decodeRoster(std::string_view in, Roster& out, std::string& error) {
+    if (in.size() < 4 || uint8_t(in[0]) != MSG_ROSTER) return fail(error, "not a roster message");
+    std::size_t count = uint8_t(in[1]);
+    if (count > std::size_t(SEATS) + ROSTER_WATCHERS_LISTED) return fail(error, "roster: too many people listed");
+    Roster roster;
+    roster.moreWatchers = int(get16(in, 2));
+    bool seen[SEATS + 1] = {};
+    std::size_t watchers = 0, at = 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (in.size() - at < 2) return fail(error, "roster: cut short");
+        int seat = uint8_t(in[at]);
+        std::size_t length = uint8_t(in[at + 1]);
+        at += 2;
+        if (seat > SEATS) return fail(error, "roster: no such seat");
+        if (seat && seen[seat]) return fail(error, "roster: a seat listed twice");
+        if (seat) seen[seat] = true;
+        else if (++watchers > ROSTER_WATCHERS_LISTED) return fail(error, "roster: too many watchers listed");
+        if (length > PLAYER_NAME_BYTES || in.size() - at < length) return fail(error, "roster: a name cut short or too long");
+        std::string name(in.substr(at, length));
+        if (length && !validName(name)) return fail(error, "roster: a name that is not one");
+        at += length;
+        roster.people.push_back({seat, std::move(name)});
+    }
+    if (at != in.size()) return fail(error, "roster: bytes after the last name");
+    out = std::move(roster);
+    return true;
+}
+
+// Seats -----------------------------------------------------------------------
+
+namespace {
+bool printable(std::string_view text) {
+    for (char c : text)
+        if (c < ' ' || c > '~') return false;
+    return true;
+}
+}  // namespace
+
+std::string encodeNotice(int kind, std::string_view text) {
+    return std::string{char(MSG_NOTICE), char(uint8_t(kind))} + std::string(text.substr(0, NOTICE_MAX));
+}
+
+std::string encodeSeatToken(std::string_view token) { return char(MSG_SEAT_TOKEN) + std::string(token); }
+
+std::string encodeHost(int seat) { return std::string{char(MSG_HOST), char(uint8_t(seat))}; }
+
+std::string encodeRoomState(const RoomState& state) {
+    return std::string{char(MSG_ROOM_STATE), char(uint8_t(state.phase)), char(uint8_t(state.players))};
+}
+
+bool decodeNotice(std::string_view in, Notice& out, std::string& error) {
+    if (in.size() < 2 || uint8_t(in[0]) != MSG_NOTICE) return fail(error, "not a notice message");
+    if (uint8_t(in[1]) > NOTICE_STATE) return fail(error, "notice: no such kind");
+    if (in.size() - 2 > NOTICE_MAX) return fail(error, "notice: the text too long");
+    if (!printable(in.substr(2))) return fail(error, "notice: the text not printable");
+    out = Notice{uint8_t(in[1]), std::string(in.substr(2))};
+    return true;
+}
+
+bool decodeSeatToken(std::string_view in, std::string& token, std::string& error) {
+    if (in.empty() || uint8_t(in[0]) != MSG_SEAT_TOKEN) return fail(error, "not a seat token message");
+    if (!validSeatToken(in.substr(1))) return fail(error, "seat token: not a token");
+    token = std::string(in.substr(1));
+    return true;
+}
+
+bool decodeHost(std::string_view in, int& seat, std::string& error) {
+    if (in.size() != 2 || uint8_t(in[0]) != MSG_HOST) return fail(error, "not a host message");
+    if (in[1] < 1 || in[1] > SEATS) return fail(error, "host: no such seat");
+    seat = in[1];
+    return true;
+}
+
+bool decodeRoomState(std::string_view in, RoomState& out, std::string& error) {
+    if (in.size() != 3 || uint8_t(in[0]) != MSG_ROOM_STATE) return fail(error, "not a room state message");
+    if (uint8_t(in[1]) > PHASE_ENDED) return fail(error, "room state: no such phase");
+    if (in[2] < 1 || in[2] > SEATS) return fail(error, "room state: no such number of players");
+    out = RoomState{uint8_t(in[1]), in[2]};
+    return true;
+}
+
+bool validSeatToken(std::string_view token) {
+    return token.size() == SEAT_TOKEN_LENGTH && token.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+bool sameToken(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ |= uint8_t(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+void drawNoticeRow(ScreenModel& shown, std::string_view notice, int rowNumber) {
+    ScreenCell* row = shown.cells[rowNumber - 1];
+    std::string text(1, ' ');
+    text.append(notice.substr(0, std::size_t(shown.width) - 2)).push_back(' ');
+    int column = (shown.width - int(text.size())) / 2;
+    for (int c = 0; c < shown.width; ++c) row[c] = ScreenCell{uint8_t(' '), 0x4F};
+    for (std::size_t i = 0; i < text.size(); ++i) row[column + int(i)].code = uint8_t(text[i]);
 }
 
 // Room codes and frames -------------------------------------------------------

@@ -32,6 +32,7 @@ inline constexpr uint8_t MSG_WELCOME = 0x81;    // version, seat, room code
 inline constexpr uint8_t MSG_SCREEN = 0x82;     // changed cells, width, cursor, palette
 inline constexpr uint8_t MSG_NOTES = 0x83;      // notes to sound: when, how long, pitch
 inline constexpr uint8_t MSG_END = 0x84;        // the room's game has ended, with its status
+inline constexpr uint8_t MSG_ROSTER = 0x85;     // who is in the room, by seat and name (the server's own)
 // Server to room:
 inline constexpr uint8_t MSG_SEAT_KEY = 0x10;   // seat, key text
 // Room to server only, never passed on:
@@ -47,6 +48,9 @@ inline constexpr int SEATS = 4;                             // seats 1..4 play, 
 inline constexpr std::size_t ROOM_CODE_LENGTH = 16;         // 80 random bits in base 32
 inline constexpr double ROOM_HEARTBEAT_SECONDS = 0.5;       // a room is never quiet longer than this
 inline constexpr std::size_t RECORDING_WHY_MAX = 200;       // the text of MSG_RECORDING_STOPPED
+inline constexpr std::size_t PLAYER_NAME_MAX = 16;          // code points of a player's name
+inline constexpr std::size_t PLAYER_NAME_BYTES = PLAYER_NAME_MAX * 4;  // ... in UTF-8
+inline constexpr std::size_t ROSTER_WATCHERS_LISTED = 8;    // watchers named in a roster; the rest counted
 
 // Screens ---------------------------------------------------------------------
 // The update that brings a copy showing `from` to `to`: width, cursor and palette when
@@ -104,9 +108,70 @@ bool decodeHeartbeat(std::string_view message, std::string& error);
 // The why is printable ASCII only: it goes into the server's log.
 bool decodeRecordingStopped(std::string_view message, std::string& why, std::string& error);
 
+// Names -----------------------------------------------------------------------
+// A player's name is text that others read on their page and in the lobby, so it keeps
+// only what shows as itself: printable ASCII and the visible characters of UTF-8. Control
+// characters, direction overrides and other invisible formatting, private-use characters
+// and bytes that are no UTF-8 are dropped; spaces at either end are trimmed, and the rest
+// cut to PLAYER_NAME_MAX code points. "" when nothing is left.
+std::string cleanName(std::string_view raw);
+bool validName(std::string_view name);          // the rule keeps it whole (and it is not "")
+
+// The people in a room, as MSG_ROSTER carries them: every seat taken, then the first
+// ROSTER_WATCHERS_LISTED watchers; moreWatchers counts the others.
+struct RosterEntry {
+    int seat = 0;           // 1..4, 0 watching
+    std::string name;       // "" when none was given
+};
+struct Roster {
+    std::vector<RosterEntry> people;
+    int moreWatchers = 0;
+};
+// Seats in order, then watchers up to the bound, the rest counted; names must be valid or "".
+std::string encodeRoster(const std::vector<RosterEntry>& everyone);
+bool decodeRoster(std::string_view message, Roster& out, std::string& error);
+
 // Room codes ------------------------------------------------------------------
 bool validRoomCode(std::string_view code);      // ROOM_CODE_LENGTH characters of ROOM_CODE_ALPHABET
 inline constexpr char ROOM_CODE_ALPHABET[] = "0123456789abcdefghjkmnpqrstvwxyz";
+
+// Seats -----------------------------------------------------------------------
+// A seat's token gets it back after a drop; the server tells the room which seat drives
+// the menus while seat 1 is empty, and the room tells the server where it stands.
+inline constexpr uint8_t MSG_NOTICE = 0x86;      // server to client: kind, a short text
+inline constexpr uint8_t MSG_SEAT_TOKEN = 0x87;  // server to client: the seat's secret token
+inline constexpr uint8_t MSG_HOST = 0x13;        // server to room: the seat that drives the menus
+inline constexpr uint8_t MSG_ROOM_STATE = 0x93;  // room to server: phase, players chosen
+inline constexpr std::size_t SEAT_TOKEN_LENGTH = 32;  // 128 random bits in hex
+inline constexpr std::size_t NOTICE_MAX = 200;
+enum NoticeKind : uint8_t {
+    NOTICE_SAY = 0,     // shown for a few seconds
+    NOTICE_STATE = 1,   // the room's state line, shown until the next one
+};
+enum RoomPhase : uint8_t { PHASE_MENUS = 0, PHASE_MATCH = 1, PHASE_ENDED = 2 };
+
+struct Notice {
+    int kind = NOTICE_SAY;
+    std::string text;   // printable ASCII
+};
+struct RoomState {
+    int phase = PHASE_MENUS;
+    int players = 2;    // the number of players chosen, 1..4
+};
+std::string encodeNotice(int kind, std::string_view text);  // cut to NOTICE_MAX bytes
+std::string encodeSeatToken(std::string_view token);
+std::string encodeHost(int seat);
+std::string encodeRoomState(const RoomState& state);
+bool decodeNotice(std::string_view message, Notice& out, std::string& error);
+bool decodeSeatToken(std::string_view message, std::string& token, std::string& error);
+bool decodeHost(std::string_view message, int& seat, std::string& error);
+bool decodeRoomState(std::string_view message, RoomState& out, std::string& error);
+bool validSeatToken(std::string_view token);    // SEAT_TOKEN_LENGTH of 0-9a-f
+// Whether two tokens are the same, in a time that does not tell how much of them is.
+bool sameToken(std::string_view a, std::string_view b);
+// A notice over a row of a screen (the bottom one unless told), white on red, in the
+// middle; cut to the width.
+void drawNoticeRow(ScreenModel& shown, std::string_view text, int row = SCREEN_ROWS);
 
 // Frames between the server and a room: a 4-byte little-endian length, then the message.
 std::string frame(std::string_view message);

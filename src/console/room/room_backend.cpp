@@ -4,7 +4,10 @@
 // included, as a local display would show it), notes as events, and the keys of the
 // seats come down it into the one keyboard buffer, each turned by the shell's seat-key
 // rule into what a shared keyboard would have given. The room also tells the server
-// which players the computer plays, so that joiners are seated only where a person plays.
+// which players the computer plays, so that joiners are seated only where a person plays,
+// and where the game stands (menus or a match, and how many play), so that a seat
+// without a player is told why; the server names the seat that drives the menus while
+// seat 1 is empty.
 // A stop signal (the server ending the room, or stopping) ends the game like any other
 // backend's, at the next present or wait, so that a recording of the room ends whole.
 // The room is never quiet for long: when it has sent nothing for a while, a heartbeat
@@ -37,7 +40,7 @@ int roomSocket = -1;
 namespace {
 
 // State -----------------------------------------------------------------------
-constexpr std::size_t FRAME_MAX = 64;       // the server sends only seat keys
+constexpr std::size_t FRAME_MAX = 64;       // the server sends only seat keys and the driving seat
 
 
 int fd = -1;
@@ -49,6 +52,7 @@ std::vector<NetNote> pendingNotes;
 std::string input;                          // bytes of frames not yet complete
 int keysTaken = 0;
 int sentComputers = -1;                     // the players the server was last told the computer plays
+RoomState sentState{-1, 0};                 // where the server was last told the game stands
 volatile sig_atomic_t stopSignal = 0;
 
 using Clock = std::chrono::steady_clock;
@@ -105,14 +109,13 @@ void sendComputers() {
     sendMessage(encodeComputers(unsigned(players)));
 }
 
-// The notice over the bottom row, white on red, in the middle.
-void drawNotice(ScreenModel& shown) {
-    ScreenCell* row = shown.cells[SCREEN_ROWS - 1];
-    std::string text(1, ' ');
-    text.append(notice, 0, std::size_t(shown.width) - 2).push_back(' ');
-    int column = (shown.width - int(text.size())) / 2;
-    for (int c = 0; c < shown.width; ++c) row[c] = ScreenCell{uint8_t(' '), 0x4F};
-    for (std::size_t i = 0; i < text.size(); ++i) row[column + int(i)].code = uint8_t(text[i]);
+void sendState(int phase) {
+    const GameInterface& game = theGame();
+    if (!game.playersChosen || !game.inMatch) return;
+    RoomState now{phase >= 0 ? phase : game.inMatch() ? PHASE_MATCH : PHASE_MENUS, std::clamp(game.playersChosen(), 1, SEATS)};
+    if (now.phase == sentState.phase && now.players == sentState.players) return;
+    sentState = now;
+    sendMessage(encodeRoomState(now));
 }
 
 void sendScreen(const ScreenModel& display) {
@@ -120,7 +123,7 @@ void sendScreen(const ScreenModel& display) {
     bool withNotice = roomNow() < noticeUntil;
     if (sentAny && display.version == sentVersion && withNotice == noticeSent) return;
     ScreenModel shown = display;
-    if (withNotice) drawNotice(shown);
+    if (withNotice) drawNoticeRow(shown, notice);
     std::string update = encodeScreen(sent, shown, !sentAny);
     sentVersion = display.version;
     noticeSent = withNotice;
@@ -157,7 +160,19 @@ void takeFrames() {
         if (input.size() < 4 + length) return;
         SeatKey key;
         std::string error;
-        if (!decodeSeatKey(std::string_view(input).substr(4, length), key, error)) {
+        const std::string_view message = std::string_view(input).substr(4, length);
+        if (length > 0 && uint8_t(message[0]) == MSG_HOST) {
+            int seat = 1;
+            if (!decodeHost(message, seat, error)) {
+                std::fprintf(stderr, "zandrovia: room: %s\n", error.c_str());
+                serverGone = true;
+                return;
+            }
+            input.erase(0, 4 + length);
+            if (theGame().seatDrives) theGame().seatDrives(seat);
+            continue;
+        }
+        if (!decodeSeatKey(message, key, error)) {
             std::fprintf(stderr, "zandrovia: room: %s\n", error.c_str());
             serverGone = true;
             return;
@@ -246,6 +261,7 @@ bool roomOpen() {
 
 void roomPresent(const ScreenModel& display) {
     sendComputers();
+    sendState(-1);
     sendScreen(display);
     heartbeat();
     checkServer();
@@ -275,6 +291,7 @@ void roomSound(const Note& note) {
 
 int roomClose(int status) {
     flushNotes();  // the final screen is out: the core presented it
+    sendState(PHASE_ENDED);
     sendMessage(encodeEnd(status));
     ::close(fd);
     fd = -1;

@@ -13,6 +13,8 @@
 //   page_stages.js      the bundled KORVAX.MAP, or one dropped on the page or picked
 //   page_recordings.js  every run recorded, saved on request; a recording played back in a fresh page
 //   page_join.js        a room of the server named after the # (#CODE, #new): the program joins it
+//   page_lobby.js       the player's name, a room to make, the server's open rooms to join or watch
+//   page_people.js      who is in the room, and who joined or left
 //   page_padmode.js     a room's page as a phone's pad (#CODE?pad) or a television's screen (#CODE?watch)
 //   page_closed.js      what the page shows when the program has ended
 import { say, passed, wantsText, screenText } from './page_probe.js';
@@ -22,7 +24,9 @@ import './page_pads.js';
 import './page_touch.js';
 import { sleep } from './page_sleep.js';
 import { playNote, showSound } from './page_sound.js';
-import { joinArguments, joining, joined, left } from './page_join.js';
+import { joinArguments, joining, joined, left, notice, keepToken, roomOver } from './page_join.js';
+import { showLobby } from './page_lobby.js';
+import { roster } from './page_people.js';
 import { roomMode } from './page_padmode.js';
 import { runArguments, replayMark } from './page_recordings.js';
 import { prepareStages } from './page_stages.js';
@@ -41,13 +45,15 @@ const pad = roomMode === 'pad';
 
 // zandrovia.js takes the Module it finds as a global, so it is started only once that exists.
 window.Module = {
-  webPage: { canvasSize: pad ? () => [0, 0] : canvasSize, frame, takeKey, sleep, sound: pad ? () => {} : playNote, passed, closed, replayMark, wantsText, screenText, joining, joined, left },
+  webPage: { canvasSize: pad ? () => [0, 0] : canvasSize, frame, takeKey, sleep, sound: pad ? () => {} : playNote, passed, closed,
+             replayMark, wantsText, screenText, joining, joined, left, roster, notice, keepToken, roomOver },
   arguments: startArguments(),
   preRun: [prepareStages],
   print: text => console.log(text),
   printErr: text => { console.warn(text); say(text); },
   quit: (status, toThrow) => { programLeft(status); throw toThrow; },
 };
+showLobby(Module.arguments.includes('--join'));
 const game = document.createElement('script');
 game.src = 'zandrovia.js';
 document.body.appendChild(game);

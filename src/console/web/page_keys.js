@@ -24,9 +24,12 @@ function modifiers(event) {
 // would use itself (Tab, F1, F5, Space, Backspace ...) included; combinations with
 // Ctrl or the system key stay the browser's as well. The game makes its own key repeat
 // from presses and releases: the browser's repeats are not passed on.
+// A text field of the page (the player's name) takes its own keys.
+const typing = event => event.target instanceof HTMLInputElement && event.target.type === 'text';
+
 function keyDown(event) {
   startSound();
-  if (event.isComposing || probe.ended !== null) return;
+  if (event.isComposing || probe.ended !== null || typing(event)) return;
   if (event.key === 'F11' || (event.key === 'Enter' && event.altKey)) {
     event.preventDefault();
     if (!event.repeat) toggleFullScreen();
@@ -38,7 +41,7 @@ function keyDown(event) {
 }
 
 function keyUp(event) {
-  if (probe.ended === null) keep({ kind: KEY_UP, key: event.key, code: event.code, modifiers: 0, at: event.timeStamp });
+  if (probe.ended === null && !typing(event)) keep({ kind: KEY_UP, key: event.key, code: event.code, modifiers: 0, at: event.timeStamp });
 }
 
 // The page lost the keyboard: it will not hear the releases.

@@ -23,7 +23,7 @@ export const probe = window.zandrovia = {
   audioGain() { return gainNode ? gainNode.gain.value : null; },   // what reaches the speakers
   // Once recordPasses() is called: for every pass of a match, when it polled after its
   // wait on music (performance seconds) and how many notes it sounded before.
-  passes: null,
+  passes: null, lastPassAt: -Infinity,
   recordPasses() { this.passes = []; },
 };
 
@@ -40,6 +40,7 @@ export function noteAsked() {
 }
 
 export function passed(at) {
+  probe.lastPassAt = at;   // a match is being played
   if (!probe.passes) return;
   probe.passes.push([at, passNotes]);
   passNotes = 0;

@@ -89,7 +89,7 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
         ws.read_message_max(SERVER_MESSAGE_MAX);
         ws.binary(true);
         auto self = this->shared_from_this();
-        std::string target = "/" + address.room + (address.watch ? "?watch" : "");
+        std::string target = "/" + address.room + address.query();
         ws.async_handshake(response, address.hostHeader(), target, [this, self](beast::error_code ec) {
             if (ec) {
                 std::string said = response.body();
@@ -106,6 +106,7 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
 
     // The server's words reach the terminal only as printable text.
     std::string closeReason() {
+        closeCode = ws.reason().code;
         std::string reason = echo(std::string_view(ws.reason().reason.data(), ws.reason().reason.size()), 123);
         return reason.empty() ? "the server closed the connection" : reason;
     }

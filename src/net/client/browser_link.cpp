@@ -60,7 +60,7 @@ struct BrowserLink : Link {
     Clock::time_point serverClosingAt{};  // when the server's close frame was first seen
 
     explicit BrowserLink(const JoinAddress& a) : address(a) {
-        std::string url = address.roomUrl(address.room) + (address.watch ? "?watch" : "");
+        std::string url = address.roomUrl(address.room) + address.query();
         zandrovia_link_open(url.c_str(), int(INBOX_BYTES_MAX), int(MESSAGE_OVERHEAD));
     }
 
@@ -120,6 +120,7 @@ struct BrowserLink : Link {
         zandrovia_link_close_reason(reason, sizeof reason);
         const std::string said = echo(reason, 123);  // the server's words, printable
         const int code = zandrovia_link_close_code();
+        if (open) closeCode = code;
         if (!said.empty()) return fail(said);
         if (!open) {
             fail("cannot reach the server " + address.hostHeader() + ", or it refused this page");

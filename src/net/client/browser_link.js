@@ -25,8 +25,9 @@ mergeInto(LibraryManager.library, {
     }
     link.socket.binaryType = 'arraybuffer';
     // A page left (another address, a reload) may be kept by the browser with its socket
-    // open, the seat taken; leaving the page leaves the room.
-    window.addEventListener('pagehide', function () { if (link.socket.readyState < 2) link.socket.close(1000); });
+    // open, the seat taken; leaving the page leaves the room. Not with 1000: the seat
+    // waits for this tab's token, for a reload.
+    window.addEventListener('pagehide', function () { if (link.socket.readyState < 2) link.socket.close(4000, 'the page was left'); });
     link.socket.onopen = function () { link.state = 1; link.everOpen = true; };
     link.socket.onmessage = function (event) {
       if (link.overflowed) return;
@@ -108,4 +109,8 @@ mergeInto(LibraryManager.library, {
     Module.webPage.joined(UTF8ToString(code), UTF8ToString(address), seat);
   },
   zandrovia_page_left: function (text) { Module.webPage.left(UTF8ToString(text)); },
+  zandrovia_page_roster: function (text) { Module.webPage.roster(UTF8ToString(text)); },
+  zandrovia_page_notice: function (kind, text) { Module.webPage.notice(kind, UTF8ToString(text)); },
+  zandrovia_page_token: function (code, token) { Module.webPage.keepToken(UTF8ToString(code), UTF8ToString(token)); },
+  zandrovia_page_room_over: function () { Module.webPage.roomOver(); },
 });

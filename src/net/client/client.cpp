@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace zandrovia {
 
@@ -32,12 +35,39 @@ namespace {
         leaveRoom(0.2);
         std::exit(2);
     }
-    if (playRoom()) leaveScreen(session.roomStatus, "the game has ended");
-    leaveScreen(1, "left the room: " + session.lostWhy + "\nzandrovia: to come back to your seat: zandrovia --join " +
-                       roomAddress());
+    if (playRoom())
+        leaveScreen(session.roomStatus, "the game has ended\nzandrovia: a new room on the same server: " + newRoomCommand());
+    if (session.link->serverStopped()) leaveScreen(1, "left the room: " + session.lostWhy);  // no seat to rejoin
+    if (session.welcome.seat == 0) leaveScreen(1, "left the room: " + session.lostWhy + "\nzandrovia: to watch again: " + rejoinCommand());
+    leaveScreen(1, "left the room: " + session.lostWhy + "\nzandrovia: to come back to your seat: " + rejoinCommand() +
+                       (session.address.token.empty() ? "" : "\nzandrovia: the token in it is yours alone: pass on the room without it"));
+}
+
+// One file a room, named by its code, readable by this user only.
+std::string seatFile(const std::string& code) {
+    std::string folder = stateFolder();
+    return folder.empty() || !validRoomCode(code) ? std::string() : folder + "/seats/" + code;
 }
 
 }  // namespace
+
+void recallSeat() {
+    JoinAddress& a = session.address;
+    if (a.watch || !a.token.empty()) return;
+    std::ifstream in(seatFile(a.room));
+    std::string token;
+    if (in >> token && validSeatToken(token)) a.token = token;
+}
+
+void rememberSeat(const std::string& token) {
+    std::string file = seatFile(session.welcome.roomCode);
+    if (file.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    mode_t mask = ::umask(077);
+    std::ofstream(file, std::ios::trunc) << token << "\n";
+    ::umask(mask);
+}
 
 void runClient() {
     std::string error;
@@ -46,6 +76,11 @@ void runClient() {
         std::exit(2);
     }
     if (netOptions.watch) session.address.watch = true;
+    session.address.name = netOptions.name;
+    session.address.publicRoom = netOptions.publicRoom;
+    session.overlay = true;  // what the server tells shows over the bottom row for a while
+    session.onToken = rememberSeat;
+    recallSeat();
     resetScreenModel();
     resetMusic();
     useRoomPads();   // a window's gamepads press the seat's keys

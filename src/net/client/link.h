@@ -55,6 +55,11 @@ struct Link {
     bool open = false;              // the WebSocket is up and HELLO went out
     bool done = false;              // it is over; why says how, for a person to read
     std::string why;
+    int closeCode = 0;              // the server's close code; 0 when it sent none
+
+    // The server stopped and ended the room with it: no seat is left to come back to (a
+    // lost connection may leave one).
+    bool serverStopped() const { return closeCode == 4002; }
 
 protected:
     void keep(std::string message) {

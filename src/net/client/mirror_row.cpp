@@ -17,6 +17,11 @@ const OptionRow MIRROR_OPTIONS[] = {
      .take = [](const char* value) { return setNetOption("join", value); }},
     {.name = "watch", .help = "with --join: watch, whatever seats are free",
      .take = [](const char*) { return setNetOption("watch", nullptr); }},
+    {.name = "name", .value = "NAME",
+     .help = "with --join: the name the others see (at most 16 characters)",
+     .take = [](const char* value) { return setNetOption("name", value); }},
+    {.name = "public", .help = "with --join URL/new: the server's lobby lists the new room",
+     .take = [](const char*) { return setNetOption("public", nullptr); }},
 #ifndef __EMSCRIPTEN__
     {.name = "insecure", .help = "with --join wss://: accept any certificate",
      .take = [](const char*) { return setNetOption("insecure", nullptr); }},

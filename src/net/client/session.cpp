@@ -40,6 +40,47 @@ bool withinRate(std::size_t bytes) {
     return s.allowance >= 0;
 }
 
+constexpr auto NOTICE_TIME = std::chrono::seconds(6);
+
+// The room's own bottom row back under a notice taken away, or before an update applies.
+void hideNotice() {
+    Session& s = session;
+    if (!s.noticeShown) return;
+    std::copy(&s.underNotice[0][0], &s.underNotice[0][0] + Session::NOTICE_ROWS * SCREEN_MAX_COLUMNS,
+              &screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0]);
+    s.noticeShown = false;
+    ++screen.version;
+}
+
+void showNotice() {
+    Session& s = session;
+    if (s.noticeShown || s.notice.empty() || Clock::now() >= s.noticeUntil) return;
+    std::copy(&screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0], &screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0] + Session::NOTICE_ROWS * SCREEN_MAX_COLUMNS,
+              &s.underNotice[0][0]);
+    // Too long for one row of a 40-column screen, it breaks at a space onto the row above.
+    const std::size_t fits = std::size_t(screen.width) - 2;
+    std::size_t cut = s.notice.size() <= fits ? std::string::npos : s.notice.rfind(' ', fits);
+    if (cut == std::string::npos) {
+        drawNoticeRow(screen, s.notice);
+    } else {
+        drawNoticeRow(screen, s.notice.substr(0, cut), SCREEN_ROWS - 1);
+        drawNoticeRow(screen, s.notice.substr(cut + 1));
+    }
+    s.noticeShown = true;
+    ++screen.version;
+}
+
+void takeNotice(const Notice& notice) {
+    Session& s = session;
+    if (notice.kind == NOTICE_STATE) s.roomState = notice.text;
+    if (s.onNotice) s.onNotice(notice);
+    if (!s.overlay || notice.kind != NOTICE_SAY) return;
+    hideNotice();
+    s.notice = notice.text;
+    s.noticeUntil = Clock::now() + NOTICE_TIME;
+    showNotice();
+}
+
 bool badMessage(const std::string& error) {
     session.lostWhy = "the server sent a bad message (" + error + ")";
     session.link->close();
@@ -72,7 +113,18 @@ bool takeMessages(bool sound) {
             }
             s.welcomed = true;
         } else if (type == MSG_SCREEN && s.welcomed) {
-            if (!applyScreen(message, screen, error)) return badMessage(error);
+            const bool shown = s.noticeShown;
+            hideNotice();
+            const bool applied = applyScreen(message, screen, error);
+            if (shown) showNotice();
+            if (!applied) return badMessage(error);
+        } else if (type == MSG_NOTICE && s.welcomed) {
+            Notice notice;
+            if (!decodeNotice(message, notice, error)) return badMessage(error);
+            takeNotice(notice);
+        } else if (type == MSG_SEAT_TOKEN && s.welcomed) {
+            if (!decodeSeatToken(message, s.address.token, error)) return badMessage(error);
+            if (s.onToken) s.onToken(s.address.token);
         } else if (type == MSG_NOTES && s.welcomed) {
             std::vector<NetNote> notes;
             if (!decodeNotes(message, notes, error)) return badMessage(error);
@@ -80,6 +132,9 @@ bool takeMessages(bool sound) {
                 for (const NetNote& n : notes)
                     if (n.startMs >= -NOTES_WINDOW_MS && n.startMs <= NOTES_WINDOW_MS)
                         backend->sound(Note{backend->now() + n.startMs / 1000.0, n.lengthMs / 1000.0, n.centiHertz / 100.0});
+        } else if (type == MSG_ROSTER && s.welcomed) {
+            if (!decodeRoster(message, s.roster, error)) return badMessage(error);
+            if (s.rosterChanged) s.rosterChanged();
         } else if (type == MSG_END && s.welcomed) {
             if (!decodeEnd(message, s.roomStatus, error)) return badMessage(error);
             s.roomEnded = true;
@@ -87,6 +142,7 @@ bool takeMessages(bool sound) {
             return badMessage("unexpected message type " + std::to_string(type));
         }
     }
+    if (s.noticeShown && Clock::now() >= s.noticeUntil) hideNotice();
     if (s.roomEnded) return false;
     if (s.link->done && !s.link->pending()) {
         s.lostWhy = s.link->why;
@@ -114,6 +170,23 @@ bool enterRoom() {
 }
 
 std::string roomAddress() { return session.address.roomUrl(session.welcome.roomCode); }
+
+std::string rejoinCommand() {
+    JoinAddress back = session.address;
+    back.watch = session.welcome.seat == 0;
+    if (back.watch) back.token.clear();
+    back.publicRoom = false;  // the room is made: only its code, the seat and the name go back
+    std::string name;
+    if (!back.name.empty()) {
+        name = " --name '";  // single quotes: the shell takes all but a quote as it is
+        for (char c : back.name) name += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        name += "'";
+    }
+    back.name.clear();
+    return "zandrovia --join " + back.roomUrl(session.welcome.roomCode) + back.query() + name;
+}
+
+std::string newRoomCommand() { return "zandrovia --join " + session.address.roomUrl("new"); }
 
 std::string seatName() {
     return session.welcome.seat ? "player " + std::to_string(session.welcome.seat) : std::string("watching");

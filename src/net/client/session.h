@@ -28,8 +28,22 @@ struct Session {
     bool roomEnded = false;         // the room's game ended, with roomStatus
     int roomStatus = 0;
     std::string lostWhy;            // why the link is over, when it is and the room did not end
+    // The seat's token (address.token, for the way back), and what the server tells:
+    // the room's state line, and notices shown over the bottom row when overlay is set
+    // (the native clients), else handed to onNotice (the page).
+    bool overlay = false;
+    std::string roomState;
+    void (*onNotice)(const Notice& notice) = nullptr;
+    void (*onToken)(const std::string& token) = nullptr;
+    std::string notice;             // over the bottom row until noticeUntil
+    std::chrono::steady_clock::time_point noticeUntil{};
+    bool noticeShown = false;
+    static constexpr int NOTICE_ROWS = 2;
+    ScreenCell underNotice[NOTICE_ROWS][SCREEN_MAX_COLUMNS] = {};  // the room's bottom rows under it
     double allowance = 0;           // bytes the server may still send at once (its rate bound)
     std::chrono::steady_clock::time_point allowanceAt{};  // when allowance was last refilled
+    Roster roster;                  // who is in the room, as the server last said
+    void (*rosterChanged)() = nullptr;  // the page shows it; a terminal's screen is the game's alone
 };
 
 extern Session session;
@@ -41,6 +55,10 @@ bool takeMessages(bool sound);
 bool enterRoom();
 // The room's address with its code: ws://HOST:PORT/CODE.
 std::string roomAddress();
+// The command that brings this client back to its seat (with its token), or to watch.
+std::string rejoinCommand();
+// The command that makes a new room on the same server.
+std::string newRoomCommand();
 // "player N" or "watching".
 std::string seatName();
 // On the open backend: the room's screen and sound, the keys to the room, until the
@@ -49,6 +67,11 @@ std::string seatName();
 bool playRoom();
 // Closes the link politely and waits up to seconds for the close to be done.
 void leaveRoom(double seconds);
+
+// The native clients keep the last seat's token of each room in the state folder, so
+// that joining the room again from this machine brings its seat back (client.cpp).
+void recallSeat();
+void rememberSeat(const std::string& token);
 
 // The headless client's script against the room (client_script.cpp; not in the page).
 [[noreturn]] void playScript();

@@ -32,6 +32,7 @@ struct NetOptions {
     std::string allowHosts;         // --allow-host NAME[,NAME...]: more names the server answers to
     double timeout = 20;            // --timeout SECONDS: a silent connection is closed
     double linger = 120;            // --linger SECONDS: an empty room lives on this long
+    double holdSeat = 60;           // --hold-seat SECONDS: a dropped seat waits this long for its token
     bool insecure = false;          // --insecure: a wss:// client accepts any certificate
     std::string game;               // --game PATH: the zandrovia the rooms run; "": this program
     // Hosting: a public machine, behind a proxy, one of several.
@@ -41,6 +42,9 @@ struct NetOptions {
     bool logJson = false;           // --log json: a JSON object a line
     double drain = 30;              // --drain SECONDS: SIGTERM lets running rooms play this long
     std::string serverId;           // --server-id ID: every room code begins with it
+    bool lobby = false;             // --lobby: GET /rooms lists the rooms made public
+    std::string name;               // --name NAME: how a client's player is shown to the others
+    bool publicRoom = false;        // --public: the room --join makes is listed in the lobby
 };
 
 extern NetOptions netOptions;

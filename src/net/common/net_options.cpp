@@ -3,6 +3,8 @@
 // (the page passes them when its address names a room).
 #include "net/common/net.h"
 
+#include "console/room/protocol.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -67,6 +69,14 @@ std::string setNetOption(const char* name, const char* value) {
             return "--source-url needs an address of plain URL characters";
         netOptions.sourceUrl = url;
     }
+    else if (option == "lobby") netOptions.lobby = true;
+    else if (option == "public") netOptions.publicRoom = true;
+    else if (option == "name") {
+        if (!validName(value))
+            return "--name needs 1 to " + std::to_string(PLAYER_NAME_MAX) + " letters, digits, spaces or punctuation "
+                   "(no control or direction characters, no spaces at either end)";
+        netOptions.name = value;
+    }
     else if (option == "allow-host") {
         if (*value == '\0') return "--allow-host needs NAME[,NAME...]";
         netOptions.allowHosts += (netOptions.allowHosts.empty() ? "" : ",") + std::string(value);
@@ -84,6 +94,9 @@ std::string setNetOption(const char* name, const char* value) {
          : option == "rooms-per-minute"  ? netOptions.roomsPerMinute
          : option == "rooms-per-address" ? netOptions.roomsPerAddress
                                          : netOptions.refusedPerMinute) = int(n);
+    } else if (option == "hold-seat") {
+        if (!number(value, 0, 86400, n)) return "--hold-seat needs seconds, 0..86400";
+        netOptions.holdSeat = n;
     } else if (option == "timeout" || option == "linger") {
         if (!number(value, 0.1, 86400, n)) return "--" + option + " needs seconds, 0.1..86400";
         (option == "timeout" ? netOptions.timeout : netOptions.linger) = n;
@@ -103,6 +116,10 @@ std::string checkNetOptions() {
     if (o.serve.empty() && (!o.publicUrl.empty() || !o.trustProxy.empty() || !o.metrics.empty() || !o.serverId.empty()))
         return "--public-url, --trust-proxy, --metrics and --server-id need --serve";
     if (o.join.empty() && (o.watch || o.insecure)) return "--watch and --insecure need --join";
+    if (o.serve.empty() && o.lobby) return "--lobby needs --serve";
+    if (o.join.empty() && (o.publicRoom || !o.name.empty())) return "--name and --public need --join";
+    if (o.publicRoom && (o.join.size() < 4 || o.join.substr(o.join.size() - 4) != "/new"))
+        return "--public makes the new room public: it needs --join ws://HOST:PORT/new";
     if (!o.serve.empty() && (options.headless || options.window)) return "--serve runs no game of its own";
     if (o.roomFd >= 0 && (options.headless || options.window)) return "--room is the server's own";
     if (!o.serve.empty() || !o.join.empty()) {

@@ -83,14 +83,41 @@ bool parseJoinUrl(const std::string& text, JoinAddress& out, std::string& error)
     out.server = server;
     std::string path = rest.substr(slash + 1);
     if (std::size_t mark = path.find('?'); mark != std::string::npos) {
-        if (path.substr(mark + 1) != "watch") return error = "the only query is ?watch", false;
-        out.watch = true;
+        std::string query = path.substr(mark + 1);
         path.resize(mark);
+        for (std::size_t start = 0; start <= query.size();) {
+            std::size_t amp = std::min(query.find('&', start), query.size());
+            std::string part = query.substr(start, amp - start);
+            start = amp + 1;
+            if (part == "watch") out.watch = true;
+            else if (part.rfind("token=", 0) == 0 && validSeatToken(part.substr(6))) out.token = part.substr(6);
+            else return error = "the query may be ?watch or ?token=T (the token a seat was given)", false;
+        }
     }
     if (path != "new" && !validRoomCode(path))
         return error = quoted(path) + " is not a room: use /new or the code the host passed on", false;
     out.room = path;
     return true;
+}
+
+std::string JoinAddress::query() const {
+    std::string out;
+    auto part = [&out](const std::string& text) { out += (out.empty() ? "?" : "&") + text; };
+    if (watch) part("watch");
+    if (publicRoom) part("public");
+    if (!name.empty()) {
+        std::string encoded = "name=";
+        for (unsigned char c : name) {
+            static constexpr char HEX[] = "0123456789ABCDEF";
+            bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                         c == '.' || c == '_' || c == '~';
+            if (plain) encoded += char(c);
+            else encoded += {'%', HEX[c >> 4], HEX[c & 15]};
+        }
+        part(encoded);
+    }
+    if (!token.empty()) part("token=" + token);
+    return out;
 }
 
 std::string JoinAddress::hostHeader() const {

@@ -22,6 +22,10 @@ struct JoinAddress {
     Endpoint server;
     std::string room;               // "new" or a room code
     bool watch = false;             // ?watch
+    bool publicRoom = false;        // --public: a new room the server's lobby lists (?public)
+    std::string name;               // --name: how the others see this player (?name=), "" none
+    std::string token;              // ?token=T: the seat's own token, to have the seat back
+    std::string query() const;      // "?watch&public&name=...&token=T" as the upgrade asks, "" for none
     std::string hostHeader() const; // HOST:PORT as the Host header and the printed address give it
     std::string roomUrl(const std::string& code) const;  // ws://HOST:PORT/CODE
 };

@@ -62,6 +62,7 @@ constexpr double HELLO_TIMEOUT = 5;             // seconds for the hello, at mos
 constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(3);
 constexpr std::size_t HTTP_HEADER_MAX = 8192;
 constexpr auto CLOSE_UPDATE = websocket::close_code(4001);  // the client must update
+constexpr auto CLOSE_STOPPED = websocket::close_code(4002);  // the room ended with the server: no seat to rejoin
 constexpr double LONE_LINGER = 15;             // seconds an empty room lives that never had a second person
 constexpr double ROOM_STALL = 1.5;             // seconds of a room's silence after which keys are dropped
 constexpr double ROOM_HUNG = 5;                // ... after which it is killed
@@ -258,7 +259,24 @@ struct Peer {
     virtual void send(const Message& message) = 0;
     virtual void finish(websocket::close_code code, const std::string& reason) = 0;
     int seat = 0;                               // 1..4, 0 watching
+    std::string name;                           // as the name rule kept it: "" when none was given
+    std::string toldWhy, toldState;             // the last notices of watching and of the room's state it got
+    void tell(int kind, const std::string& text) { send(std::make_shared<const std::string>(encodeNotice(kind, text))); }
 };
+
+// A seat's secret: 128 bits from the system, in hex. It is never logged.
+std::string newSeatToken() {
+    uint8_t bytes[SEAT_TOKEN_LENGTH / 2];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += std::size_t(n);
+        else if (errno != EINTR) { log("no random numbers from the system"); std::exit(1); }
+    }
+    std::string token;
+    for (uint8_t b : bytes) token += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
+    return token;
+}
 
 // Rooms -----------------------------------------------------------------------
 
@@ -297,6 +315,15 @@ struct Room : std::enable_shared_from_this<Room> {
     bool socketClosed = false, stoppedByServer = false;
     std::optional<int> exitStatus;              // once reaped
     long keysDropped = 0;
+    bool isPublic = false;                      // made with /new?public on a server with --lobby
+    // Seats: a dropped seat waits --hold-seat seconds for its token; while seat 1 is
+    // empty the lowest seated person drives the menus.
+    std::string phase = "menus";                // "menus" or "match", as the room last said
+    int playersChosen = 2;
+    std::string seatToken[SEATS + 1];
+    Clock::time_point heldUntil[SEATS + 1] = {};
+    asio::steady_timer holdEnds{*io};           // the room's line says when a held seat is free
+    int driver = 1;
 
     Room(std::string c, int fd, std::string by) : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
         socket.assign(asio::local::stream_protocol(), fd);
@@ -401,7 +428,15 @@ struct Room : std::enable_shared_from_this<Room> {
             unsigned players = 0;
             if (!decodeComputers(body, players, error)) return broken(error);
             for (int s = 1; s <= SEATS; ++s) computer[s] = players >> s & 1;
+            tellSeats();
             return true;  // the server's own: clients never see it
+        } else if (type == MSG_ROOM_STATE) {
+            RoomState state;
+            if (!decodeRoomState(body, state, error)) return broken(error);
+            phase = state.phase == PHASE_MATCH ? "match" : state.phase == PHASE_ENDED ? "ended" : "menus";
+            playersChosen = state.players;
+            tellSeats();
+            return true;
         } else if (type == MSG_HEARTBEAT) {
             return decodeHeartbeat(body, error) || broken(error);
         } else if (type == MSG_RECORDING_STOPPED) {
@@ -443,6 +478,7 @@ struct Room : std::enable_shared_from_this<Room> {
         log("room %s ended: %s", shortCode(code).c_str(), why.c_str());
         linger.cancel();
         watchdog.cancel();
+        holdEnds.cancel();
         --use(maker).roomsAlive;
         for (auto peers_ = peers; auto& peer : peers_) peer->finish(code_, why);
         peers.clear();
@@ -452,12 +488,23 @@ struct Room : std::enable_shared_from_this<Room> {
         rooms.erase(key);  // may destroy this; nothing touches it after
     }
 
+    bool held(int s) const { return Clock::now() < heldUntil[s]; }
+
     // Returns the seat given (0 watching), or -1 when the room is full. A player the
     // computer plays is no seat; one who sits at a player made a computer keeps the seat.
-    int join(const std::shared_ptr<Peer>& peer, bool watch) {
+    // A token gets its own seat back whenever that is empty; without it a held seat is
+    // never given. back: the seat came with its token.
+    int join(const std::shared_ptr<Peer>& peer, bool watch, const std::string& token, bool& back) {
         int seat = 0;
+        back = false;
+        if (!watch && validSeatToken(token))
+            for (int s = 1; s <= SEATS; ++s)  // every seat compared: the time tells nothing
+                if (sameToken(token, seatToken[s]) && !seated[s] && seat == 0) seat = s;
+        back = seat != 0;
         for (int s = 1; s <= SEATS && !watch && seat == 0; ++s)
-            if (!seated[s] && !computer[s]) seat = s;
+            if (!seated[s] && !computer[s] && !held(s)) seat = s;
+        if (seat != 0 && !back) seatToken[seat] = newSeatToken();
+        if (seat != 0) heldUntil[seat] = {};
         if (seat == 0) {
             int watchers = 0;
             for (auto& p : peers) watchers += p->seat == 0;
@@ -471,14 +518,91 @@ struct Room : std::enable_shared_from_this<Room> {
         return seat;
     }
 
-    void leave(Peer* peer) {
+    // Everyone in the room hears who is in it whenever someone comes or goes.
+    void sendRoster() {
+        std::vector<RosterEntry> everyone;
+        for (const auto& p : peers) everyone.push_back({p->seat, p->name});
+        broadcast(encodeRoster(everyone));
+    }
+
+    // A seat given up (the client closed with 1000) is free at once, its token void; a
+    // dropped one (a lost connection, a page reloaded) is held.
+    void leave(Peer* peer, bool givenUp) {
         for (auto it = peers.begin(); it != peers.end(); ++it)
             if (it->get() == peer) {
                 if (peer->seat) seated[peer->seat] = false;
+                if (peer->seat && givenUp) seatToken[peer->seat].clear();
+                if (peer->seat && !givenUp && netOptions.holdSeat > 0)
+                    heldUntil[peer->seat] = Clock::now() + std::chrono::milliseconds(long(netOptions.holdSeat * 1000));
                 peers.erase(it);
                 break;
             }
-        if (peers.empty() && !ended) waitForPlayers();
+        if (ended) return;
+        if (peers.empty()) waitForPlayers();
+        else sendRoster();
+        seatsChanged();
+        watchHolds();
+    }
+
+    // The room's line changes when the first seat still held is free.
+    void watchHolds() {
+        Clock::time_point next = Clock::time_point::max();
+        for (int s = 1; s <= SEATS; ++s)
+            if (held(s)) next = std::min(next, heldUntil[s]);
+        if (next == Clock::time_point::max()) return;
+        holdEnds.expires_at(next + std::chrono::milliseconds(1));
+        std::weak_ptr<Room> weak = shared_from_this();
+        holdEnds.async_wait([weak](beast::error_code ec) {
+            if (auto room = weak.lock(); !ec && room && !room->ended) {
+                room->tellSeats();
+                room->watchHolds();
+            }
+        });
+    }
+
+    // Someone came or went: who drives the menus, and what the room's line says.
+    void seatsChanged() {
+        int now = 1;
+        for (int s = 2; s <= SEATS && !seated[1] && now == 1; ++s)
+            if (seated[s]) now = s;
+        if (now != driver) {
+            int was = driver;
+            driver = now;
+            outbox.push_back(frame(encodeHost(now)));
+            if (outbox.size() == 1) writeNext();
+            for (auto& p : peers) {
+                if (p->seat == now && now != 1) p->tell(NOTICE_SAY, "You drive the menus while player 1 is away.");
+                if (p->seat == was && now == 1) p->tell(NOTICE_SAY, "Player 1 is back and drives the menus.");
+            }
+        }
+        tellSeats();
+    }
+
+    // The room's line for every client, and why a seated person's player does not play.
+    std::string stateLine() const {
+        bool match = phase == "match";
+        std::string line = match ? "Match of " + std::to_string(playersChosen) + " players:" : std::string("Menus:");
+        for (int s = 1; s <= (match ? playersChosen : SEATS); ++s)
+            line += std::string(s > 1 ? "," : "") + " " + std::to_string(s) + " " +
+                    (computer[s] ? "computer" : seated[s] ? "person" : held(s) ? "away" : "free");
+        return line + ".";
+    }
+
+    void tellSeats() {
+        if (ended) return;
+        std::string line = stateLine();
+        for (auto peers_ = peers; auto& p : peers_) {
+            int s = p->seat;
+            std::string why = s == 0 ? ""
+                            : computer[s] ? "You are watching: player " + std::to_string(s) + " is played by the computer."
+                            : phase == "match" && s > playersChosen
+                                ? "You are watching: this match has " + std::to_string(playersChosen) + " players."
+                                : "";
+            if (why != p->toldWhy && !why.empty()) p->tell(NOTICE_SAY, why);
+            p->toldWhy = why;
+            if (line != p->toldState) p->tell(NOTICE_STATE, line);
+            p->toldState = line;
+        }
     }
 
     // An empty room lives on for a while, so that a lost player can come back; one that
@@ -955,6 +1079,88 @@ std::string healthText() {
            ",\"watchers\":" + std::to_string(c.watchers) + ",\"free_rooms\":" + std::to_string(free) + "}\n";
 }
 
+// A JSON string of text that is valid UTF-8 (names, as the name rule keeps them): the
+// quotes, backslashes and controls escaped, everything else as it is.
+std::string jsonText(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        char hex[8];
+        if (c == '"' || c == '\\') out += {'\\', char(c)};
+        else if (c < 0x20 || c == 0x7f) {
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else out += char(c);
+    }
+    return out + "\"";
+}
+
+// GET /rooms with --lobby: the public rooms, at most --max-rooms of them.
+std::string lobbyText() {
+    std::string out = "[";
+    for (const auto& [code, room] : rooms) {
+        if (!room->isPublic || room->ended) continue;
+        std::string players;
+        int watchers = 0, free = 0;
+        for (int s = 1; s <= SEATS; ++s) {
+            free += !room->seated[s] && !room->computer[s] && !room->held(s);  // a held seat waits for its own
+            for (const auto& peer : room->peers)
+                if (peer->seat == s)
+                    players += std::string(players.empty() ? "" : ",") + "{\"seat\":" + std::to_string(s) + ",\"name\":" +
+                               jsonText(peer->name.empty() ? "Player " + std::to_string(s) : peer->name) + "}";
+        }
+        for (const auto& peer : room->peers) watchers += peer->seat == 0;
+        out += std::string(out.size() > 1 ? "," : "") + "{\"code\":" + jsonText(code) + ",\"players\":[" + players +
+               "],\"free_seats\":" + std::to_string(free) + ",\"watchers\":" + std::to_string(watchers) +
+               ",\"state\":" + jsonText(room->phase) + "}";
+    }
+    return out + "]\n";
+}
+
+// The query of a join: watch, public, name=NAME and token=T, parts joined by '&'; others are
+// left alone. The name is percent-decoded ('+' a space) and kept as the name rule keeps it.
+struct JoinQuery {
+    bool watch = false, isPublic = false;
+    std::string name;
+    std::string token;                          // token=T: the seat it holds
+};
+
+// %XX as its byte, '+' as a space; a '%' without two hex digits stays itself.
+std::string percentDecoded(std::string_view text) {
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+JoinQuery joinQuery(const std::string& query) {
+    JoinQuery out;
+    for (const std::string& part : splitList(query, '&')) {
+        if (part == "watch") out.watch = true;
+        else if (part == "public") out.isPublic = true;
+        else if (part.rfind("name=", 0) == 0) out.name = cleanName(percentDecoded(std::string_view(part).substr(5)));
+        else if (part.rfind("token=", 0) == 0) out.token = part.substr(6);
+    }
+    return out;
+}
+
+// How a log line names a person: nothing, or `, named "NAME"` with its quotes and
+// backslashes written as \x22 and \x5c (the log escapes the rest).
+std::string namedAs(const std::string& name) {
+    if (name.empty()) return "";
+    std::string out = ", named \"";
+    for (char c : name) out += c == '"' ? "\\x22" : c == '\\' ? "\\x5c" : std::string(1, c);
+    return out + "\"";
+}
+
 std::string metricsText() {
     Census c = census();
     std::string out;
@@ -995,6 +1201,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     bool proxied = false;                       // from a --trust-proxy peer
     std::string path;                           // "new" or a room code
     bool watch = false;
+    bool wantsPublic = false;                   // ?public on /new
+    std::string token;                          // ?token=T: the seat it held, never logged
     std::shared_ptr<Room> room;
     asio::steady_timer timer;                   // the hello, then the close
     bool upgraded = false, welcomed = false, closing = false, writing = false, counted = true;
@@ -1125,6 +1333,12 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             if (request.method() != http::verb::get && !head)
                 return respond(http::status::method_not_allowed, "only GET");
             std::string name = target == "/" ? "index.html" : target.substr(1);
+            if (target == "/rooms") {
+                if (!netOptions.lobby) return respond(http::status::not_found, "not found");
+                std::string body = lobbyText();
+                return respond(http::status::ok, "", "application/json", &body, head,
+                               [](Response& r) { r.set(http::field::cache_control, "no-store"); });
+            }
             auto file = webFiles.find(name);
             if (file == webFiles.end()) return respond(http::status::not_found, "not found");
             const WebFile& f = file->second;
@@ -1151,6 +1365,11 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             return respond(http::status::too_many_requests, "too many refused joins from this address: wait a minute");
         }
         watch = query == "watch";
+        JoinQuery asked = joinQuery(query);
+        watch = watch || asked.watch;
+        wantsPublic = asked.isPublic;
+        name = asked.name;
+        token = asked.token;
         beast::get_lowest_layer(ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = std::chrono::seconds(10);
@@ -1188,6 +1407,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                     log("%s: closed: a message too big", address.c_str());
                     refused(ip, "messages (too big)");
                 }
+                // Closed with 1000 the client left for good; anything else may come back.
+                givenUp = ec == websocket::error::closed && ws.reason().code == websocket::close_code::normal;
                 return left();
             }
             std::string bytes = beast::buffers_to_string(buffer.data());
@@ -1238,6 +1459,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                                          " rooms in the last minute: wait a little", "rooms (too many a minute)");
             room = startRoom(ip);
             if (!room) return finish(websocket::close_code::internal_error, "the server could not start a room");
+            room->isPublic = wantsPublic && netOptions.lobby;  // without a lobby there is no list to be on
         } else {
             auto found = rooms.find(path);
             if (found == rooms.end() || found->second->ended)
@@ -1245,7 +1467,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                               "joins (no such room)", true);
             room = found->second;
         }
-        int given = room->join(this->shared_from_this(), watch);
+        bool back = false;
+        int given = room->join(this->shared_from_this(), watch, token, back);
         if (given < 0) {
             room = nullptr;
             return refuse(LATER, "the room is full", "joins (the room is full)", true);
@@ -1253,10 +1476,13 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         welcomed = true;
         ++counts.joins;
         timer.cancel();
-        log("%s joined room %s as %s", address.c_str(), shortCode(room->code).c_str(),
-            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher");
+        log("%s joined room %s as %s%s%s", address.c_str(), shortCode(room->code).c_str(),
+            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher", namedAs(name).c_str(), back ? " (back to its seat)" : "");
         send(std::make_shared<const std::string>(encodeWelcome(seat, room->code)));
+        if (seat) send(std::make_shared<const std::string>(encodeSeatToken(room->seatToken[seat])));
         if (room->haveScreen) send(std::make_shared<const std::string>(encodeScreen(room->model, room->model, true)));
+        room->sendRoster();
+        room->seatsChanged();
     }
 
     void send(const Message& message) override {
@@ -1331,9 +1557,11 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         if (!room) return;
         auto r = std::move(room);
         room = nullptr;
-        if (welcomed && !r->ended) log("%s left room %s", address.c_str(), shortCode(r->code).c_str());
-        r->leave(this);
+        if (welcomed && !r->ended) log("%s left room %s%s", address.c_str(), shortCode(r->code).c_str(), namedAs(name).c_str());
+        r->leave(this, givenUp);
     }
+
+    bool givenUp = false;                       // the client closed with 1000: its seat is not held
 
     void left() {
         timer.cancel();
@@ -1638,7 +1866,7 @@ void runServer() {
         log("stopping: %zu room(s) closed", rooms.size());
         for (auto rooms_ = rooms; auto& [code, room] : rooms_) {
             if (room->pid > 0) ::kill(room->pid, SIGTERM);
-            room->end(websocket::close_code::going_away, "the server is stopping");
+            room->end(CLOSE_STOPPED, "the server is stopping; the room ended with it");
         }
         last.expires_after(std::chrono::milliseconds(500));
         last.async_wait([&](beast::error_code) { context.stop(); });

@@ -176,6 +176,127 @@ TEST(RoomMessages, NotesSeatKeysWelcomesAndEnds) {
     EXPECT_FALSE(decodeComputers(encodeEnd(4), players, error));
 }
 
+TEST(Names, KeepOnlyWhatShowsAsItself) {
+    const struct { const char* name; std::string raw, kept; } cases[] = {
+        {"plain", "Ann", "Ann"},
+        {"punctuation and digits", "R2-D2 \"the\\bot\"", "R2-D2 \"the\\bot\""},
+        {"letters of UTF-8", "Zoë Łukasz", "Zoë Łukasz"},
+        {"sixteen code points kept, the rest cut", "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ"},
+        {"spaces at the ends", "  Bo  ", "Bo"},
+        {"controls", std::string("a\nb\tc\x1b[2Jd\x7f", 12), "abc[2Jd"},
+        {"a C1 control", "a\xc2\x85z", "az"},
+        {"direction overrides and zero widths", "ab\xe2\x80\xaeq\xe2\x80\x8bp\xef\xbb\xbf", "abqp"},
+        {"invalid UTF-8", "a\xff\xc3(b\xe2\x82", "a(b"},
+        {"overlong and surrogate forms", "x\xc0\xafy\xed\xa0\x80z", "xyz"},
+        {"tags and private use", "o\xf3\xa0\x80\x81k\xee\x80\x80", "ok"},
+        {"nothing left", "\x01\x02 ", ""},
+        {"a cut that ends in a space", "abcdefghijklmno pqr", "abcdefghijklmno"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cleanName(c.raw), c.kept);
+        EXPECT_EQ(validName(c.raw), !c.raw.empty() && c.raw == c.kept);
+    }
+}
+
+TEST(Rosters, SeatsThenAFewWatchersNamed) {
+    std::vector<RosterEntry> everyone = {{0, "W1"}, {3, "Cy"}, {1, ""}, {0, ""}};
+    for (int i = 0; i < 10; ++i) everyone.push_back({0, std::string("w") + std::to_string(i)});
+    Roster roster;
+    std::string error;
+    ASSERT_TRUE(decodeRoster(encodeRoster(everyone), roster, error)) << error;
+    ASSERT_EQ(roster.people.size(), 2u + ROSTER_WATCHERS_LISTED);  // the two seats taken, then watchers
+    EXPECT_EQ(roster.people[0].seat, 1);
+    EXPECT_EQ(roster.people[0].name, "");
+    EXPECT_EQ(roster.people[1].seat, 3);
+    EXPECT_EQ(roster.people[1].name, "Cy");
+    EXPECT_EQ(roster.people[2].name, "W1");
+    EXPECT_EQ(roster.people[2].seat, 0);
+    EXPECT_EQ(roster.moreWatchers, 12 - int(ROSTER_WATCHERS_LISTED));
+    ASSERT_TRUE(decodeRoster(encodeRoster({}), roster, error)) << error;
+    EXPECT_TRUE(roster.people.empty());
+    // Names are cleaned on the way out too: a roster never carries a control character.
+    ASSERT_TRUE(decodeRoster(encodeRoster({{2, "a\x1b" "b"}}), roster, error)) << error;
+    EXPECT_EQ(roster.people[0].name, "ab");
+}
+
+TEST(Rosters, MalformedRostersAreRefused) {
+    const std::string good = encodeRoster({{1, "Ann"}, {0, "Bo"}});
+    Roster kept;
+    kept.moreWatchers = 7;
+    const struct { const char* name; std::string bytes; } cases[] = {
+        {"another type", std::string("\x84") + good.substr(1)},
+        {"no header", good.substr(0, 3)},
+        {"cut in a name", good.substr(0, good.size() - 1)},
+        {"bytes after", good + "x"},
+        {"seat 5", std::string("\x85\x01\x00\x00\x05\x00", 6)},
+        {"a seat twice", std::string("\x85\x02\x00\x00\x01\x00\x01\x00", 8)},
+        {"too many listed", std::string("\x85\x0d\x00\x00", 4) + std::string(26, '\0')},
+        {"nine watchers", std::string("\x85\x09\x00\x00", 4) + std::string(18, '\0')},
+        {"a control in a name", std::string("\x85\x01\x00\x00\x01\x02" "a\n", 8)},
+        {"a name too long", std::string("\x85\x01\x00\x00\x01\x41", 6) + std::string(65, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Roster roster = kept;
+        std::string error;
+        EXPECT_FALSE(decodeRoster(c.bytes, roster, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(roster.moreWatchers, 7);  // untouched
+    }
+}
+
+TEST(SeatMessages, RoundTripAndRefuseWhatTheyCannotMean) {
+    std::string error;
+    Notice notice;
+    ASSERT_TRUE(decodeNotice(encodeNotice(NOTICE_STATE, "Menus: 1 person."), notice, error)) << error;
+    EXPECT_EQ(notice.kind, NOTICE_STATE);
+    EXPECT_EQ(notice.text, "Menus: 1 person.");
+    ASSERT_TRUE(decodeNotice(encodeNotice(NOTICE_SAY, std::string(NOTICE_MAX + 9, 'x')), notice, error)) << error;
+    EXPECT_EQ(notice.text.size(), NOTICE_MAX);  // cut, not refused, on the way out
+
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    std::string got;
+    ASSERT_TRUE(decodeSeatToken(encodeSeatToken(token), got, error)) << error;
+    EXPECT_EQ(got, token);
+
+    int seat = 0;
+    ASSERT_TRUE(decodeHost(encodeHost(3), seat, error)) << error;
+    EXPECT_EQ(seat, 3);
+
+    RoomState state;
+    ASSERT_TRUE(decodeRoomState(encodeRoomState({PHASE_MATCH, 4}), state, error)) << error;
+    EXPECT_EQ(state.phase, PHASE_MATCH);
+    EXPECT_EQ(state.players, 4);
+
+    const struct { const char* what; std::string message; bool (*decode)(const std::string&); } bad[] = {
+        {"a notice of no kind", encodeNotice(2, "x"), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
+        {"a notice with a line break", encodeNotice(NOTICE_SAY, "a\nb"), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
+        {"a notice too long", std::string{char(MSG_NOTICE), 0} + std::string(NOTICE_MAX + 1, 'x'), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
+        {"a notice without its kind", std::string(1, char(MSG_NOTICE)), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
+        {"a token too short", encodeSeatToken(token.substr(1)), [](const std::string& m) { std::string t, e; return decodeSeatToken(m, t, e); }},
+        {"a token in capitals", encodeSeatToken("0123456789ABCDEF0123456789ABCDEF"), [](const std::string& m) { std::string t, e; return decodeSeatToken(m, t, e); }},
+        {"a host of seat 0", encodeHost(0), [](const std::string& m) { int s; std::string e; return decodeHost(m, s, e); }},
+        {"a host of seat 5", encodeHost(5), [](const std::string& m) { int s; std::string e; return decodeHost(m, s, e); }},
+        {"a host as a seat key", encodeSeatKey(1, "a"), [](const std::string& m) { int s; std::string e; return decodeHost(m, s, e); }},
+        {"a state of no phase", encodeRoomState({3, 2}), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
+        {"a state of no players", encodeRoomState({PHASE_MENUS, 0}), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
+        {"a state of five players", encodeRoomState({PHASE_MENUS, 5}), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
+        {"a state cut short", encodeRoomState({PHASE_MENUS, 2}).substr(0, 2), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
+    };
+    for (const auto& c : bad) EXPECT_FALSE(c.decode(c.message)) << c.what;
+}
+
+TEST(SeatMessages, TokensCompareWhole) {
+    const std::string a = "0123456789abcdef0123456789abcdef";
+    EXPECT_TRUE(sameToken(a, a));
+    for (const std::string& b : {std::string("1") + a.substr(1), a.substr(0, 31) + "0", a.substr(0, 31), std::string()})
+        EXPECT_FALSE(sameToken(a, b)) << b;
+    EXPECT_FALSE(sameToken(a, ""));
+    EXPECT_FALSE(validSeatToken(""));
+    EXPECT_TRUE(validSeatToken(a));
+}
+
 TEST(RoomCodes, AlphabetAndLength) {
     EXPECT_TRUE(validRoomCode("0123456789abcdef"));
     EXPECT_FALSE(validRoomCode("0123456789abcde"));

@@ -5,7 +5,8 @@
 // shows the screens the native client printed, in the match and on the title; the end
 // of the room's game is said. Rooms that cannot be joined show why; a page that makes
 // its own room (#new) takes the room's address, comes back to its seat on a reload, and
-// says so when the server goes away.
+// says so when the server goes away. A page keeps its seat's token, and a room it ends
+// by Exit offers a new room whose link it copies or shows.
 //
 //   node page_join_test.mjs PAGE CODE NATIVE_SCREENS READY_FILE
 //
@@ -106,6 +107,30 @@ const checks = {
     const again = await page.evaluate('zandrovia.join.code');
     if (again !== made[1]) throw new Error(`the reload joined ${again}, not ${made[1]}`);
   },
+
+  async 'a page keeps its seat\'s token for the room; a room ended by Exit offers a new room, its link to pass on'(page) {
+    await open(page, '#new');
+    await page.until('zandrovia.join.seat === 1', 'seat 1 in a new room', 60);
+    const first = await page.evaluate('zandrovia.join.code');
+    const token = await page.evaluate(`sessionStorage.getItem('zandrovia-seat-' + zandrovia.join.code)`);
+    if (!/^[0-9a-f]{32}$/.test(token || '')) throw new Error(`the tab keeps "${token}" for its seat`);
+    await page.until('zandrovia.join.state.startsWith("Menus: 1 person")', 'the room\'s state on its line', 30);
+    await onScreen(page, '1 = English');
+    await page.key('1');
+    await onScreen(page, 'Start', 'the menu', 60);
+    await sleep(300);
+    await page.key('ArrowUp');   // from Start up to Exit
+    await page.key('Enter');
+    await page.until('zandrovia.ended === 0', 'the end of the room\'s game', 30);
+    if (await page.evaluate('document.getElementById("new-room").hidden')) throw new Error('no New room after Exit');
+    await page.evaluate('window.beforeNewRoom = true; document.getElementById("new-room").click()');
+    await page.until('!window.beforeNewRoom && window.zandrovia && zandrovia.join.seat === 1 && zandrovia.join.copied !== null',
+                     'seat 1 in the new room, its link copied or shown', 60);
+    const [code, link, copied, shown] = await page.evaluate(
+      '[zandrovia.join.code, zandrovia.join.link, zandrovia.join.copied, document.getElementById("new-link").value]');
+    if (code === first || !link.endsWith('#' + code)) throw new Error(`the new room ${code} (link ${link}) after ${first}`);
+    if (!copied && shown !== link) throw new Error(`the link shown is "${shown}", not ${link}`);
+  },
 };
 
 const browser = await Browser.start({ width: 1067, height: 900 });
@@ -126,7 +151,7 @@ try {
   try {
     await ownRoom.until('zandrovia.ended !== null', 'the end after the server stopped', 30);
     const said = await statusText(ownRoom);
-    if (!said.startsWith('Left the room: the server is stopping. Reload this page to come back to your seat'))
+    if (said !== 'Left the room: the server is stopping; the room ended with it.')
       throw new Error(`the page says "${said}"`);
   } catch (error) {
     failures.push(`FAIL: the server stopping: ${error.message}`);

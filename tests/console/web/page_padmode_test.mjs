@@ -2,8 +2,8 @@
 // A party in a room of the real server, in Debian's chromium, headless: a phone opens
 // http://HOST:PORT/#new?pad and makes the room as player 1, a television watches it
 // (#CODE?watch) and a native headless client joins it as player 2. The phone shows only
-// its pad, the player's number and colour and the room's state, and fits the screen held
-// either way; the television shows the room's screen filling the window and the pads'
+// its pad, the player's number and colour and the room's state (its menus, then a
+// match), and fits the screen held either way; the television shows the room's screen filling the window and the pads'
 // address. With its pad alone the phone chooses the language, goes through the menus
 // into a match, moves its player one step with a tap and 18 cells holding Right for 2 s
 // (seen by the native client and on the television); then it leaves the match and ends
@@ -102,7 +102,7 @@ try {
   native = nativeClient(code);
 
   await check('the phone makes the room as player 1 and shows only its pad, the player and the room', async () => {
-    await phone.until('zandrovia.padMode.seat === 1', 'seat 1', 30);
+    await phone.until('zandrovia.padMode.seat === 1 && zandrovia.padMode.state === "waiting"', 'seat 1, the room in its menus', 30);
     const seen = await phone.evaluate(`(() => {
       const info = document.getElementById('padinfo');
       return { hash: location.hash, state: zandrovia.padMode.state, seat: info.querySelector('.seat').textContent,
@@ -110,7 +110,7 @@ try {
                shown: ['frame', 'below'].map(id => getComputedStyle(document.getElementById(id)).display),
                labels: [...document.querySelectorAll('.pad [aria-label]')].map(e => e.getAttribute('aria-label')).join(' ') };
     })()`);
-    const want = { hash: `#${code}?pad`, state: 'connected', seat: 'Player 1', colour: 'rgb(85, 85, 255)', frames: 0,
+    const want = { hash: `#${code}?pad`, state: 'waiting', seat: 'Player 1', colour: 'rgb(85, 85, 255)', frames: 0,
                    shown: ['none', 'none'], labels: 'Up Right Down Left Fire Esc' };
     if (JSON.stringify(seen) !== JSON.stringify(want)) throw new Error(JSON.stringify(seen));
   });
@@ -145,6 +145,7 @@ try {
       await onTv(tv, next, 20);
     }
     await tv.until('!zandrovia.text.includes("GO !!")', 'the match', 20);
+    await phone.until('zandrovia.padMode.state === "playing"', 'the pad saying the room plays', 10);
     await pause(1000);
   });
   if (intoMatch) {

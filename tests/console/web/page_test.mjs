@@ -254,6 +254,42 @@ const checks = {
     if (await page.evaluate('zandrovia.ended !== null')) throw new Error('saving ended the run');
   },
 
+  // A stage file of another content dropped before the match: the recording carries it,
+  // and both replays read it from there to the recorded end.
+  async 'a run with a dropped stage file, saved after Exit, replays to the same fingerprint in the page and natively'(page, url) {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'window.zandroviaWatchText = true;' });
+    await load(page, url);
+    await drop(page, 'korvax.map', readFileSync(new URL('../../net/stage/KORVAX.MAP', import.meta.url)));
+    await page.until('zandrovia.messages.some(m => m.includes("korvax.map") && m.includes("stage file now"))', 'the dropped stage file taken');
+    await startFromMenu(page);
+    for (const [text, key] of [['STAGE SELECT', 'Enter'], ['HOW MANY PLAYERS', 'Enter'], ['Press any key', ' ']]) {
+      await waitText(page, text);
+      await page.key(key);
+    }
+    await waitText(page, 'GO !!');
+    await new Promise(r => setTimeout(r, 1500));
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowDown']) await page.key(key);
+    await new Promise(r => setTimeout(r, 500));
+    await page.key('Escape');
+    await waitText(page, 'EXIT? [Y/N]');
+    await page.key('y');
+    await waitText(page, 'Start', 90);
+    await page.key('ArrowUp');
+    await page.key('Enter');
+    await page.until('zandrovia.ended === 0', 'the end of the program with status 0');
+    const { text, fingerprint } = await saveAndReplay(page, 'page-dropped.rec');
+    const recorded = text.match(/\n\d+ [\d.]+ end exit 0 (\w+)\n$/);
+    if (!/\n\d+ [\d.]+ stage /.test(text)) throw new Error('the recording does not carry the dropped stage file');
+    if (!recorded || recorded[1] !== fingerprint)
+      throw new Error(`the native replay ends on ${fingerprint}, the recording on ${recorded && recorded[1]}`);
+    await load(page, url);
+    await drop(page, 'page-dropped.rec', Buffer.from(text, 'latin1'));
+    await untilReloaded(page, 'document.body.classList.contains("replay") && zandrovia.frames > 0', 'the replay in the page starting');
+    await untilReloaded(page, 'zandrovia.ended !== null', 'the end of the replay in the page', 120);
+    const [ended, said] = await page.evaluate(`[zandrovia.ended, ${statusText}]`);
+    if (ended !== 0 || said !== 'The replay has ended.') throw new Error(`the replay in the page ended with ${ended}: "${said}"`);
+  },
+
   async 'a native recording picked plays back to the native final screen; then the game plays again'(page, url) {
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'window.zandroviaWatchText = true;' });
     await load(page, url);

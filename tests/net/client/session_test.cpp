@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,27 @@ TEST_F(SessionTest, NotesOnlyNearNow) {
     }
 }
 
+// The roster is kept and handed on (the page shows it); a malformed one leaves the room.
+int rostersShown = 0;
+void countRoster() { ++rostersShown; }
+
+TEST_F(SessionTest, RostersAreKeptAndMalformedOnesRefused) {
+    rostersShown = 0;
+    link->give(encodeRoster({{1, "Ann"}, {0, ""}}));
+    ASSERT_TRUE(takeMessages(false)) << session.lostWhy;  // no handler: taken quietly
+    ASSERT_EQ(session.roster.people.size(), 2u);
+    EXPECT_EQ(session.roster.people[0].name, "Ann");
+    session.rosterChanged = countRoster;
+    link->give(encodeRoster({{2, "Bo"}}));
+    ASSERT_TRUE(takeMessages(false)) << session.lostWhy;
+    EXPECT_EQ(rostersShown, 1);
+    EXPECT_EQ(session.roster.people[0].seat, 2);
+    link->give(std::string("\x85\x01\x00\x00\x09\x00", 6));
+    EXPECT_FALSE(takeMessages(false));
+    EXPECT_NE(session.lostWhy.find("roster"), std::string::npos) << session.lostWhy;
+    EXPECT_EQ(rostersShown, 1);
+}
+
 // A full screen each with a counter in its last cell.
 std::string fullScreen(int i) {
     ScreenModel to = screen;
@@ -119,6 +141,52 @@ TEST_F(SessionTest, WhatArrivedBeforeTheEndIsTaken) {
     EXPECT_TRUE(session.roomEnded);
     EXPECT_EQ(session.roomStatus, 7);
     EXPECT_EQ(screen.cells[0][0].code, 'Z');
+}
+
+// A notice covers the bottom row a while; the room's changes under it are kept and
+// come back with the room's own row when it goes.
+TEST_F(SessionTest, ANoticeCoversTheBottomRowAndGivesItBack) {
+    session.overlay = true;
+    ScreenModel room = screen;
+    room.cells[SCREEN_ROWS - 1][0].code = 'a';
+    link->give(encodeScreen(screen, room, false));
+    link->give(encodeNotice(NOTICE_SAY, "You drive the menus."));
+    ScreenModel later = room;
+    later.cells[SCREEN_ROWS - 1][0].code = 'b';  // the room changes the row under the notice
+    later.cells[0][0].code = 'c';
+    link->give(encodeScreen(room, later, false));
+    link->give(encodeNotice(NOTICE_STATE, "Menus: 1 person."));
+    ASSERT_TRUE(takeMessages(false));
+    EXPECT_NE(screenRowText(SCREEN_ROWS).find("You drive the menus."), std::string::npos);
+    EXPECT_EQ(screen.cells[0][0].code, 'c');
+    EXPECT_EQ(session.roomState, "Menus: 1 person.");
+
+    session.noticeUntil = std::chrono::steady_clock::now();  // its time is up
+    ASSERT_TRUE(takeMessages(false));
+    EXPECT_EQ(std::memcmp(screen.cells, later.cells, sizeof later.cells), 0);
+}
+
+TEST_F(SessionTest, TheSeatsTokenIsInTheWayBack) {
+    session.welcome = {PROTOCOL_VERSION, 2, "0123456789abcdef"};
+    session.address.server = {"example.org", 8080};
+    const std::string token(32, 'f');
+    link->give(encodeSeatToken(token));
+    ASSERT_TRUE(takeMessages(false));
+    EXPECT_EQ(rejoinCommand(), "zandrovia --join ws://example.org:8080/0123456789abcdef?token=" + token);
+    EXPECT_EQ(newRoomCommand(), "zandrovia --join ws://example.org:8080/new");
+    session.welcome.seat = 0;
+    EXPECT_EQ(rejoinCommand(), "zandrovia --join ws://example.org:8080/0123456789abcdef?watch");
+    // A room made public under a name: the way back is the code, not /new?public, and the
+    // name goes as an option the shell reads as it is.
+    session.address.publicRoom = true;
+    session.address.name = "Bo's";
+    EXPECT_EQ(rejoinCommand(), "zandrovia --join ws://example.org:8080/0123456789abcdef?watch --name 'Bo'\\''s'");
+    session.address.publicRoom = false;
+    session.address.name.clear();
+
+    link->give(encodeSeatToken("not a token"));
+    EXPECT_FALSE(takeMessages(false));
+    EXPECT_TRUE(link->closed);
 }
 
 }  // namespace

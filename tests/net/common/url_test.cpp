@@ -43,9 +43,39 @@ TEST(JoinUrl, RoomsAndServers) {
     EXPECT_EQ(a.server.port, 443);
     EXPECT_EQ(a.hostHeader(), "[::1]:443");
 
+    const std::string token(32, 'a');
+    ASSERT_TRUE(parseJoinUrl("ws://h:1/0123456789abcdef?token=" + token + "&watch", a, error)) << error;
+    EXPECT_EQ(a.token, token);
+    EXPECT_TRUE(a.watch);
+    EXPECT_EQ(a.query(), "?watch&token=" + token);
+    ASSERT_TRUE(parseJoinUrl("ws://h:1/0123456789abcdef?token=" + token, a, error)) << error;
+    EXPECT_EQ(a.query(), "?token=" + token);
+    ASSERT_TRUE(parseJoinUrl("ws://h:1/new", a, error)) << error;
+    EXPECT_EQ(a.query(), "");
+    for (const std::string& bad : {"ws://h:1/new?token=" + token.substr(1), "ws://h:1/new?token=" + std::string(32, 'A'),
+                                   std::string("ws://h:1/new?watch&"), "ws://h:1/new?token=" + token + "&seat=2"})
+        EXPECT_FALSE(parseJoinUrl(bad, a, error)) << bad;
+
     for (const char* bad : {"http://h:1/new", "ws://h:1", "ws://h:1/", "ws://h:1/NEW", "ws://h:1/new?seat=2",
                             "ws://:1/new", "ws://h:0/new", "ws://h:1/../../etc/passwd", "ws://h:1/0123456789abcdef/x"}) {
         EXPECT_FALSE(parseJoinUrl(bad, a, error)) << bad;
+    }
+}
+
+TEST(JoinUrl, TheQueryOfAJoin) {
+    const struct { bool watch, publicRoom; const char* name; const char* query; } cases[] = {
+        {false, false, "", ""},
+        {true, false, "", "?watch"},
+        {false, true, "Ann", "?public&name=Ann"},
+        {true, false, "Zoë & Bo=1?#", "?watch&name=Zo%C3%AB%20%26%20Bo%3D1%3F%23"},
+        {false, false, "a+b/c%", "?name=a%2Bb%2Fc%25"},
+    };
+    for (const auto& c : cases) {
+        JoinAddress a;
+        a.watch = c.watch;
+        a.publicRoom = c.publicRoom;
+        a.name = c.name;
+        EXPECT_EQ(a.query(), c.query) << c.name;
     }
 }
 
