@@ -130,6 +130,19 @@ enum PadAction : int {
     PAD_ACTIONS = PAD_BACK
 };
 
+// The keys a pad presses outside a match: the arrows, Enter for Fire and Start, Esc.
+inline std::string padMenuKey(int action) {
+    switch (action) {
+        case PAD_UP: return extendedKey(SCAN_UP);
+        case PAD_RIGHT: return extendedKey(SCAN_RIGHT);
+        case PAD_DOWN: return extendedKey(SCAN_DOWN);
+        case PAD_LEFT: return extendedKey(SCAN_LEFT);
+        case PAD_FIRE:
+        case PAD_START: return std::string(1, KEY_ENTER);
+        default: return std::string(1, KEY_ESC);
+    }
+}
+
 // Takes the game, reads the command line and opens the backend it asks for. Prints help
 // or a one-line error and exits (0 or 2) where the command line asks for it.
 void openConsole(int argc, char** argv, const GameInterface& game = {});

@@ -22,15 +22,7 @@ std::string padKey(int player, int control) {
         if (control <= PAD_FIRE) return player >= 1 ? keyBinding[player][control] : "";
         return std::string(1, KEY_ESC);
     }
-    switch (control) {
-        case PAD_UP: return extendedKey(SCAN_UP);
-        case PAD_RIGHT: return extendedKey(SCAN_RIGHT);
-        case PAD_DOWN: return extendedKey(SCAN_DOWN);
-        case PAD_LEFT: return extendedKey(SCAN_LEFT);
-        case PAD_FIRE:
-        case PAD_START: return std::string(1, KEY_ENTER);
-        default: return std::string(1, KEY_ESC);
-    }
+    return padMenuKey(control);
 }
 
 }  // namespace zandrovia

@@ -15,6 +15,7 @@
 //   page_join.js        a room of the server named after the # (#CODE, #new): the program joins it
 //   page_lobby.js       the player's name, a room to make, the server's open rooms to join or watch
 //   page_people.js      who is in the room, and who joined or left
+//   page_padmode.js     a room's page as a phone's pad (#CODE?pad) or a television's screen (#CODE?watch)
 //   page_closed.js      what the page shows when the program has ended
 import { say, passed, wantsText, screenText } from './page_probe.js';
 import { canvasSize, frame, layout } from './page_canvas.js';
@@ -26,6 +27,7 @@ import { playNote, showSound } from './page_sound.js';
 import { joinArguments, joining, joined, left, notice, keepToken, roomOver } from './page_join.js';
 import { showLobby } from './page_lobby.js';
 import { roster } from './page_people.js';
+import { roomMode } from './page_padmode.js';
 import { runArguments, replayMark } from './page_recordings.js';
 import { prepareStages } from './page_stages.js';
 import { closed, programLeft } from './page_closed.js';
@@ -38,11 +40,13 @@ function startArguments() {
 
 layout();
 showSound();
+// A phone as a pad neither draws the room's screen nor sounds its music: the television does.
+const pad = roomMode === 'pad';
 
 // zandrovia.js takes the Module it finds as a global, so it is started only once that exists.
 window.Module = {
-  webPage: { canvasSize, frame, takeKey, sleep, sound: playNote, passed, closed, replayMark, wantsText, screenText, joining, joined, left,
-             roster, notice, keepToken, roomOver },
+  webPage: { canvasSize: pad ? () => [0, 0] : canvasSize, frame, takeKey, sleep, sound: pad ? () => {} : playNote, passed, closed,
+             replayMark, wantsText, screenText, joining, joined, left, roster, notice, keepToken, roomOver },
   arguments: startArguments(),
   preRun: [prepareStages],
   print: text => console.log(text),

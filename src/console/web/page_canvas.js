@@ -29,7 +29,8 @@ function padsRoom() {
 
 export function layout() {
   const ratio = window.devicePixelRatio || 1;
-  const full = document.fullscreenElement === frameBox;
+  // A television watching a room (#CODE?watch) shows the screen alone, as full screen does.
+  const full = document.fullscreenElement === frameBox || document.body.classList.contains('watchmode');
   const help = full ? 0 : document.getElementById('below').offsetHeight + 24;
   const [padsWidth, padsHeight] = full ? [0, 0] : padsRoom();
   // The layout viewport, not innerWidth: a phone zooms out to show a canvas wider than

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // page_join.js: a room of the server that served the page. Opened as
-// http://HOST:PORT/#CODE (#new makes a room, #CODE?watch watches) the page plays that room
+// http://HOST:PORT/#CODE (#new makes a room, #CODE?watch watches, #CODE?pad is a phone's
+// pad, page_padmode.js) the page plays that room
 // instead of a game of its own: the program starts as --join ws://HOST:PORT/CODE (wss://
 // on an https page), which checks the room part. The line under the screen then names
 // the room and the seat.
@@ -15,6 +16,7 @@
 // Exit offers a new room on the same server, whose link is copied to pass on.
 import { probe, say } from './page_probe.js';
 import { playerName } from './page_lobby.js';
+import { roomJoined, showRoomState } from './page_padmode.js';
 
 const helpLine = document.getElementById('help');
 export const join = probe.join = { wanted: null, code: null, address: null, link: null, seat: null, endText: null,
@@ -39,7 +41,8 @@ export function joinArguments() {
   // The room's run is the server's to record.
   document.getElementById('save').hidden = document.getElementById('recording-file').parentElement.hidden = true;
   const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-  return nameArguments('--join', scheme + location.host + '/' + withToken(join.wanted));
+  // A pad is a seat like any other: the room never hears of ?pad.
+  return nameArguments('--join', scheme + location.host + '/' + withToken(join.wanted.replace(/[?]pad$/, '')));
 }
 
 // #new?public asks the server to list the new room; the name goes along with any room.
@@ -56,8 +59,8 @@ export function joining(address) {
 // In the room: the page's address becomes the room's, so that reloading it (or passing
 // it on) comes back to this room, never to another new one.
 export function joined(code, address, seat) {
-  const watch = /[?]watch$/.test(join.wanted);
-  history.replaceState(null, '', '#' + code + (watch ? '?watch' : ''));
+  const mode = (/[?](watch|pad)$/.exec(join.wanted) || [''])[0];
+  history.replaceState(null, '', '#' + code + mode);
   Object.assign(join, { code, address, seat, link: location.origin + location.pathname + '#' + code });
   const who = seat ? 'You are player ' + seat : 'You are watching';
   const keys = seat === 1 ? ' You drive the menus; play with the arrows and Enter, or player 1\'s own keys.'
@@ -66,6 +69,7 @@ export function joined(code, address, seat) {
               ' or with zandrovia --join ' + address + '.' + keys;
   showLine();
   say(seat ? 'Online: player ' + seat : 'Online: watching');
+  roomJoined(seat, join.link);
   if (storage() && storage().getItem(COPY_KEY)) {   // this room was made with New room
     storage().removeItem(COPY_KEY);
     copyLink(join.link);
@@ -80,6 +84,7 @@ function showLine() {
 // for this seat (why it watches, that it drives the menus).
 export function notice(kind, text) {
   if (kind === 1) join.state = text; else join.notice = text;
+  if (kind === 1) showRoomState(/^Match/.test(text) ? 'playing' : 'waiting');
   showLine();
 }
 
@@ -110,6 +115,9 @@ export function roomOver() {
   });
 }
 
-export function left(text) { join.endText = text; }
+export function left(text) {
+  join.endText = text;
+  showRoomState('ended');
+}
 
 window.addEventListener('hashchange', () => location.reload());   // another room asked for

@@ -8,6 +8,7 @@
 // In the menus the backend makes Fire Enter and the d-pad the arrows.
 //
 //   touchScreen()   whether the page shows the pads (body.touch; page_canvas.js makes room)
+//   showPads(two)   one player's pad, or two (page_padmode.js shows one on any screen)
 import { padControl } from './page_keys.js';
 
 const left = document.getElementById('pad-left');
@@ -111,7 +112,7 @@ function group(player, ...parts) {
 }
 
 // One pad split over both sides, or a whole pad on each side.
-function showPads(two) {
+export function showPads(two) {
   for (const [pointer, finger] of fingers) { fingers.delete(pointer); hold(finger.player, finger.control, false); }
   left.replaceChildren(two ? group(1, dpad(1), buttons(1)) : group(1, dpad(1)));
   right.replaceChildren(two ? group(2, dpad(2), buttons(2)) : group(1, buttons(1)));

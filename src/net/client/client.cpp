@@ -7,6 +7,7 @@
 // The game's thread runs the link between its own polls of the backend: nothing here
 // runs on another thread.
 #include "net/common/net.h"
+#include "net/client/room_pads.h"
 #include "net/client/session.h"
 #include "console/core/messages.h"
 
@@ -82,6 +83,7 @@ void runClient() {
     recallSeat();
     resetScreenModel();
     resetMusic();
+    useRoomPads();   // a window's gamepads press the seat's keys
     if (options.headless) playScript();
     if (!enterRoom()) {
         printMessage(session.lostWhy);

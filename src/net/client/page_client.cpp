@@ -7,6 +7,7 @@
 #ifdef __EMSCRIPTEN__
 
 #include "net/common/net.h"
+#include "net/client/room_pads.h"
 #include "net/client/session.h"
 #include "console/core/messages.h"
 
@@ -49,6 +50,7 @@ void showRoster() {
 
 void runClient() {
     backend = &webBackend;
+    useRoomPads();   // the gamepads and the on-screen pad press the seat's keys
     resetScreenModel();
     resetMusic();
     if (!backend->open()) std::exit(2);

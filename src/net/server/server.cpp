@@ -1967,11 +1967,15 @@ void runServer() {
     log("version %s%s%s", PROGRAM_VERSION, netOptions.serverId.empty() ? "" : "; server id ", netOptions.serverId.c_str());
     if (!trusted.empty()) log("forwarded addresses believed from --trust-proxy peers");
     if (recordDir >= 0) log("every room records into %s", recordDirName.c_str());
-    if (webFiles.count("index.html"))  // the page joins the room its address names after the #
+    if (webFiles.count("index.html")) {  // the page joins the room its address names after the #
         log("in a browser: %s/#new makes a room, %s/#CODE joins one", page.c_str(), page.c_str());
-    else
+        // A party's two other screens: phones as pads, a television that watches.
+        log("a phone as a room's pad: %s/#CODE?pad", page.c_str());
+        log("a television watching a room: %s/#CODE?watch", page.c_str());
+    } else {
         warn("no page to serve (no index.html in %s; --web DIR names the web build): browsers get 404",
              webDir.empty() ? "a web folder" : webDir.c_str());
+    }
     if (metricsAcceptor.is_open()) {
         auto m = metricsAcceptor.local_endpoint();
         log("metrics on http://%s/metrics",
