@@ -12,6 +12,7 @@
 // can tell a hung room from a calm one.
 //
 // Sections: state, sending, receiving, the backend.
+#include "console/core/key_repeat.h"
 #include "console/core/replay.h"
 #include "console/room/protocol.h"
 #include "console/room/room.h"
@@ -145,6 +146,40 @@ void onRecordingFailed(const std::string& message) {
 
 // Receiving -------------------------------------------------------------------
 
+std::string seatKeyText(int seat, const std::string& key) {
+    return theGame().seatKey ? theGame().seatKey(seat, key) : seat == 1 ? key : std::string();
+}
+
+// A seat's held keys go through the kit's own key repeat, each seat a hand of its own,
+// as the seat-key rule turned them when they went down: the release lets go of what the
+// press gave, whatever the rule says by then.
+struct SeatHeld {
+    int seat;
+    std::string sent, given;
+};
+std::vector<SeatHeld> seatsHeld;
+
+void takeHeld(const SeatKey& key, bool down) {
+    auto same = [&](const SeatHeld& h) { return h.seat == key.seat && h.sent == key.key; };
+    auto held = std::find_if(seatsHeld.begin(), seatsHeld.end(), same);
+    if (down) {
+        if (held != seatsHeld.end() || keysHeldBy(key.seat) >= int(HELD_KEYS_MAX)) return;
+        std::string given = seatKeyText(key.seat, key.key);
+        if (given.empty()) return;
+        seatsHeld.push_back({key.seat, key.key, given});
+        pressKey(given, roomNow(), key.seat);
+        ++keysTaken;
+    } else if (held != seatsHeld.end()) {
+        SeatHeld was = *held;
+        seatsHeld.erase(held);
+        // Two keys of one seat may give the same key (an arrow and its letter): it is let
+        // go with the last of them.
+        if (std::none_of(seatsHeld.begin(), seatsHeld.end(),
+                         [&](const SeatHeld& h) { return h.seat == was.seat && h.given == was.given; }))
+            releaseKey(was.given, roomNow(), was.seat);
+    }
+}
+
 void takeFrames() {
     while (input.size() >= 4) {
         uint32_t length = uint32_t(uint8_t(input[0])) | uint32_t(uint8_t(input[1])) << 8 |
@@ -157,13 +192,26 @@ void takeFrames() {
         if (input.size() < 4 + length) return;
         SeatKey key;
         std::string error;
-        if (!decodeSeatKey(std::string_view(input).substr(4, length), key, error)) {
+        const std::string_view message = std::string_view(input).substr(4, length);
+        const uint8_t type = length ? uint8_t(message[0]) : 0;
+        if (type == MSG_SEAT_DOWN || type == MSG_SEAT_UP) {
+            bool down = false;
+            if (!decodeSeatHeld(message, key, down, error)) {
+                std::fprintf(stderr, "zandrovia: room: %s\n", error.c_str());
+                serverGone = true;
+                return;
+            }
+            input.erase(0, 4 + length);
+            takeHeld(key, down);
+            continue;
+        }
+        if (!decodeSeatKey(message, key, error)) {
             std::fprintf(stderr, "zandrovia: room: %s\n", error.c_str());
             serverGone = true;
             return;
         }
         input.erase(0, 4 + length);
-        std::string mapped = theGame().seatKey ? theGame().seatKey(key.seat, key.key) : key.seat == 1 ? key.key : std::string();
+        std::string mapped = seatKeyText(key.seat, key.key);
         if (!mapped.empty()) {
             pushKey(mapped);
             ++keysTaken;
