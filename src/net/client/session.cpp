@@ -122,11 +122,30 @@ std::string seatName() {
 
 void sendHeld(const std::string& key, bool down) { session.link->send(down ? encodeKeyDown(key) : encodeKeyUp(key)); }
 
+// The room plays the game, not this client, which cannot tell a menu from a match: a pad
+// presses the menus' keys, the arrows, Enter and Esc, which are also player 1's keys in a
+// match, and those the room gives to this seat's player.
+std::string roomPadKey(int player, int control) {
+    if (player < 1) return "";
+    switch (control) {
+        case PAD_UP: return extendedKey(SCAN_UP);
+        case PAD_RIGHT: return extendedKey(SCAN_RIGHT);
+        case PAD_DOWN: return extendedKey(SCAN_DOWN);
+        case PAD_LEFT: return extendedKey(SCAN_LEFT);
+        case PAD_FIRE:
+        case PAD_START: return std::string(1, KEY_ENTER);
+        default: return std::string(1, KEY_ESC);
+    }
+}
+
 bool playRoom() {
     // Where the backend knows releases, held keys go to the room as they are and repeat
     // there, at the room's --keys and --repeat; the keys it has only as presses come out
     // of the keyboard buffer below.
     keyChangesTo = sendHeld;
+    GameInterface pads = theGame();
+    pads.padKey = roomPadKey;
+    describeGame(pads);
     for (;;) {
         if (!takeMessages(true)) {
             presentFinalScreen();
