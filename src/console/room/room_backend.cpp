@@ -3,7 +3,8 @@
 // up the socket as changes at every refresh of the core's display clock (flicker
 // included, as a local display would show it), notes as events, and the keys of the
 // seats come down it into the one keyboard buffer, each turned by the shell's seat-key
-// rule into what a shared keyboard would have given. The room also tells the server
+// rule into what a shared keyboard would have given; held keys repeat here, in the kit's
+// own key repeat, each seat apart. The room also tells the server
 // which players the computer plays, so that joiners are seated only where a person plays.
 // A stop signal (the server ending the room, or stopping) ends the game like any other
 // backend's, at the next present or wait, so that a recording of the room ends whole.

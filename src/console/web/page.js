@@ -19,7 +19,7 @@ import { canvasSize, frame, layout } from './page_canvas.js';
 import { takeKey } from './page_keys.js';
 import './page_pads.js';
 import './page_touch.js';
-import { sleep } from './page_sleep.js';
+import { sleep, newsCame, takeNews } from './page_sleep.js';
 import { playNote, showSound } from './page_sound.js';
 import { joinArguments, joining, joined, left } from './page_join.js';
 import { runArguments, replayMark } from './page_recordings.js';
@@ -44,6 +44,7 @@ window.Module = {
   printErr: text => { console.warn(text); say(text); },
   quit: (status, toThrow) => { programLeft(status); throw toThrow; },
 };
+Object.assign(window.Module.webPage, { newsCame, takeNews });   // the room's link (browser_link.js)
 const game = document.createElement('script');
 game.src = 'zandrovia.js';
 document.body.appendChild(game);

@@ -6,6 +6,7 @@
 //
 //   sleep(ms, wakeOnKey, wakeUp)   the backend's wait (through ASYNCIFY): wakeUp() resumes it
 //   asleep()                       whether the program is in one
+//   newsCame(), takeNews()         the link's messages end a wait as a key does; whether one came
 import { keyWaiting, onKey } from './page_keys.js';
 
 const channel = new MessageChannel();
@@ -46,6 +47,11 @@ let sleeping = false;
 
 export function asleep() { return sleeping; }
 
+// A room's screen is drawn as it comes, not when the wait it came in would have ended.
+let news = false, newsWake = null;
+export function newsCame() { news = true; if (newsWake) newsWake(); }
+export function takeNews() { const came = news; news = false; return came; }
+
 export function sleep(ms, wakeOnKey, wakeUp) {
   sleeping = true;
   const until = performance.now() + ms;
@@ -54,6 +60,7 @@ export function sleep(ms, wakeOnKey, wakeUp) {
     if (done) return;
     done = true;
     onKey(null);
+    newsWake = null;
     resume(() => { sleeping = false; wakeUp(); });
   };
   const step = () => {
@@ -64,8 +71,11 @@ export function sleep(ms, wakeOnKey, wakeUp) {
     else soon(step);
   };
   if (wakeOnKey) {
-    if (keyWaiting()) { soon(finish); return; }
-    onKey(() => soon(finish));
+    if (keyWaiting() || news) { soon(finish); return; }
+    // At once, from the key's own event: a message posted now would wait for the frame
+    // the browser renders after input first, 8 ms on average.
+    onKey(finish);
+    newsWake = () => soon(finish);
   }
   if (ms > TIMER_SLACK + 1) timer(step, ms - TIMER_SLACK);
   else soon(step);

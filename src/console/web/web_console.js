@@ -20,6 +20,7 @@ mergeInto(LibraryManager.library, {
     HEAPF64[at >> 3] = event.at / 1000;
     return event.kind;
   },
+  zandrovia_web_news: function () { return Module.webPage.takeNews() ? 1 : 0; },
   zandrovia_web_sleep: function (ms, wakeOnKey) {
     return Asyncify.handleSleep(function (wakeUp) { Module.webPage.sleep(ms, wakeOnKey !== 0, wakeUp); });
   },

@@ -147,10 +147,12 @@ bool playRoom() {
     pads.padKey = roomPadKey;
     describeGame(pads);
     for (;;) {
+        const uint64_t shown = screen.version;
         if (!takeMessages(true)) {
             presentFinalScreen();
             return session.roomEnded;
         }
+        if (screen.version != shown) presentNow();
         std::string key = pollKey();
         if (!key.empty()) session.link->send(encodeKey(key));
     }
