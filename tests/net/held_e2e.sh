@@ -21,18 +21,8 @@ panel() {
 
 start_server "$DATA"
 
-client p1 "$SERVER/new" "$(cat <<'S'
-wait 1 = English
-key 1
-wait Start
-run 0.2
-key Enter
-wait STAGE SELECT
-key Enter
-wait HOW MANY PLAYERS
-key Right
-key Enter
-wait Press any key
+client p1 "$SERVER/new" "$TO_THREE_ON_OPEN_FIELD
+$(cat <<'S'
 run 0.5
 key Space
 wait GO !!

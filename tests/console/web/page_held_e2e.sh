@@ -14,18 +14,8 @@ done
 
 start_server "$ZANDROVIA_SOURCE_DIR/data" --web "$web"
 PAGE=http://${SERVER#ws://}
-client p1 "$SERVER/new" "$(cat <<'S'
-wait 1 = English
-key 1
-wait Start
-run 0.2
-key Enter
-wait STAGE SELECT
-key Enter
-wait HOW MANY PLAYERS
-key Right
-key Enter
-wait Press any key
+client p1 "$SERVER/new" "$TO_THREE_ON_OPEN_FIELD
+$(cat <<'S'
 run 4
 key Space
 wait GO !!
