@@ -79,19 +79,6 @@ void releaseKey(const std::string& keyText, double now, int hand) {
     if (keyChangesTo) keyChangesTo(keyText, false);
 }
 
-void releaseHand(int hand, double now) {
-    repeatKeys(now);
-    for (auto key = held.begin(); key != held.end();) {
-        if (key->hand != hand) {
-            ++key;
-            continue;
-        }
-        std::string text = key->text;
-        key = held.erase(key);
-        if (keyChangesTo) keyChangesTo(text, false);
-    }
-}
-
 void releaseAllKeys(double now) {
     repeatKeys(now);
     std::vector<HeldKey> was;

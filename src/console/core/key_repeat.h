@@ -29,7 +29,6 @@ extern KeyRepeatSettings keyRepeat;  // --repeat DELAY_MS,RATE and --keys set it
 // classic stops only that hand's other keys, and two hands may hold one key text.
 void pressKey(const std::string& keyText, double now, int hand = 0);  // a second press of a held key is ignored
 void releaseKey(const std::string& keyText, double now, int hand = 0);
-void releaseHand(int hand, double now);                    // every key of that hand let go
 int keysHeldBy(int hand);
 // An online client's held keys go to its room, which repeats them: when set, presses and
 // releases go here instead of the keyboard buffer, and nothing repeats on this side.
