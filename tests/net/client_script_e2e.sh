@@ -1,9 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The headless client reads its script with the headless runner's reader before it
-# connects: a fault stops it with status 2 and the reader's one line, and the local
-# runner's down, up and png are refused, since the room takes key texts and no picture
-# is drawn here. Nothing listens on the address: a script read after connecting would
+# connects: a fault stops it with status 2 and the reader's one line, held keys are
+# checked as the local runner checks them, and png is refused, since no picture is drawn
+# here. Nothing listens on the address: a script read after connecting would
 # end with status 1 on the connection instead.
 [ -x "${ZANDROVIA:-}" ] || { echo "ZANDROVIA does not name the binary"; exit 77; }
 WORK=$(mktemp -d)
@@ -18,8 +18,8 @@ while IFS='|' read -r pattern bytes; do
         fail "script $(cat -v bad.script) gave status $status, stderr: $(head -c 300 err.txt | cat -v)"
     fi
 done <<'CASES'
-bad.script:2: down is not for the online client|key 1\ndown Up\n
-bad.script:1: up is not for the online client|up Up\n
+bad.script:3: down Up: the key is held already|key 1\ndown Up\ndown Up\n
+bad.script:1: up Up: the key is not held|up Up\n
 bad.script:3: png is not for the online client|wait x\n\npng shot.png\n
 bad.script:1: key needs a printable character or a key name, not 'NoSuchKey'|key NoSuchKey\n
 bad.script:1: run needs a number of seconds from 0 to 10000000|run soon\n

@@ -145,7 +145,7 @@ def handle(conn, mode):
         code = path.lstrip("/").split("?")[0]
         if len(code) != 16 or any(c not in ALPHABET for c in code):
             code = FALLBACK_CODE
-        conn.sendall(frame(bytes([0x81, 1, 0, 1]) + code.encode()))
+        conn.sendall(frame(bytes([0x81, 2, 0, 1]) + code.encode()))
         conn.sendall(frame(full_screen("HOSTILE", 0x1F)))
         if mode == "silence":
             drain(conn)

@@ -56,6 +56,20 @@ run 0.2
 key Space
 wait GO !!'
 
+# Script lines from the first screen of the bundled stages to the last screen before a
+# three-player match on Open Field.
+TO_THREE_ON_OPEN_FIELD='wait 1 = English
+key 1
+wait Start
+run 0.2
+key Enter
+wait STAGE SELECT
+key Enter
+wait HOW MANY PLAYERS
+key Right
+key Enter
+wait Press any key'
+
 # client NAME URL SCRIPT-TEXT: a headless client in the background; NAME.out and NAME.err
 # in $WORK; its pid in the variable NAME_PID.
 client() {

@@ -7,12 +7,21 @@ import socket
 import struct
 import time
 
-HELLO = b"\x01\x01\x00"
+HELLO = b"\x01\x02\x00"
+HELLO_V1 = b"\x01\x01\x00"        # a client of before held keys: refused with its reason
 WELCOME, SCREEN = 0x81, 0x82
 
 
 def key(text):
     return b"\x02" + text.encode("latin-1")
+
+
+def key_down(text):
+    return b"\x03" + text.encode("latin-1")
+
+
+def key_up(text):
+    return b"\x04" + text.encode("latin-1")
 
 
 def connect(port, source="127.0.0.1", timeout=5.0):

@@ -210,6 +210,7 @@ inline void consoleCall() {
     if (backend->present) displayCheck();
 }
 void presentFinalScreen();                      // the program ends: the model itself, at once
+void presentNow();                              // a screen that came paced (an online room's): shown as it comes
 void takeInput();                               // a poll: the input there is, no wait
 void idleWait();                                // polls keep finding nothing: a wait for input or a due moment
 void noteClockRead(double toNextTick);          // clockSeconds: the loop watches the clock, which ticks so soon

@@ -12,11 +12,13 @@
 namespace zandrovia {
 
 KeyRepeatSettings keyRepeat;
+void (*keyChangesTo)(const std::string& keyText, bool down) = nullptr;
 
 namespace {
 
 struct HeldKey {
     std::string text;
+    int hand;
     double nextRepeat;              // backend time of its next entry into the buffer
     bool repeats;                   // classic: false for all but the key pressed last
 };
@@ -25,8 +27,8 @@ std::vector<HeldKey> held;          // in the order pressed
 
 double interval() { return 1.0 / keyRepeat.rate; }
 
-std::vector<HeldKey>::iterator find(const std::string& keyText) {
-    return std::find_if(held.begin(), held.end(), [&](const HeldKey& key) { return key.text == keyText; });
+std::vector<HeldKey>::iterator find(const std::string& keyText, int hand) {
+    return std::find_if(held.begin(), held.end(), [&](const HeldKey& key) { return key.text == keyText && key.hand == hand; });
 }
 
 }  // namespace
@@ -54,27 +56,40 @@ void repeatHeldKeys() {
     if (!held.empty()) repeatKeys(backend->now());
 }
 
-void pressKey(const std::string& keyText, double now) {
+void pressKey(const std::string& keyText, double now, int hand) {
     repeatKeys(now);
-    if (keyText.empty() || find(keyText) != held.end()) return;
+    if (keyText.empty() || find(keyText, hand) != held.end()) return;
+    if (keyChangesTo) {
+        held.push_back({keyText, hand, 0, false});  // kept only to be let go
+        keyChangesTo(keyText, true);
+        return;
+    }
     if (keyRepeat.classic)
-        for (HeldKey& key : held) key.repeats = false;
-    held.push_back({keyText, now + keyRepeat.delay, true});
+        for (HeldKey& key : held)
+            if (key.hand == hand) key.repeats = false;
+    held.push_back({keyText, hand, now + keyRepeat.delay, true});
     pushKey(keyText);
 }
 
-void releaseKey(const std::string& keyText, double now) {
+void releaseKey(const std::string& keyText, double now, int hand) {
     repeatKeys(now);
-    auto key = find(keyText);
-    if (key != held.end()) held.erase(key);
+    auto key = find(keyText, hand);
+    if (key == held.end()) return;
+    held.erase(key);
+    if (keyChangesTo) keyChangesTo(keyText, false);
 }
 
 void releaseAllKeys(double now) {
     repeatKeys(now);
-    held.clear();
+    std::vector<HeldKey> was;
+    was.swap(held);
+    if (keyChangesTo)
+        for (const HeldKey& key : was) keyChangesTo(key.text, false);
 }
 
-bool keyHeld(const std::string& keyText) { return find(keyText) != held.end(); }
+int keysHeldBy(int hand) { return int(std::count_if(held.begin(), held.end(), [&](const HeldKey& key) { return key.hand == hand; })); }
+
+bool keyHeld(const std::string& keyText) { return find(keyText, 0) != held.end(); }
 
 double nextKeyRepeat() {
     double next = std::numeric_limits<double>::infinity();

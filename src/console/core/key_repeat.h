@@ -25,8 +25,14 @@ struct KeyRepeatSettings {
 
 extern KeyRepeatSettings keyRepeat;  // --repeat DELAY_MS,RATE and --keys set it
 
-void pressKey(const std::string& keyText, double now);     // a second press of a held key is ignored
-void releaseKey(const std::string& keyText, double now);
+// hand: whose key it is. An online room holds each seat's keys apart (hand = seat):
+// classic stops only that hand's other keys, and two hands may hold one key text.
+void pressKey(const std::string& keyText, double now, int hand = 0);  // a second press of a held key is ignored
+void releaseKey(const std::string& keyText, double now, int hand = 0);
+int keysHeldBy(int hand);
+// An online client's held keys go to its room, which repeats them: when set, presses and
+// releases go here instead of the keyboard buffer, and nothing repeats on this side.
+extern void (*keyChangesTo)(const std::string& keyText, bool down);
 void releaseAllKeys(double now);                           // e.g. when the window loses the focus
 void repeatKeys(double now);                               // every repeat due by now, in time order
 void repeatHeldKeys();                                     // the same at backend->now(), if a key is held

@@ -98,6 +98,12 @@ void presentFinalScreen() {
     present(backend->now());
 }
 
+// A room sends at most a screen a frame, on its own display clock: held back for this
+// side's next refresh as well, it would come a frame late at worst.
+void presentNow() {
+    if (showing()) present(backend->now());
+}
+
 void takeInput() { backendWait(NO_WAIT, WaitKind::Poll); }
 
 void noteClockRead(double toNextTick) {

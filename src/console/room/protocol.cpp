@@ -175,6 +175,14 @@ std::string encodeEnd(int status) { return std::string{char(MSG_END), char(uint8
 
 std::string encodeSeatKey(int seat, std::string_view key) { return std::string{char(MSG_SEAT_KEY), char(seat)} + std::string(key); }
 
+std::string encodeKeyDown(std::string_view key) { return char(MSG_KEY_DOWN) + std::string(key); }
+
+std::string encodeKeyUp(std::string_view key) { return char(MSG_KEY_UP) + std::string(key); }
+
+std::string encodeSeatHeld(int seat, std::string_view key, bool down) {
+    return std::string{char(down ? MSG_SEAT_DOWN : MSG_SEAT_UP), char(seat)} + std::string(key);
+}
+
 std::string encodeComputers(unsigned players) { return std::string{char(MSG_COMPUTERS), char(uint8_t(players))}; }
 
 std::string encodeHeartbeat() { return std::string(1, char(MSG_HEARTBEAT)); }
@@ -201,8 +209,12 @@ bool decodeClientMessage(std::string_view in, ClientMessage& out, std::string& e
             out.version = int(get16(in, 1));
             return true;
         case MSG_KEY:
+        case MSG_KEY_DOWN:
+        case MSG_KEY_UP:
             out.key = std::string(in.substr(1));
-            if (!validKeyText(out.key)) return fail(error, "key: not one key text");
+            if (!validKeyText(out.key))
+                return fail(error, std::string(out.type == MSG_KEY ? "key" : out.type == MSG_KEY_DOWN ? "key down" : "key up") +
+                                       ": not one key text");
             return true;
         default:
             return fail(error, "unknown message type " + std::to_string(out.type));
@@ -448,6 +460,17 @@ void drawNoticeRow(ScreenModel& shown, std::string_view notice, int rowNumber) {
     int column = (shown.width - int(text.size())) / 2;
     for (int c = 0; c < shown.width; ++c) row[c] = ScreenCell{uint8_t(' '), 0x4F};
     for (std::size_t i = 0; i < text.size(); ++i) row[column + int(i)].code = uint8_t(text[i]);
+}
+
+bool decodeSeatHeld(std::string_view in, SeatKey& out, bool& down, std::string& error) {
+    const uint8_t type = in.empty() ? 0 : uint8_t(in[0]);
+    if (in.size() < 3 || (type != MSG_SEAT_DOWN && type != MSG_SEAT_UP)) return fail(error, "not a seat down or up message");
+    down = type == MSG_SEAT_DOWN;
+    out.seat = uint8_t(in[1]);
+    out.key = std::string(in.substr(2));
+    if (out.seat < 1 || out.seat > SEATS) return fail(error, "seat held key: no such seat");
+    if (!validKeyText(out.key)) return fail(error, "seat held key: not one key text");
+    return true;
 }
 
 // Room codes and frames -------------------------------------------------------

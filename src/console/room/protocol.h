@@ -22,11 +22,13 @@
 
 namespace zandrovia {
 
-inline constexpr int PROTOCOL_VERSION = 1;
+inline constexpr int PROTOCOL_VERSION = 2;
 
 // Message types. Client to server:
 inline constexpr uint8_t MSG_HELLO = 0x01;      // version: the first message of every client
-inline constexpr uint8_t MSG_KEY = 0x02;        // one key text
+inline constexpr uint8_t MSG_KEY = 0x02;        // one key text, pressed and let go at once
+inline constexpr uint8_t MSG_KEY_DOWN = 0x03;   // a key text held down: the room repeats it
+inline constexpr uint8_t MSG_KEY_UP = 0x04;     // ... and let go
 // Server to client (the room's messages pass through unchanged):
 inline constexpr uint8_t MSG_WELCOME = 0x81;    // version, seat, room code
 inline constexpr uint8_t MSG_SCREEN = 0x82;     // changed cells, width, cursor, palette
@@ -35,6 +37,8 @@ inline constexpr uint8_t MSG_END = 0x84;        // the room's game has ended, wi
 inline constexpr uint8_t MSG_ROSTER = 0x85;     // who is in the room, by seat and name (the server's own)
 // Server to room:
 inline constexpr uint8_t MSG_SEAT_KEY = 0x10;   // seat, key text
+inline constexpr uint8_t MSG_SEAT_DOWN = 0x11;  // seat, key text held down
+inline constexpr uint8_t MSG_SEAT_UP = 0x12;    // seat, key text let go
 // Room to server only, never passed on:
 inline constexpr uint8_t MSG_COMPUTERS = 0x90;  // which players the computer plays now
 inline constexpr uint8_t MSG_HEARTBEAT = 0x91;  // the room runs: sent whenever it has been quiet a while
@@ -54,6 +58,7 @@ inline constexpr std::size_t RECORDING_WHY_MAX = 200;       // the text of MSG_R
 inline constexpr std::size_t PLAYER_NAME_MAX = 16;          // code points of a player's name
 inline constexpr std::size_t PLAYER_NAME_BYTES = PLAYER_NAME_MAX * 4;  // ... in UTF-8
 inline constexpr std::size_t ROSTER_WATCHERS_LISTED = 8;    // watchers named in a roster; the rest counted
+inline constexpr std::size_t HELD_KEYS_MAX = 8;             // keys one seat holds at once; more downs are ignored
 
 // Screens ---------------------------------------------------------------------
 // The update that brings a copy showing `from` to `to`: width, cursor and palette when
@@ -78,6 +83,9 @@ std::string encodeKey(std::string_view keyText);
 std::string encodeWelcome(int seat, std::string_view roomCode);
 std::string encodeEnd(int status);
 std::string encodeSeatKey(int seat, std::string_view keyText);
+std::string encodeKeyDown(std::string_view keyText);
+std::string encodeKeyUp(std::string_view keyText);
+std::string encodeSeatHeld(int seat, std::string_view keyText, bool down);  // MSG_SEAT_DOWN or MSG_SEAT_UP
 std::string encodeComputers(unsigned players);   // bit p set: the computer plays player p (1..4)
 std::string encodeHeartbeat();
 std::string encodeRecordingStopped(std::string_view why);  // cut to RECORDING_WHY_MAX bytes
@@ -87,9 +95,9 @@ std::string encodeLatePasses(uint32_t passes);
 bool validKeyText(std::string_view keyText);
 
 struct ClientMessage {
-    uint8_t type = 0;       // MSG_HELLO or MSG_KEY
+    uint8_t type = 0;       // MSG_HELLO, MSG_KEY, MSG_KEY_DOWN or MSG_KEY_UP
     int version = 0;        // MSG_HELLO
-    std::string key;        // MSG_KEY
+    std::string key;        // the key messages
 };
 // What the server accepts from a client; false with the reason to close it with.
 bool decodeClientMessage(std::string_view message, ClientMessage& out, std::string& error);
@@ -107,6 +115,8 @@ struct SeatKey {
     std::string key;
 };
 bool decodeSeatKey(std::string_view message, SeatKey& out, std::string& error);
+// MSG_SEAT_DOWN (down true) or MSG_SEAT_UP.
+bool decodeSeatHeld(std::string_view message, SeatKey& out, bool& down, std::string& error);
 bool decodeComputers(std::string_view message, unsigned& players, std::string& error);
 bool decodeHeartbeat(std::string_view message, std::string& error);
 // The why is printable ASCII only: it goes into the server's log.

@@ -3,7 +3,8 @@
 // up the socket as changes at every refresh of the core's display clock (flicker
 // included, as a local display would show it), notes as events, and the keys of the
 // seats come down it into the one keyboard buffer, each turned by the shell's seat-key
-// rule into what a shared keyboard would have given. The room also tells the server
+// rule into what a shared keyboard would have given; held keys repeat here, in the kit's
+// own key repeat, each seat apart. The room also tells the server
 // which players the computer plays, so that joiners are seated only where a person plays,
 // and where the game stands (menus or a match, and how many play), so that a seat
 // without a player is told why; the server names the seat that drives the menus while
@@ -15,6 +16,7 @@
 // can tell a hung room from a calm one.
 //
 // Sections: state, sending, receiving, the backend.
+#include "console/core/key_repeat.h"
 #include "console/core/replay.h"
 #include "console/room/protocol.h"
 #include "console/room/room.h"
@@ -168,6 +170,40 @@ void sendLatePasses() {
 
 // Receiving -------------------------------------------------------------------
 
+std::string seatKeyText(int seat, const std::string& key) {
+    return theGame().seatKey ? theGame().seatKey(seat, key) : seat == 1 ? key : std::string();
+}
+
+// A seat's held keys go through the kit's own key repeat, each seat a hand of its own,
+// as the seat-key rule turned them when they went down: the release lets go of what the
+// press gave, whatever the rule says by then.
+struct SeatHeld {
+    int seat;
+    std::string sent, given;
+};
+std::vector<SeatHeld> seatsHeld;
+
+void takeHeld(const SeatKey& key, bool down) {
+    auto same = [&](const SeatHeld& h) { return h.seat == key.seat && h.sent == key.key; };
+    auto held = std::find_if(seatsHeld.begin(), seatsHeld.end(), same);
+    if (down) {
+        if (held != seatsHeld.end() || keysHeldBy(key.seat) >= int(HELD_KEYS_MAX)) return;
+        std::string given = seatKeyText(key.seat, key.key);
+        if (given.empty()) return;
+        seatsHeld.push_back({key.seat, key.key, given});
+        pressKey(given, roomNow(), key.seat);
+        ++keysTaken;
+    } else if (held != seatsHeld.end()) {
+        SeatHeld was = *held;
+        seatsHeld.erase(held);
+        // Two keys of one seat may give the same key (an arrow and its letter): it is let
+        // go with the last of them.
+        if (std::none_of(seatsHeld.begin(), seatsHeld.end(),
+                         [&](const SeatHeld& h) { return h.seat == was.seat && h.given == was.given; }))
+            releaseKey(was.given, roomNow(), was.seat);
+    }
+}
+
 void takeFrames() {
     while (input.size() >= 4) {
         uint32_t length = uint32_t(uint8_t(input[0])) | uint32_t(uint8_t(input[1])) << 8 |
@@ -181,7 +217,8 @@ void takeFrames() {
         SeatKey key;
         std::string error;
         const std::string_view message = std::string_view(input).substr(4, length);
-        if (length > 0 && uint8_t(message[0]) == MSG_HOST) {
+        const uint8_t type = length ? uint8_t(message[0]) : 0;
+        if (type == MSG_HOST) {
             int seat = 1;
             if (!decodeHost(message, seat, error)) {
                 std::fprintf(stderr, "zandrovia: room: %s\n", error.c_str());
@@ -192,13 +229,24 @@ void takeFrames() {
             if (theGame().seatDrives) theGame().seatDrives(seat);
             continue;
         }
+        if (type == MSG_SEAT_DOWN || type == MSG_SEAT_UP) {
+            bool down = false;
+            if (!decodeSeatHeld(message, key, down, error)) {
+                std::fprintf(stderr, "zandrovia: room: %s\n", error.c_str());
+                serverGone = true;
+                return;
+            }
+            input.erase(0, 4 + length);
+            takeHeld(key, down);
+            continue;
+        }
         if (!decodeSeatKey(message, key, error)) {
             std::fprintf(stderr, "zandrovia: room: %s\n", error.c_str());
             serverGone = true;
             return;
         }
         input.erase(0, 4 + length);
-        std::string mapped = theGame().seatKey ? theGame().seatKey(key.seat, key.key) : key.seat == 1 ? key.key : std::string();
+        std::string mapped = seatKeyText(key.seat, key.key);
         if (!mapped.empty()) {
             pushKey(mapped);
             ++keysTaken;

@@ -22,7 +22,7 @@ import { canvasSize, frame, layout } from './page_canvas.js';
 import { takeKey } from './page_keys.js';
 import './page_pads.js';
 import './page_touch.js';
-import { sleep } from './page_sleep.js';
+import { sleep, newsCame, takeNews } from './page_sleep.js';
 import { playNote, showSound } from './page_sound.js';
 import { joinArguments, joining, joined, left, notice, keepToken, roomOver } from './page_join.js';
 import { showLobby } from './page_lobby.js';
@@ -54,6 +54,7 @@ window.Module = {
   quit: (status, toThrow) => { programLeft(status); throw toThrow; },
 };
 showLobby(Module.arguments.includes('--join'));
+Object.assign(window.Module.webPage, { newsCame, takeNews });   // the room's link (browser_link.js)
 const game = document.createElement('script');
 game.src = 'zandrovia.js';
 document.body.appendChild(game);

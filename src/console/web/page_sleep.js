@@ -7,6 +7,7 @@
 //   sleep(ms, wakeOnKey, wakeUp, late)   the backend's wait (through ASYNCIFY): wakeUp() resumes it;
 //                                        late: a timer alone ends it, when the browser gets to it
 //   asleep()                       whether the program is in one
+//   newsCame(), takeNews()         the link's messages end a wait as a key does; whether one came
 import { keyWaiting, onKey } from './page_keys.js';
 
 const channel = new MessageChannel();
@@ -47,6 +48,11 @@ let sleeping = false;
 
 export function asleep() { return sleeping; }
 
+// A room's screen is drawn as it comes, not when the wait it came in would have ended.
+let news = false, newsWake = null;
+export function newsCame() { news = true; if (newsWake) newsWake(); }
+export function takeNews() { const came = news; news = false; return came; }
+
 export function sleep(ms, wakeOnKey, wakeUp, late = false) {
   sleeping = true;
   const until = performance.now() + ms;
@@ -55,6 +61,7 @@ export function sleep(ms, wakeOnKey, wakeUp, late = false) {
     if (done) return;
     done = true;
     onKey(null);
+    newsWake = null;
     resume(() => { sleeping = false; wakeUp(); });
   };
   const step = () => {
@@ -66,8 +73,11 @@ export function sleep(ms, wakeOnKey, wakeUp, late = false) {
     else soon(step);
   };
   if (wakeOnKey) {
-    if (keyWaiting()) { soon(finish); return; }
-    onKey(() => soon(finish));
+    if (keyWaiting() || news) { soon(finish); return; }
+    // At once, from the key's own event: a message posted now would wait for the frame
+    // the browser renders after input first, 8 ms on average.
+    onKey(finish);
+    newsWake = () => soon(finish);
   }
   if (late) timer(step, ms);
   else if (ms > TIMER_SLACK + 1) timer(step, ms - TIMER_SLACK);

@@ -48,6 +48,8 @@ void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int first, 
 int zandrovia_web_take_key(char* key, int keySize, char* code, int codeSize, int* modifiers, double* at);
 // Gives the thread to the browser for ms milliseconds, or until a key comes when wakeOnKey.
 void zandrovia_web_sleep(double ms, int wakeOnKey);  // wakeOnKey | SLEEP_MAY_END_LATE
+// Whether a message came on the page's link since this was last asked (it ends a wait too).
+int zandrovia_web_news();
 // Seconds since local midnight, with fractions.
 double zandrovia_web_time_of_day();
 // A note of the speaker: from performance time at (seconds) for length seconds.
@@ -258,7 +260,7 @@ void webWait(double until) {
         if (now >= until) return;
         const double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
         zandrovia_web_sleep((next - now) * 1000, waitKind() == WaitKind::Idle ? 1 | SLEEP_MAY_END_LATE : 1);
-        if (webPump()) return;
+        if (webPump() || zandrovia_web_news()) return;
         if (shownValid && webNow() >= next && next < until) {  // the blink's next phase
             webPresent(shown);
             drawPending(until);

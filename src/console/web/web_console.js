@@ -20,6 +20,7 @@ mergeInto(LibraryManager.library, {
     HEAPF64[at >> 3] = event.at / 1000;
     return event.kind;
   },
+  zandrovia_web_news: function () { return Module.webPage.takeNews() ? 1 : 0; },
   zandrovia_web_sleep: function (ms, wakeOnKey) {
     // wakeOnKey: 1 a key ends the sleep, | 2 the sleep may end a few milliseconds late
     return Asyncify.handleSleep(function (wakeUp) {

@@ -18,6 +18,7 @@
 
 extern "C" {
 void zandrovia_web_sleep(double ms, int wakeOnKey);  // web_console.js
+int zandrovia_web_news();                             // a message came: it ended the sleep
 // Opens the WebSocket to url (ws:// or wss://). The browser reads on whatever the page
 // takes: once the messages not taken pass maxBytes, the socket is closed and dropped.
 void zandrovia_link_open(const char* url, int maxBytes, int overhead);
@@ -133,6 +134,7 @@ struct BrowserLink : Link {
 
     void wait(double seconds) override {
         zandrovia_web_sleep(std::max(seconds, 0.0) * 1000, 1);
+        zandrovia_web_news();  // taken by the poll below
         poll();
     }
 };

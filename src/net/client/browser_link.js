@@ -42,6 +42,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       link.inbox.push(bytes);
+      Module.webPage.newsCame();   // a wait of the program ends: the screen is drawn as it comes
     };
     link.socket.onclose = function (event) {
       link.state = 3;

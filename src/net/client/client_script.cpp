@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The headless client (--join URL --headless --script FILE): the headless runner's
-// commands against the mirrored screen, in real time. key sends, wait and run take real
-// seconds, screen, colours and time read; down, up and png are the local runner's only.
+// commands against the mirrored screen, in real time. key sends a key, down and up hold
+// and let go of one (the room repeats it), wait and run take real seconds, screen,
+// colours and time read; png is the local runner's only.
 #include "net/common/net.h"
 #include "net/client/session.h"
 #include "console/core/messages.h"
@@ -40,8 +41,7 @@ double secondsSince(Clock::time_point since) { return std::chrono::duration<doub
 
 [[noreturn]] void playScript() {
     const std::vector<ScriptCommand> script =
-        readScript(options.script, {ScriptKind::Down, ScriptKind::Up, ScriptKind::Png},
-                   "is not for the online client: it sends key texts and draws no picture");
+        readScript(options.script, {ScriptKind::Png}, "is not for the online client: it draws no picture");
     if (!enterRoom()) {
         printMessage(session.lostWhy);
         std::exit(1);
@@ -77,6 +77,8 @@ double secondsSince(Clock::time_point since) { return std::chrono::duration<doub
                     break;
                 case ScriptKind::Down:
                 case ScriptKind::Up:
+                    if (live) session.link->send(command.kind == ScriptKind::Down ? encodeKeyDown(command.text) : encodeKeyUp(command.text));
+                    break;
                 case ScriptKind::Png: break;  // refused by the reader
             }
             if (finished) break;

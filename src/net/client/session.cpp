@@ -4,6 +4,7 @@
 #include "net/client/session.h"
 
 #include "console/core/core.h"
+#include "console/core/key_repeat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -192,12 +193,20 @@ std::string seatName() {
     return session.welcome.seat ? "player " + std::to_string(session.welcome.seat) : std::string("watching");
 }
 
+void sendHeld(const std::string& key, bool down) { session.link->send(down ? encodeKeyDown(key) : encodeKeyUp(key)); }
+
 bool playRoom() {
+    // Where the backend knows releases, held keys go to the room as they are and repeat
+    // there, at the room's --keys and --repeat; the keys it has only as presses come out
+    // of the keyboard buffer below.
+    keyChangesTo = sendHeld;  // pads: useRoomPads, before the first key
     for (;;) {
+        const uint64_t shown = screen.version;
         if (!takeMessages(true)) {
             presentFinalScreen();
             return session.roomEnded;
         }
+        if (screen.version != shown) presentNow();
         std::string key = pollKey();
         if (!key.empty()) session.link->send(encodeKey(key));
     }

@@ -701,6 +701,17 @@ struct Room : std::enable_shared_from_this<Room> {
         if (outbox.size() == 1) writeNext();
     }
 
+    // A held key's down may be dropped like any key; its up never is, or the room would
+    // repeat it for good.
+    void sendHeld(int seat, const std::string& key, bool down) {
+        if (down && secondsSince(heard) > ROOM_STALL) {
+            ++keysDropped;
+            return;
+        }
+        outbox.push_back(frame(encodeSeatHeld(seat, key, down)));
+        if (outbox.size() == 1) writeNext();
+    }
+
     void writeNext() {
         auto self = shared_from_this();
         asio::async_write(socket, asio::buffer(outbox.front()), [this, self](beast::error_code ec, std::size_t) {
@@ -1284,6 +1295,7 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     bool quiet = false;                         // its close is counted among the refusals, not logged
     double tokens = KEY_BURST;
     Clock::time_point tokensAt = Clock::now();
+    std::vector<std::string> held;              // its keys down now, at most HELD_KEYS_MAX
     // The socket thread's: the stream, what waits to be written, the close under way.
     bool upgraded = false, writing = false, socketClosing = false;
     std::deque<Message> queue;
@@ -1549,12 +1561,24 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             return enter();
         }
         if (!welcomed) return finish(websocket::close_code::policy_error, "a key before the hello");
+        auto isHeld = std::find(held.begin(), held.end(), message.key);
+        if (message.type == MSG_KEY_UP && isHeld != held.end()) {  // ups are not counted: each had its down
+            held.erase(isHeld);
+            if (seat != 0 && room && !room->ended) room->sendHeld(seat, message.key, false);
+            return;
+        }
         auto now = Clock::now();
         tokens = std::min(KEY_BURST, tokens + std::chrono::duration<double>(now - tokensAt).count() * KEYS_PER_SECOND);
         tokensAt = now;
         if (tokens < 1) return finish(websocket::close_code::policy_error, "more than 60 keys a second");
         tokens -= 1;
-        if (seat != 0 && room && !room->ended) room->sendKey(seat, message.key);
+        // An up without its down, a second down and downs past the bound are ignored.
+        if (message.type == MSG_KEY_UP || (message.type == MSG_KEY_DOWN && (isHeld != held.end() || held.size() >= HELD_KEYS_MAX)))
+            return;
+        if (message.type == MSG_KEY_DOWN) held.push_back(message.key);
+        if (seat == 0 || !room || room->ended) return;
+        if (message.type == MSG_KEY_DOWN) room->sendHeld(seat, message.key, true);
+        else room->sendKey(seat, message.key);
     }
 
     void enter() {
@@ -1688,6 +1712,9 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         auto r = std::move(room);
         room = nullptr;
         if (welcomed && !r->ended) log("%s left room %s%s", address.c_str(), shortCode(r->code).c_str(), namedAs(name).c_str());
+        if (seat != 0 && !r->ended)  // a seat that leaves lets go of its keys
+            for (const std::string& key : held) r->sendHeld(seat, key, false);
+        held.clear();
         r->leave(this, givenUp);
     }
 

@@ -44,6 +44,42 @@ TEST(KeyRepeat, ClassicRepeatsOnlyTheKeyPressedLastAndNeverTheOneBefore) {
     EXPECT_EQ(takeAll(), "") << "a second press of a held key is no press";
 }
 
+TEST(KeyRepeat, EachHandHoldsItsOwnKeysAndClassicStopsOnlyItsOwn) {
+    TestConsole console;
+    keyRepeat.classic = true;
+    keyRepeat.rate = 8;
+    pressKey("a", 0, 1);
+    pressKey("a", 0, 2);            // the same key text in another hand is another key
+    pressKey("b", 0.25, 1);         // classic: stops hand 1's a, not hand 2's
+    EXPECT_EQ(keysHeldBy(1), 2);
+    EXPECT_EQ(keysHeldBy(2), 1);
+    repeatKeys(0.75);
+    EXPECT_EQ(takeAll(), "aabaaab");  // a, a, b; hand 2's a at 0.5, 0.625 and 0.75, then b at 0.75
+    releaseKey("a", 0.8, 1);
+    repeatKeys(0.875);
+    EXPECT_EQ(takeAll(), "ab") << "hand 2's a repeats on after hand 1 let go of its a";
+    releaseKey("b", 0.9, 2);        // not hand 2's key: nothing let go
+    EXPECT_EQ(keysHeldBy(1), 1);
+}
+
+TEST(KeyRepeat, HeldKeysGoElsewhereWhenAskedAndNeverRepeatHere) {
+    TestConsole console;
+    static std::string changes;
+    changes.clear();
+    keyChangesTo = [](const std::string& key, bool down) { changes += (down ? "+" : "-") + key; };
+    pressKey("a", 0);
+    pressKey("a", 0.1);             // held already: no second down
+    pressKey("b", 0.2);
+    releaseKey("a", 0.3);
+    releaseKey("a", 0.4);           // not held: no second up
+    repeatKeys(10);
+    EXPECT_EQ(takeAll(), "");
+    releaseAllKeys(10);
+    keyChangesTo = nullptr;
+    EXPECT_EQ(changes, "+a+b-a-b");
+    EXPECT_EQ(keysHeldBy(0), 0);
+}
+
 TEST(KeyRepeat, RepeatsThatFindTheBufferFullAreLostNotSavedUp) {
     TestConsole console;
     keyRepeat.rate = 8;

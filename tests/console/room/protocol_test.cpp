@@ -297,6 +297,58 @@ TEST(SeatMessages, TokensCompareWhole) {
     EXPECT_TRUE(validSeatToken(a));
 }
 
+TEST(HeldKeys, DownsAndUpsBothWays) {
+    const std::string keys[] = {"w", extendedKey(SCAN_RIGHT), "\r"};
+    for (const std::string& k : keys) {
+        for (bool down : {true, false}) {
+            SCOPED_TRACE(k + (down ? " down" : " up"));
+            ClientMessage m;
+            std::string error;
+            ASSERT_TRUE(decodeClientMessage(down ? encodeKeyDown(k) : encodeKeyUp(k), m, error)) << error;
+            EXPECT_EQ(m.type, down ? MSG_KEY_DOWN : MSG_KEY_UP);
+            EXPECT_EQ(m.key, k);
+
+            SeatKey seatKey;
+            bool wasDown = !down;
+            ASSERT_TRUE(decodeSeatHeld(encodeSeatHeld(4, k, down), seatKey, wasDown, error)) << error;
+            EXPECT_EQ(seatKey.seat, 4);
+            EXPECT_EQ(seatKey.key, k);
+            EXPECT_EQ(wasDown, down);
+        }
+    }
+}
+
+TEST(HeldKeys, RefuseMalformed) {
+    const struct { const char* name; std::string bytes; } client[] = {
+        {"down without a key", "\x03"},
+        {"up without a key", "\x04"},
+        {"down of two characters", "\x03" "ab"},
+        {"up of code 0 alone", std::string("\x04\x00", 2)},
+    };
+    for (const auto& c : client) {
+        SCOPED_TRACE(c.name);
+        ClientMessage m;
+        std::string error;
+        EXPECT_FALSE(decodeClientMessage(c.bytes, m, error));
+        EXPECT_FALSE(error.empty());
+    }
+    const struct { const char* name; std::string bytes; } room[] = {
+        {"seat 0", encodeSeatHeld(0, "a", true)},
+        {"seat 5", encodeSeatHeld(5, "a", false)},
+        {"two characters", encodeSeatHeld(1, "ab", true)},
+        {"no key", std::string("\x11\x01", 2)},
+        {"a seat key, not held", encodeSeatKey(1, "a")},
+    };
+    for (const auto& c : room) {
+        SCOPED_TRACE(c.name);
+        SeatKey key;
+        bool down = false;
+        std::string error;
+        EXPECT_FALSE(decodeSeatHeld(c.bytes, key, down, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 TEST(RoomCodes, AlphabetAndLength) {
     EXPECT_TRUE(validRoomCode("0123456789abcdef"));
     EXPECT_FALSE(validRoomCode("0123456789abcde"));

@@ -112,7 +112,10 @@ const checks = {
     await open(page, '#new');
     await page.until('zandrovia.join.seat === 1', 'seat 1 in a new room', 60);
     const first = await page.evaluate('zandrovia.join.code');
-    const token = await page.evaluate(`sessionStorage.getItem('zandrovia-seat-' + zandrovia.join.code)`);
+    // The token comes in a message of its own after the welcome, maybe a pump later.
+    const kept = `sessionStorage.getItem('zandrovia-seat-' + zandrovia.join.code)`;
+    await page.until(`${kept} !== null`, 'a token kept for the seat', 10).catch(() => {});
+    const token = await page.evaluate(kept);
     if (!/^[0-9a-f]{32}$/.test(token || '')) throw new Error(`the tab keeps "${token}" for its seat`);
     await page.until('zandrovia.join.state.startsWith("Menus: 1 person")', 'the room\'s state on its line', 30);
     await onScreen(page, '1 = English');

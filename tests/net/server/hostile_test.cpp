@@ -253,11 +253,16 @@ TEST(HostileClients, EachIsClosedWhileTheRoomPlaysOn) {
              for (int i = 0; i < 200; ++i) c.write(encodeKey("q"));
              return c.closedWith();
          }, "more than 60 keys a second"},
-        {"a wrong version", [&](Client& c) {
+        {"a later version", [&](Client& c) {
              c.upgrade(server.port, room);
              c.write(encodeHello(PROTOCOL_VERSION + 1));
              return c.closedWith();
-         }, "4001 this server speaks protocol 1, the client 2: update zandrovia"},
+         }, "4001 this server speaks protocol 2, the client 3: update zandrovia"},
+        {"a client of version 1, before held keys", [&](Client& c) {
+             c.upgrade(server.port, room);
+             c.write(encodeHello(1));
+             return c.closedWith();
+         }, "4001 this server speaks protocol 2, the client 1: update zandrovia"},
         {"an unknown room", [&](Client& c) {
              c.upgrade(server.port, "/0123456789abcdef");
              c.write(encodeHello());

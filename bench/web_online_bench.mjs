@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Key to screen in the page, in Debian's chromium, headless: from the browser's key event
+// (its timeStamp) to the frame drawn with player 1's new X on the panel, for KEYS arrows
+// (Right and Left in turn) 60..100 ms apart, off the beat of the passes, in a two-player
+// match on the first stage. Two ways: the page playing alone, and the page as player 1
+// of a room of zandrovia-server on loopback (the room runs the game, the page draws).
+//
+//   node bench/web_online_bench.mjs build/web build/rel/zandrovia-server [KEYS]   # default 300
+import { Browser, serve } from '../tests/console/web/chromium.mjs';
+import { spawn } from 'node:child_process';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const webDir = resolve(process.argv[2] || 'build/web');
+const serverProgram = resolve(process.argv[3] || 'build/rel/zandrovia-server');
+const KEYS = Number(process.argv[4] || 300);
+const dataDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'data');
+const pause = ms => new Promise(r => setTimeout(r, ms));
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
+
+// The server on a port the system picks; resolves with its page's address.
+function startServer() {
+  const server = spawn(serverProgram, ['--serve', '127.0.0.1:0', '--drain', '0', '--web', webDir],
+                       { cwd: dataDir, stdio: ['ignore', 'ignore', 'pipe'] });
+  return new Promise((done, failed) => {
+    let said = '';
+    server.stderr.on('data', chunk => {
+      said += chunk;
+      const m = said.match(/serving rooms on ws:\/\/(127\.0\.0\.1:\d+);/);
+      if (m) done({ url: `http://${m[1]}`, stop: () => server.kill('SIGTERM') });
+    });
+    server.on('exit', status => failed(new Error(`the server ended with ${status}: ${said}`)));
+  });
+}
+
+async function measure(url) {
+  const browser = await Browser.start({ width: 1067, height: 900 });
+  try {
+    const page = await browser.newPage();
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'window.zandroviaWatchText = true;' });
+    // Online, where the time goes: when each message left and came on the page's socket.
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(() => {
+      window.sends = []; window.arrivals = [];
+      const send = WebSocket.prototype.send;
+      WebSocket.prototype.send = function (data) { sends.push(performance.now()); return send.call(this, data); };
+      const Socket = WebSocket;
+      window.WebSocket = function (...args) {
+        const socket = new Socket(...args);
+        socket.addEventListener('message', () => arrivals.push(performance.now()));
+        return socket;
+      };
+      window.WebSocket.prototype = Socket.prototype;
+    })();` });
+    await page.send('Page.navigate', { url });
+    const waitText = async text => {
+      await page.until(`window.zandrovia && zandrovia.text && zandrovia.text.includes(${JSON.stringify(text)})`, `"${text}"`, 60);
+      await pause(200);
+    };
+    await waitText('2 = Español');
+    await page.key('1');
+    await waitText('Start');
+    for (const [key, next] of [['Enter', 'STAGE SELECT'], ['Enter', 'HOW MANY PLAYERS'], ['Enter', 'Press any key'], ['Space', 'GO !!']]) {
+      await page.key(key);
+      await waitText(next);
+    }
+    await page.until('!zandrovia.text.includes("GO !!")', 'the match', 10);
+    await pause(1000);
+    // Every key event as the page's own listener sees it, and every frame that moved player 1.
+    await page.evaluate(`(() => {
+      window.keyTimes = [];
+      addEventListener('keydown', event => keyTimes.push(event.timeStamp), true);
+      window.moves = [];
+      let text = zandrovia.text, x = null;
+      Object.defineProperty(zandrovia, 'text', { get: () => text, set: value => {
+        text = value;
+        const m = value.split('\\n')[2].match(/X=(\\d+)/);
+        if (m && m[1] !== x) { x = m[1]; moves.push(performance.now()); }
+      } });
+    })()`);
+    for (let i = 0; i < KEYS; ++i) {
+      await page.key(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+      await pause(60 + (i * 7) % 40);
+    }
+    await pause(300);
+    const [keys, moves, sends, arrivals] = await page.evaluate('[keyTimes, moves, sends, arrivals]');
+    const latencies = [], toSend = [], toDraw = [];
+    let missed = 0;
+    const first = (list, after) => list.find(t => t >= after);
+    const last = (list, before) => list.findLast(t => t <= before);
+    for (let i = 0, m = 0; i < keys.length; ++i) {
+      while (m < moves.length && moves[m] < keys[i]) ++m;
+      if (!(m < moves.length && (i + 1 === keys.length || moves[m] < keys[i + 1]))) {
+        ++missed;
+        continue;
+      }
+      latencies.push(moves[m] - keys[i]);
+      const sent = first(sends, keys[i]), came = last(arrivals, moves[m]);
+      if (sent !== undefined && sent < moves[m]) toSend.push(sent - keys[i]);
+      if (came !== undefined && came > keys[i]) toDraw.push(moves[m] - came);
+    }
+    for (const list of [latencies, toSend, toDraw]) list.sort((a, b) => a - b);
+    return { samples: latencies.length, missed, median: percentile(latencies, 0.5), p99: percentile(latencies, 0.99),
+             toSend: toSend.length ? percentile(toSend, 0.5) : null, toDraw: toDraw.length ? percentile(toDraw, 0.5) : null };
+  } finally {
+    await browser.close();
+  }
+}
+
+const show = (name, r) => console.log(`${name.padEnd(18)} median ${r.median.toFixed(1)} ms, 99th percentile ${r.p99.toFixed(1)} ms ` +
+                                      `(${r.samples} keys moved player 1, ${r.missed} did not)` +
+                                      (r.toSend === null ? '' : `; medians: key to its send ${r.toSend.toFixed(1)} ms, ` +
+                                                                `the screen's message to its frame ${r.toDraw.toFixed(1)} ms`));
+const local = await serve(webDir);
+try {
+  show('the page alone', await measure(local.url));
+} finally {
+  local.close();
+}
+const server = await startServer();
+try {
+  show('the page online', await measure(`${server.url}/#new`));
+} finally {
+  server.stop();
+}
