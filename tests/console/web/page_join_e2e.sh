@@ -7,11 +7,7 @@
 # same screens. Then Exit ends the room, and the server stops under a page in a room of
 # its own. Needs the page that ./build.sh web builds, and node.
 set -u
-web=${ZANDROVIA_WEB_DIR:-$ZANDROVIA_SOURCE_DIR/build/web}
-for tool in node chromium; do
-    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -f "$web/index.html" ] && [ -f "$web/zandrovia.wasm" ] || { echo "skipped: no page in $web (./build.sh web)"; exit 77; }
+. "$ZANDROVIA_SOURCE_DIR/tests/console/web/page_helpers.sh"
 . "$ZANDROVIA_SOURCE_DIR/tests/net/net_helpers.sh"
 
 start_server "$ZANDROVIA_SOURCE_DIR/tests/net/stage" --web "$web"
