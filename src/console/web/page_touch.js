@@ -65,7 +65,10 @@ function button(control, text) {
 
 // Touch and mouse through pointer events, held on the element that was touched
 // (setPointerCapture); a click without a pointer (a screen reader's) presses and lets go.
+// The touchstart is refused to the browser as well: left to it, chromium holds the page's
+// timers back for 100 ms in case a gesture follows, and the game's next pass with them.
 function held(element, player, controlAt) {
+  element.addEventListener('touchstart', event => event.preventDefault(), { passive: false });
   element.addEventListener('pointerdown', event => {
     event.preventDefault();
     element.setPointerCapture(event.pointerId);

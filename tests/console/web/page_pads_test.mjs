@@ -139,11 +139,17 @@ const checks = {
       getComputedStyle(document.getElementById('pad-left')).display]`);
     if (fit[0] > 390 || fit[1] !== 390) throw new Error(`the page is ${fit[0]} px wide in a ${fit[1]} px screen`);
     if (fit[2] !== 'Up Right Down Left Fire Esc') throw new Error(`the pad's controls: ${fit[2]}`);
+    // A touchstart the page leaves to the browser holds the page's timers, and the game, back
+    // 100 ms while chromium waits for a gesture: every touch of the pad is the page's own.
+    await page.evaluate(`window.touchesLeft = 0;
+      addEventListener('touchstart', event => { if (!event.defaultPrevented) ++touchesLeft; }, { passive: true })`);
     const fingers = touches(page);
     const side = label => label === 'Fire' || label === 'Esc' ? 1 : 0;   // one player's pad: the d-pad left, Fire and Esc right
     await intoMatch(page, label => fingers.tap(side(label), label));
     await walkFireAndLeave(page, label => fingers.hold(side(label), label), label => fingers.letGo(side(label), label),
                            label => fingers.tap(side(label), label));
+    const left = await page.evaluate('touchesLeft');
+    if (left) throw new Error(`${left} touches of the pad left to the browser`);
   },
 
   async 'two touch pads on a tablet walk players 1 and 2 at once'(page, url) {
