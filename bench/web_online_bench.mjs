@@ -52,18 +52,7 @@ async function measure(url) {
       window.WebSocket.prototype = Socket.prototype;
     })();` });
     await page.send('Page.navigate', { url });
-    const waitText = async text => {
-      await page.until(`window.zandrovia && zandrovia.text && zandrovia.text.includes(${JSON.stringify(text)})`, `"${text}"`, 60);
-      await pause(200);
-    };
-    await waitText('2 = Español');
-    await page.key('1');
-    await waitText('Start');
-    for (const [key, next] of [['Enter', 'STAGE SELECT'], ['Enter', 'HOW MANY PLAYERS'], ['Enter', 'Press any key'], ['Space', 'GO !!']]) {
-      await page.key(key);
-      await waitText(next);
-    }
-    await page.until('!zandrovia.text.includes("GO !!")', 'the match', 10);
+    await page.intoMatch(10);
     await pause(1000);
     // Every key event as the page's own listener sees it, and every frame that moved player 1.
     await page.evaluate(`(() => {

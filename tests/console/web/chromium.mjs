@@ -90,6 +90,22 @@ class Page {
     }
   }
 
+  // From the language screen through the menus, with their first choices, into a match.
+  async intoMatch(matchSeconds = 20) {
+    const waitText = async text => {
+      await this.until(`window.zandrovia && zandrovia.text && zandrovia.text.includes(${JSON.stringify(text)})`, `"${text}"`, 60);
+      await new Promise(r => setTimeout(r, 200));
+    };
+    await waitText('2 = Español');
+    await this.key('1');
+    await waitText('Start');
+    for (const [key, next] of [['Enter', 'STAGE SELECT'], ['Enter', 'HOW MANY PLAYERS'], ['Enter', 'Press any key'], ['Space', 'GO !!']]) {
+      await this.key(key);
+      await waitText(next);
+    }
+    await this.until('!zandrovia.text.includes("GO !!")', 'the match', matchSeconds);
+  }
+
   async key(name) {
     await this.press(name);
     await this.release(name);

@@ -52,18 +52,7 @@ try {
       addEventListener(type, event => { if (!event.repeat) heldTimes.push(event.timeStamp); }, true);` });
   await page.send('Page.navigate', { url: `${pageUrl}/#new` });
   await page.until('window.zandrovia && zandrovia.frames > 0 && zandrovia.join && zandrovia.join.seat === 1', 'seat 1 in a new room', 60);
-  const waitText = async text => {
-    await page.until(`zandrovia.text !== null && zandrovia.text.includes(${JSON.stringify(text)})`, `"${text}"`, 60);
-    await pause(200);
-  };
-  await waitText('2 = Español');
-  await page.key('1');
-  await waitText('Start');
-  for (const [key, next] of [['Enter', 'STAGE SELECT'], ['Enter', 'HOW MANY PLAYERS'], ['Enter', 'Press any key'], ['Space', 'GO !!']]) {
-    await page.key(key);
-    await waitText(next);
-  }
-  await page.until('!zandrovia.text.includes("GO !!")', 'the match', 20);
+  await page.intoMatch(20);
   writeFileSync(codeFile, await page.evaluate('zandrovia.join.code'));
   await pause(500);
   const right = await controlAt(page, 'Right');
