@@ -1478,9 +1478,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             refused(ip, "joins (too many refused joins this minute)");
             return respond(http::status::too_many_requests, "too many refused joins from this address: wait a minute");
         }
-        watch = query == "watch";
         JoinQuery asked = joinQuery(query);
-        watch = watch || asked.watch;
+        watch = asked.watch;
         wantsPublic = asked.isPublic;
         name = asked.name;
         token = asked.token;
