@@ -235,18 +235,19 @@ std::string findStageFile() {
     std::vector<std::string> folders = dataFolders();
     for (const std::string& folder : folders)
         if (std::string found = stageFileIn(folder, passedOver); !found.empty()) return found;
-    // One line for what was passed over, the folders tried on the last. Where no folder
-    // but the working one is there at all, nothing was installed: the screen says it all.
+    // One line for what was passed over, the folders tried on the last; with nothing
+    // passed over, a line of the folders tried, so that a missing install can be told.
     std::string tried;
-    bool installed = folders.size() == 1 && folders[0] != ".";  // --data
     for (const std::string& folder : folders) {
         std::error_code error;
-        tried += (tried.empty() ? "" : ", ") + folder;
-        installed = installed || (folder != "." && std::filesystem::is_directory(folder, error));
+        std::string shown = folder;
+        if (folder == ".")
+            if (std::filesystem::path here = std::filesystem::current_path(error); !error) shown = here.string();
+        tried += (tried.empty() ? "" : ", ") + shown;
     }
     for (std::size_t i = 0; i + 1 < passedOver.size(); ++i) consoleNote(passedOver[i]);
     if (!passedOver.empty()) consoleNote(passedOver.back() + "; looked in " + tried);
-    else if (installed) consoleNote("no KORVAX.MAP in " + tried);
+    else consoleNote("no KORVAX.MAP in " + tried);
     return std::string();
 }
 

@@ -10,6 +10,7 @@
 // suspends, a resize repaints. A crash signal, or a second stop signal while the
 // first is still waiting, restores the terminal from inside the handler.
 #include "console/core/key_repeat.h"
+#include "console/core/messages.h"
 #include "console/media/audio.h"
 #include "console/media/pads.h"
 #include "console/media/timed_poll.h"
@@ -495,6 +496,8 @@ int terminalClose(int status) {
     stopping = true;
     bool shown = terminalChanged;
     leaveTerminal();
+    // Notes go above the last screen, whose text is the game's last word.
+    printNotes();
     if (shown && endedByGame) writeAll(screenAsText(screen));
     closePads();
     closeAudio();

@@ -60,6 +60,13 @@ last_words corrupt_en 1 "KORVAX.MAP is corrupt."
 last_words corrupt_es 1 "Formato de KORVAX.MAP incorrecto."
 [ -e "$WORK/missing_en/KORVAX.MAP" ] && fail "the existence test left a file behind"
 
+# Found nowhere: stderr names every folder tried, in order, above the screen's last word.
+tried="$(PANE=missing_en pane -J | grep -n '^zandrovia: no KORVAX.MAP in ')"
+[[ "$tried" == *":zandrovia: no KORVAX.MAP in $WORK/missing_en, $WORK/.local/share/zandrovia, /usr/local/share/zandrovia, /usr/share/zandrovia"* ]] ||
+    PANE=missing_en fail "stderr did not name the folders tried: '$tried'"
+message="$(PANE=missing_en pane -J | grep -n -x 'KORVAX.MAP not found.' | cut -d: -f1)"
+[ "${tried%%:*}" -lt "$message" ] || PANE=missing_en fail "the folders tried came after the screen's text"
+
 # Exit clears the screen: the shell's line follows the command at once.
 PANE=exit wait_for '^exit=0$'
 PANE=exit PANE_DIR="$WORK/exit" modes_restored
