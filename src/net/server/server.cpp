@@ -1798,10 +1798,14 @@ void accept(tcp::acceptor& acceptor) {
                                                                  : "connections (too many from one address)");
                 beast::error_code ignored;
                 socket.close(ignored);  // too busy: not even an answer
-            } else if (tls) {
-                std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), *tls)->start();
             } else {
-                std::make_shared<Connection<beast::tcp_stream>>(std::move(socket))->start();
+                // A pass sends its screen and then its notes or roster: with Nagle's rule the
+                // second waited for the first's acknowledgement, up to 40 ms on loopback and
+                // a round trip on a network.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                if (tls) std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), *tls)->start();
+                else std::make_shared<Connection<beast::tcp_stream>>(std::move(socket))->start();
             }
         }
         accept(acceptor);
