@@ -381,6 +381,7 @@ struct Room : std::enable_shared_from_this<Room> {
     bool socketClosed = false, stoppedByServer = false;
     std::optional<int> exitStatus;              // once reaped
     long keysDropped = 0;
+    long latePasses = 0;                        // its own count of passes more than 2 ms late
     bool isPublic = false;                      // made with /new?public on a server with --lobby
     // Seats: a dropped seat waits --hold-seat seconds for its token; while seat 1 is
     // empty the lowest seated person drives the menus.
@@ -531,6 +532,7 @@ struct Room : std::enable_shared_from_this<Room> {
             uint32_t passes = 0;
             if (!decodeLatePasses(body, passes, error)) return broken(error);
             counts.latePasses += passes;
+            latePasses += passes;
             return true;
         } else if (type == MSG_RECORDING_STOPPED) {
             // The room shows it its players on their screen; the log names the file.
@@ -1302,6 +1304,14 @@ std::string metricsText() {
            one("zandrovia_bytes_sent_total", counts.bytesSent));
     metric("zandrovia_late_passes_total", "counter", "Passes of any room that ended more than 2 ms late.",
            one("zandrovia_late_passes_total", counts.latePasses));
+    // By process, as top and ps name it: which room its machine starves, and how many
+    // rooms keep their pace (a room's code is its key, and stays out of here).
+    std::string byRoom;
+    for (const auto& [code, room] : rooms)
+        if (room->pid > 0 && !room->ended)
+            byRoom += "zandrovia_room_late_passes_total{process=\"" + std::to_string(room->pid) + "\"} " +
+                      std::to_string(room->latePasses) + "\n";
+    metric("zandrovia_room_late_passes_total", "counter", "Passes of each running room that ended more than 2 ms late.", byRoom);
     metric("zandrovia_draining", "gauge", "1 while SIGTERM lets the rooms play out.", one("zandrovia_draining", draining));
     metric("zandrovia_build_info", "gauge", "The version of the server.",
            "zandrovia_build_info{version=\"" + escaped(PROGRAM_VERSION, true) + "\"} 1\n");
