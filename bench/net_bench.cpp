@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -216,21 +217,34 @@ struct Server {
             if (std::regex_search(s, m, metrics)) metricsPort = std::stoi(m[1]);
         }
     }
-    // zandrovia_late_passes_total on /metrics; -1 when the server counts none.
-    long latePasses() const {
+    std::string metrics() const {
+        std::string text;
         try {
             asio::io_context io;
             tcp::socket socket(io);
             socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(metricsPort)));
             asio::write(socket, asio::buffer(std::string("GET /metrics HTTP/1.0\r\n\r\n")));
-            std::string text;
             beast::error_code ec;
             asio::read(socket, asio::dynamic_buffer(text), ec);
-            std::smatch m;
-            if (std::regex_search(text, m, std::regex("\nzandrovia_late_passes_total ([0-9]+)"))) return std::stol(m[1]);
         } catch (const std::exception&) {
         }
-        return -1;
+        return text;
+    }
+    // The rooms' own count of passes more than 2 ms late: all of them (-1 when the server
+    // counts none), and each room's by its process.
+    struct LatePasses {
+        long total = -1;
+        std::map<pid_t, long> byRoom;
+    };
+    LatePasses latePasses() const {
+        LatePasses late;
+        const std::string text = metrics();
+        std::smatch m;
+        if (std::regex_search(text, m, std::regex("\nzandrovia_late_passes_total ([0-9]+)"))) late.total = std::stol(m[1]);
+        const std::regex room("\nzandrovia_room_late_passes_total\\{process=\"([0-9]+)\"\\} ([0-9]+)");
+        for (std::sregex_iterator it(text.begin(), text.end(), room), end; it != end; ++it)
+            late.byRoom[pid_t(std::stol((*it)[1]))] = std::stol((*it)[2]);
+        return late;
     }
     ~Server() {
         ::kill(pid, SIGTERM);
@@ -267,6 +281,7 @@ struct BenchClient : std::enable_shared_from_this<BenchClient> {
     ScreenModel mirror{};
     std::function<void(BenchClient&, uint8_t type, std::size_t bytes)> onMessage;
     std::string room;
+    Clock::time_point cueUntil{};                   // when the last cue heard stops sounding
     bool open = false;
 
     explicit BenchClient(asio::io_context& io) : ws(io) { std::memset(mirror.palette, 0, sizeof mirror.palette); }
@@ -276,6 +291,8 @@ struct BenchClient : std::enable_shared_from_this<BenchClient> {
         beast::get_lowest_layer(ws).async_connect(
             tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)), [this, self, port, target](beast::error_code ec) {
                 if (ec) return;
+                beast::error_code ignored;
+                beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);  // as browsers send
                 ws.binary(true);
                 ws.async_handshake("127.0.0.1:" + std::to_string(port), target, [this, self](beast::error_code ec) {
                     if (ec) return;
@@ -294,6 +311,9 @@ struct BenchClient : std::enable_shared_from_this<BenchClient> {
             uint8_t type = m.empty() ? 0 : uint8_t(m[0]);
             std::string error;
             if (type == MSG_SCREEN) applyScreen(m, mirror, error);
+            if (std::vector<NetNote> notes; type == MSG_NOTES && decodeNotes(m, notes, error))
+                for (const NetNote& note : notes)
+                    cueUntil = std::max(cueUntil, Clock::now() + std::chrono::milliseconds(note.startMs + note.lengthMs));
             if (type == MSG_WELCOME) {
                 Welcome w;
                 if (decodeWelcome(m, w, error)) room = w.roomCode;
@@ -498,12 +518,14 @@ std::string panelOf(const ScreenModel& model, int player) {
 // Key to screen of the keys of one room's players, each timed at its own client: from
 // the key sent to the first screen where its player's coordinates moved. A key sent
 // while the one before is still unseen (a wall, or a queue behind it) is not timed, and
-// neither is the next move, which may be either's; both are counted unseen.
+// neither is the next move, which may be either's; both are counted unseen. A key
+// during which a sound cue played is timed apart as well: the game stands still for a
+// cue (up to 90 ms), by its own rule.
 struct KeyTimes {
     Clock::time_point sentAt[4]{};
     bool spoiled[4] = {};
     std::string panel[4];
-    std::vector<double> latencies;
+    std::vector<double> latencies, withoutCues;
     long keys = 0, unseen = 0;
 
     void sent(int player, Clock::time_point t) {
@@ -516,10 +538,13 @@ struct KeyTimes {
             sentAt[player] = t;
         }
     }
-    void screen(int player, const ScreenModel& mirror, Clock::time_point t, bool measuring) {
+    void screen(int player, const ScreenModel& mirror, Clock::time_point t, bool measuring, Clock::time_point cueUntil) {
         std::string now = panelOf(mirror, player);
         if (now != panel[player]) {
-            if (sentAt[player] != Clock::time_point{} && measuring) latencies.push_back(ms(t - sentAt[player]));
+            if (sentAt[player] != Clock::time_point{} && measuring) {
+                latencies.push_back(ms(t - sentAt[player]));
+                if (cueUntil < sentAt[player]) withoutCues.push_back(latencies.back());
+            }
             sentAt[player] = {};
             spoiled[player] = false;
         }
@@ -608,6 +633,9 @@ struct DelayProxy {
             link->far.async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(target)),
                                     [link](beast::error_code ec) {
                                         if (ec) return;
+                                        beast::error_code ignored;  // the delay is the network's, not Nagle's
+                                        link->near.set_option(tcp::no_delay(true), ignored);
+                                        link->far.set_option(tcp::no_delay(true), ignored);
                                         std::make_shared<Pipe>(link->near, link->far, link)->read();
                                         std::make_shared<Pipe>(link->far, link->near, link)->read();
                                     });
@@ -620,9 +648,9 @@ struct DelayProxy {
 // server and this benchmark's own connections), with the CPU and memory of the rooms
 // and the server. One room more plays through DelayProxy: key to screen over a far
 // network, with the server as loaded as the rest make it. The pacing that counts is
-// late_passes_percent, by the rooms' own clock: the beat of screens at the clients
-// (worst_room_p99_ms, rooms_over_2ms) takes in the relay and this benchmark's own
-// thread for every room as well.
+// the rooms' own clock (rooms_pacing_within_2ms_p99, late_passes_percent, from the
+// server's metrics): the beat of screens at the clients (screen_beat_*) takes in the
+// relay and this benchmark's own thread for every room as well.
 void RoomsOfFour(benchmark::State& state) {
     const int count = int(state.range(0));
     for (auto _ : state) {
@@ -637,25 +665,28 @@ void RoomsOfFour(benchmark::State& state) {
         for (int i = 0; i <= count; ++i)
             rooms[i]->watch = [&, i](int player, uint8_t type, std::size_t, Clock::time_point t) {
                 if (player == 3) paces[i].note(type, t, measuring);
-                if (type == MSG_SCREEN && rooms[i]->inMatch) times[i].screen(player, rooms[i]->players[player]->mirror, t, measuring);
+                if (type == MSG_SCREEN && rooms[i]->inMatch) times[i].screen(player, rooms[i]->players[player]->mirror, t, measuring, rooms[i]->players[player]->cueUntil);
             };
         if (!startMatches(state, server, rooms)) return;
         for (int i = 0; i <= count; ++i) walk(*rooms[i], times[i], measuring);
         std::this_thread::sleep_for(2s);
         auto pids = server.rooms();
         double serverCpu = 0;
-        long latePassesBefore = -1, latePassesAfter = -1;
+        Server::LatePasses lateBefore, lateAfter;
+        Clock::time_point lateFrom, lateTo;
         double controlCpu = 0;  // the server's first thread: all of it with one thread
         double roomCpu = cpuPercentEach(pids, [&] {
             serverCpu = cpuPercentEach({server.pid}, [&] {
-                latePassesBefore = server.latePasses();
+                lateBefore = server.latePasses();
+                lateFrom = Clock::now();
                 const double controlBefore = cpuSeconds(server.pid, server.pid);
                 const auto from = Clock::now();
                 measuring = true;
                 std::this_thread::sleep_for(10s);
                 measuring = false;
                 controlCpu = 100 * (cpuSeconds(server.pid, server.pid) - controlBefore) / (ms(Clock::now() - from) / 1000);
-                latePassesAfter = server.latePasses();
+                lateAfter = server.latePasses();
+                lateTo = Clock::now();
             });
         });
         long rss = 0, pss = 0;
@@ -668,23 +699,41 @@ void RoomsOfFour(benchmark::State& state) {
         std::ifstream("/proc/loadavg") >> load;
         for (auto& r : rooms) r->stop();
         PaceFigures figures;
-        std::vector<double> latencies;
+        std::vector<double> latencies, withoutCues;
         long keys = 0, unseen = 0;
         for (int i = 0; i < count; ++i) {
             figures.add(paces[i]);
             latencies.insert(latencies.end(), times[i].latencies.begin(), times[i].latencies.end());
+            withoutCues.insert(withoutCues.end(), times[i].withoutCues.begin(), times[i].withoutCues.end());
             keys += times[i].keys;
             unseen += times[i].unseen;
         }
-        auto percentOver = [&](double limit) {
-            auto over = std::count_if(latencies.begin(), latencies.end(), [limit](double l) { return l > limit; });
-            return latencies.empty() ? NAN : 100 * double(over) / double(latencies.size());
+        auto percentOver = [](const std::vector<double>& times, double limit) {
+            auto over = std::count_if(times.begin(), times.end(), [limit](double l) { return l > limit; });
+            return times.empty() ? NAN : 100 * double(over) / double(times.size());
         };
-        figures.report(state, count);
-        state.counters["keys_late_percent"] = percentOver(LATE_KEY_MS);
-        state.counters["keys_over_2_passes_percent"] = percentOver(QUICK_KEY_MS);
+        // A room keeps its pace when at most 1 % of its passes came more than 2 ms late
+        // by its own clock (its 99th percentile within 2 ms), every room of the step and
+        // the one through the proxy.
+        const double passes = ms(lateTo - lateFrom) / PASS_MS;
+        int keepPace = 0, counted = 0;
+        for (const auto& [pid, late] : lateAfter.byRoom)
+            if (auto before = lateBefore.byRoom.find(pid); before != lateBefore.byRoom.end()) {
+                ++counted;
+                keepPace += double(late - before->second) <= passes / 100;
+            }
+        state.counters["rooms"] = count;
+        state.counters["rooms_pacing_within_2ms_p99"] = counted ? keepPace : NAN;
+        state.counters["rooms_counted_for_pacing"] = counted;
         state.counters["late_passes_percent"] =
-            latePassesBefore < 0 ? NAN : 100 * double(latePassesAfter - latePassesBefore) / (10 * 1000 / PASS_MS * (count + 1));
+            lateBefore.total < 0 ? NAN : 100 * double(lateAfter.total - lateBefore.total) / (passes * (count + 1));
+        // The beat of screens at one client of each room: the relay and this benchmark's
+        // own threads besides the rooms' pace.
+        state.counters["screen_beat_rooms_over_2ms"] = figures.late;
+        state.counters["screen_beat_worst_room_p99_ms"] = figures.worst;
+        state.counters["keys_late_percent"] = percentOver(latencies, LATE_KEY_MS);
+        state.counters["keys_late_without_cue_percent"] = percentOver(withoutCues, LATE_KEY_MS);
+        state.counters["keys_over_2_passes_percent"] = percentOver(latencies, QUICK_KEY_MS);
         state.counters["keys_unseen_percent"] = keys ? 100.0 * double(unseen) / double(keys) : NAN;
         state.counters["key_median_ms"] = percentile(latencies, 0.5);
         state.counters["key_p99_ms"] = percentile(latencies, 0.99);

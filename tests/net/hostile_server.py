@@ -7,7 +7,8 @@
                                       frame" when a client's close came first)
 
 Every connection is upgraded, welcomed (seat 1, the room code of its path, /new: a fixed
-one) and sent a full screen reading HOSTILE; then, by MODE:
+one, or with HOSTILE_SERVER_ID=ID a code as a server with --server-id ID makes: the id
+and 16 random characters) and sent a full screen reading HOSTILE; then, by MODE:
 
     screen     screens as fast as the connection takes them
     notes      far-future notes (24 days ahead), about 1 MB a second
@@ -30,6 +31,21 @@ import time
 
 ALPHABET = "0123456789abcdefghjkmnpqrstvwxyz"
 FALLBACK_CODE = "0123456789abcdef"
+CODE_LENGTH, SERVER_ID_MAX = 16, 4
+SERVER_ID = os.environ.get("HOSTILE_SERVER_ID", "")
+if len(SERVER_ID) > SERVER_ID_MAX or any(c not in ALPHABET for c in SERVER_ID):
+    sys.exit("HOSTILE_SERVER_ID: at most %d characters of %s" % (SERVER_ID_MAX, ALPHABET))
+
+
+def room_code(path):
+    """The code of the path when it is one, else the code /new gives."""
+    code = path.lstrip("/").split("?")[0]
+    if CODE_LENGTH <= len(code) <= CODE_LENGTH + SERVER_ID_MAX and all(c in ALPHABET for c in code):
+        return code
+    if not SERVER_ID:
+        return FALLBACK_CODE
+    bits = int.from_bytes(os.urandom(10), "big")  # 80 bits, 5 to a character
+    return SERVER_ID + "".join(ALPHABET[bits >> (5 * i) & 31] for i in reversed(range(CODE_LENGTH)))
 
 
 def frame(payload, opcode=2):
@@ -142,9 +158,7 @@ def handle(conn, mode):
         hello = read_frame(conn)
         if hello is None or hello[1][:1] != b"\x01":
             return
-        code = path.lstrip("/").split("?")[0]
-        if len(code) != 16 or any(c not in ALPHABET for c in code):
-            code = FALLBACK_CODE
+        code = room_code(path)
         conn.sendall(frame(bytes([0x81, 2, 0, 1]) + code.encode()))
         conn.sendall(frame(full_screen("HOSTILE", 0x1F)))
         if mode == "silence":

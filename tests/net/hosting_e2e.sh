@@ -59,6 +59,7 @@ want = {"zandrovia_rooms": 1, "zandrovia_clients": 2, "zandrovia_watchers": 0, "
         'zandrovia_refused_total{reason="unknown_room"}': 1, 'zandrovia_refused_total{reason="full"}': 0}
 check(all(m.get(k) == v for k, v in want.items()), f"metrics: {m}")
 check(m["zandrovia_bytes_sent_total"] > 0 and any(k.startswith("zandrovia_build_info{version=") for k in m), f"{m}")
+check(len([k for k in m if k.startswith('zandrovia_room_late_passes_total{process="')]) == 1, f"not one room's late passes: {m}")
 check(http("/metrics")[0] == 404 and http("/healthz", p=mport)[0] == 404, "each port answers only its own path")
 
 # Forwarded headers: a table of (source, headers, the address the log names).

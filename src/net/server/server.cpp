@@ -370,9 +370,8 @@ struct Room : std::enable_shared_from_this<Room> {
     std::vector<std::shared_ptr<Peer>> peers;
     bool seated[SEATS + 1] = {};
     bool computer[SEATS + 1] = {};              // the computer plays this player: no seat for joiners
-    uint8_t header[4];
-    std::string body;
-    std::deque<std::string> outbox;             // frames to the room
+    std::string input;                          // bytes from the room not yet a whole frame
+    std::deque<std::string> outbox;             // frames to the room the socket did not take at once
     std::string maker;                          // the address that made it
     bool recording = false;
     bool hadSecond = false;                     // two people were in it at once
@@ -382,6 +381,7 @@ struct Room : std::enable_shared_from_this<Room> {
     bool socketClosed = false, stoppedByServer = false;
     std::optional<int> exitStatus;              // once reaped
     long keysDropped = 0;
+    long latePasses = 0;                        // its own count of passes more than 2 ms late
     bool isPublic = false;                      // made with /new?public on a server with --lobby
     // Seats: a dropped seat waits --hold-seat seconds for its token; while seat 1 is
     // empty the lowest seated person drives the menus.
@@ -394,12 +394,14 @@ struct Room : std::enable_shared_from_this<Room> {
 
     Room(std::string c, int fd, std::string by) : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
         socket.assign(asio::local::stream_protocol(), fd);
+        beast::error_code ignored;
+        socket.non_blocking(true, ignored);     // read and written as far as it goes, then waited on
         for (int s = 1; s <= SEATS; ++s) computer[s] = options.computer[s] != 0;  // until the room says otherwise
         ++use(maker).roomsAlive;
     }
 
     void start() {
-        readHeader();
+        readMore();
         waitForPlayers();
         watch();
     }
@@ -454,35 +456,55 @@ struct Room : std::enable_shared_from_this<Room> {
         gone("the game stopped: " + exitCause(status, haveScreen));
     }
 
-    void broadcast(const std::string& bytes) {
+    void broadcast(std::string_view bytes) {
         auto message = std::make_shared<const std::string>(bytes);
         for (auto peers_ = peers; auto& peer : peers_) peer->send(message);
     }
 
-    void readHeader() {
+    // One wake-up takes every frame the room has sent since the last: a pass sends a
+    // screen, notes and counts together, and each handler run on the control thread
+    // delays every key and screen behind it.
+    static constexpr std::size_t READ_AT_ONCE = 65536;  // then the other rooms have their turn
+
+    void readMore() {
         auto self = shared_from_this();
-        asio::async_read(socket, asio::buffer(header), [this, self](beast::error_code ec, std::size_t) {
-            if (ec) return socketGone();
-            uint32_t length = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
-                              uint32_t(header[3]) << 24;
-            if (length == 0 || length > SERVER_MESSAGE_MAX) { broken("a frame of " + std::to_string(length) + " bytes"); return; }
-            body.resize(length);
-            asio::async_read(socket, asio::buffer(body), [this, self](beast::error_code ec, std::size_t) {
-                if (ec) return socketGone();
-                if (heardAny && secondsSince(heard) > ROOM_STALL)
-                    log("room %s answered again after %.1f s of silence; %ld key(s) to it dropped", shortCode(code).c_str(),
-                        secondsSince(heard), keysDropped);
-                keysDropped = 0;
-                heard = Clock::now();
-                heardAny = true;
-                if (!relay()) return;
-                readHeader();
-            });
+        socket.async_wait(asio::socket_base::wait_read, [this, self](beast::error_code ec) {
+            if (ec || ended) return socketGone();
+            static char chunk[16384];           // the control thread's: read into it and used at once
+            for (std::size_t taken = 0; taken < READ_AT_ONCE;) {
+                std::size_t n = socket.read_some(asio::buffer(chunk), ec);
+                if (ec == asio::error::would_block) break;
+                if (ec) return takeFrames() ? socketGone() : void();
+                input.append(chunk, n);
+                taken += n;
+            }
+            if (takeFrames()) readMore();
         });
     }
 
+    // The whole frames of input, in order; false when the room is done with.
+    bool takeFrames() {
+        std::size_t at = 0;
+        while (input.size() - at >= 4) {
+            const auto* h = reinterpret_cast<const uint8_t*>(input.data() + at);
+            uint32_t length = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+            if (length == 0 || length > SERVER_MESSAGE_MAX) return broken("a frame of " + std::to_string(length) + " bytes");
+            if (input.size() - at < 4 + length) break;
+            if (heardAny && secondsSince(heard) > ROOM_STALL)
+                log("room %s answered again after %.1f s of silence; %ld key(s) to it dropped", shortCode(code).c_str(),
+                    secondsSince(heard), keysDropped);
+            keysDropped = 0;
+            heard = Clock::now();
+            heardAny = true;
+            if (!relay(std::string_view(input).substr(at + 4, length))) return false;
+            at += 4 + length;
+        }
+        input.erase(0, at);
+        return true;
+    }
+
     // Checks what the room sent, keeps the screen for later joiners, passes it on.
-    bool relay() {
+    bool relay(std::string_view body) {
         std::string error;
         uint8_t type = uint8_t(body[0]);
         if (type == MSG_SCREEN) {
@@ -510,6 +532,7 @@ struct Room : std::enable_shared_from_this<Room> {
             uint32_t passes = 0;
             if (!decodeLatePasses(body, passes, error)) return broken(error);
             counts.latePasses += passes;
+            latePasses += passes;
             return true;
         } else if (type == MSG_RECORDING_STOPPED) {
             // The room shows it its players on their screen; the log names the file.
@@ -640,8 +663,7 @@ struct Room : std::enable_shared_from_this<Room> {
         if (now != driver) {
             int was = driver;
             driver = now;
-            outbox.push_back(frame(encodeHost(now)));
-            if (outbox.size() == 1) writeNext();
+            toRoom(frame(encodeHost(now)));
             for (auto& p : peers) {
                 if (p->seat == now && now != 1) p->tell(NOTICE_SAY, "You drive the menus while player 1 is away.");
                 if (p->seat == was && now == 1) p->tell(NOTICE_SAY, "Player 1 is back and drives the menus.");
@@ -697,8 +719,7 @@ struct Room : std::enable_shared_from_this<Room> {
             ++keysDropped;
             return;
         }
-        outbox.push_back(frame(encodeSeatKey(seat, key)));
-        if (outbox.size() == 1) writeNext();
+        toRoom(frame(encodeSeatKey(seat, key)));
     }
 
     // A held key's down may be dropped like any key; its up never is, or the room would
@@ -708,7 +729,21 @@ struct Room : std::enable_shared_from_this<Room> {
             ++keysDropped;
             return;
         }
-        outbox.push_back(frame(encodeSeatHeld(seat, key, down)));
+        toRoom(frame(encodeSeatHeld(seat, key, down)));
+    }
+
+    // A key goes into the room's socket at once: waiting for the control thread to come
+    // round to a write's completion first held keys back by a few passes under load.
+    // Only what the socket does not take waits, in order; a failed write is told by the
+    // asynchronous one, whose handler may end the room.
+    void toRoom(std::string bytes) {
+        if (outbox.empty() && !ended) {
+            beast::error_code ec;
+            std::size_t n = socket.write_some(asio::buffer(bytes), ec);
+            if (!ec && n == bytes.size()) return;
+            if (!ec) bytes.erase(0, n);
+        }
+        outbox.push_back(std::move(bytes));
         if (outbox.size() == 1) writeNext();
     }
 
@@ -1269,6 +1304,14 @@ std::string metricsText() {
            one("zandrovia_bytes_sent_total", counts.bytesSent));
     metric("zandrovia_late_passes_total", "counter", "Passes of any room that ended more than 2 ms late.",
            one("zandrovia_late_passes_total", counts.latePasses));
+    // By process, as top and ps name it: which room its machine starves, and how many
+    // rooms keep their pace (a room's code is its key, and stays out of here).
+    std::string byRoom;
+    for (const auto& [code, room] : rooms)
+        if (room->pid > 0 && !room->ended)
+            byRoom += "zandrovia_room_late_passes_total{process=\"" + std::to_string(room->pid) + "\"} " +
+                      std::to_string(room->latePasses) + "\n";
+    metric("zandrovia_room_late_passes_total", "counter", "Passes of each running room that ended more than 2 ms late.", byRoom);
     metric("zandrovia_draining", "gauge", "1 while SIGTERM lets the rooms play out.", one("zandrovia_draining", draining));
     metric("zandrovia_build_info", "gauge", "The version of the server.",
            "zandrovia_build_info{version=\"" + escaped(PROGRAM_VERSION, true) + "\"} 1\n");
@@ -1765,10 +1808,14 @@ void accept(tcp::acceptor& acceptor) {
                                                                  : "connections (too many from one address)");
                 beast::error_code ignored;
                 socket.close(ignored);  // too busy: not even an answer
-            } else if (tls) {
-                std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), *tls)->start();
             } else {
-                std::make_shared<Connection<beast::tcp_stream>>(std::move(socket))->start();
+                // A pass sends its screen and then its notes or roster: with Nagle's rule the
+                // second waited for the first's acknowledgement, up to 40 ms on loopback and
+                // a round trip on a network.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                if (tls) std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), *tls)->start();
+                else std::make_shared<Connection<beast::tcp_stream>>(std::move(socket))->start();
             }
         }
         accept(acceptor);
