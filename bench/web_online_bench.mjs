@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Key to screen in the page, in Debian's chromium, headless: from the browser's key event
-// (its timeStamp) to the frame drawn with player 1's new X on the panel, for KEYS arrows
-// (Right and Left in turn) 60..100 ms apart, off the beat of the passes, in a two-player
-// match on the first stage. Three ways: the page playing alone, the page as player 1 of a
-// room of zandrovia-server on loopback (the room runs the game, the page draws), and the
-// native client (zandrovia --join, headless, beside the server) as player 1 of such a
-// room, from the key's send to the screen with its new X (its script's clock, to 1 ms).
+// (its timeStamp) to the end of the frame drawn with player 1's new X on the panel, for
+// KEYS arrows (Right and Left in turn) 60..100 ms apart, off the beat of the passes, in a
+// two-player match on the first stage. Three ways: the page playing alone, the page as
+// player 1 of a room of zandrovia-server on loopback (the room runs the game, the page
+// draws), and the native client (zandrovia --join, headless, beside the server) as
+// player 1 of such a room, from the key's send to the screen with its new X (its
+// script's clock, to 1 ms).
 //
 //   node bench/web_online_bench.mjs build/web build/rel/zandrovia-server [KEYS]   # default 300
 import { Browser, serve } from '../tests/console/web/chromium.mjs';
@@ -60,16 +61,20 @@ async function measure(url) {
     await page.send('Page.navigate', { url });
     await page.intoMatch(10);
     await pause(1000);
-    // Every key event as the page's own listener sees it, and every frame that moved player 1.
+    // Every key event as the page's own listener sees it, and every frame that moved player 1:
+    // when the frame was on the canvas, not when the text the tests read was made after it.
     await page.evaluate(`(() => {
       window.keyTimes = [];
       addEventListener('keydown', event => keyTimes.push(event.timeStamp), true);
       window.moves = [];
+      let framed = 0;
+      const frame = Module.webPage.frame;
+      Module.webPage.frame = (...args) => { frame(...args); framed = performance.now(); };
       let text = zandrovia.text, x = null;
       Object.defineProperty(zandrovia, 'text', { get: () => text, set: value => {
         text = value;
         const m = value.split('\\n')[2].match(/X=(\\d+)/);
-        if (m && m[1] !== x) { x = m[1]; moves.push(performance.now()); }
+        if (m && m[1] !== x) { x = m[1]; moves.push(framed); }
       } });
     })()`);
     for (let i = 0; i < KEYS; ++i) {
@@ -78,7 +83,7 @@ async function measure(url) {
     }
     await pause(300);
     const [keys, moves, sends, arrivals] = await page.evaluate('[keyTimes, moves, sends, arrivals]');
-    const latencies = [], toSend = [], toDraw = [];
+    const latencies = [], toSend = [], trips = [], toDraw = [];
     let missed = 0;
     const first = (list, after) => list.find(t => t >= after);
     const last = (list, before) => list.findLast(t => t <= before);
@@ -92,10 +97,12 @@ async function measure(url) {
       const sent = first(sends, keys[i]), came = last(arrivals, moves[m]);
       if (sent !== undefined && sent < moves[m]) toSend.push(sent - keys[i]);
       if (came !== undefined && came > keys[i]) toDraw.push(moves[m] - came);
+      if (sent !== undefined && came !== undefined && came > sent) trips.push(came - sent);
     }
-    for (const list of [latencies, toSend, toDraw]) list.sort((a, b) => a - b);
+    for (const list of [latencies, toSend, trips, toDraw]) list.sort((a, b) => a - b);
     return { samples: latencies.length, missed, median: percentile(latencies, 0.5), p99: percentile(latencies, 0.99),
-             toSend: toSend.length ? percentile(toSend, 0.5) : null, toDraw: toDraw.length ? percentile(toDraw, 0.5) : null };
+             toSend: toSend.length ? percentile(toSend, 0.5) : null, trip: trips.length ? percentile(trips, 0.5) : null,
+             toDraw: toDraw.length ? percentile(toDraw, 0.5) : null };
   } finally {
     await browser.close();
   }
@@ -137,7 +144,8 @@ async function measureNative(ws) {
 const show = (name, r) => console.log(`${name.padEnd(18)} median ${r.median.toFixed(1)} ms, 99th percentile ${r.p99.toFixed(1)} ms ` +
                                       `(${r.samples} keys moved player 1, ${r.missed} did not)` +
                                       (r.toSend === null ? '' : `; medians: key to its send ${r.toSend.toFixed(1)} ms, ` +
-                                                                `the screen's message to its frame ${r.toDraw.toFixed(1)} ms`));
+                                                                `its send to the screen's message ${r.trip.toFixed(1)} ms, ` +
+                                                                `the message to its frame ${r.toDraw.toFixed(1)} ms`));
 console.log(`load ${loadavg().map(l => l.toFixed(1)).join(' ')}`);
 const local = await serve(webDir);
 try {
