@@ -5,8 +5,8 @@
 // two-player match on the first stage. Three ways: the page playing alone, the page as
 // player 1 of a room of zandrovia-server on loopback (the room runs the game, the page
 // draws), and the native client (zandrovia --join, headless, beside the server) as
-// player 1 of such a room, from the key's send to the screen with its new X (its
-// script's clock, to 1 ms).
+// player 1 of such a room, from the key's send to the screen with its new X (the lines
+// its script prints before and after, stamped here as they come).
 //
 //   node bench/web_online_bench.mjs build/web build/rel/zandrovia-server [KEYS]   # default 300
 import { Browser, serve } from '../tests/console/web/chromium.mjs';
@@ -109,7 +109,7 @@ async function measure(url) {
 }
 
 // The native client's script: the menus as the page takes them, then each key between two
-// readings of its clock, the wait for player 1's new X between them.
+// lines it prints, the wait for player 1's new X between them.
 async function measureNative(ws) {
   const dir = mkdtempSync(join(tmpdir(), 'zandrovia-bench-'));
   const lines = ['wait 1 = English', 'key 1', 'wait Start'];
@@ -125,14 +125,19 @@ async function measureNative(ws) {
   try {
     const client = spawn(clientProgram, ['--join', `${ws}/new`, '--headless', '--script', join(dir, 'keys.script')],
                          { stdio: ['ignore', 'pipe', 'pipe'] });
+    // Each time line is stamped as it comes: the script's own clock counts whole milliseconds.
     let out = '', said = '';
-    client.stdout.on('data', chunk => { out += chunk; });
+    const stamps = [];
+    client.stdout.on('data', chunk => {
+      const now = performance.now();
+      out += chunk;
+      for (; out.includes('\n'); out = out.slice(out.indexOf('\n') + 1)) stamps.push(now);
+    });
     client.stderr.on('data', chunk => { said += chunk; });
     const status = await new Promise(done => client.on('exit', done));
     if (status !== 0) throw new Error(`the native client ended with ${status}: ${said}`);
-    const times = out.trim().split('\n').map(Number);
     const latencies = [];
-    for (let i = 0; i + 1 < times.length; i += 2) latencies.push((times[i + 1] - times[i]) * 1000);
+    for (let i = 0; i + 1 < stamps.length; i += 2) latencies.push(stamps[i + 1] - stamps[i]);
     latencies.sort((a, b) => a - b);
     return { samples: latencies.length, missed: KEYS - latencies.length, median: percentile(latencies, 0.5),
              p99: percentile(latencies, 0.99), toSend: null };
