@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Key to screen in the page, in Debian's chromium, headless: from the browser's key event
-// (its timeStamp) to the frame drawn with player 1's new X on the panel, for KEYS arrows
-// (Right and Left in turn) 60..100 ms apart, off the beat of the passes, in a two-player
-// match on the first stage. Two ways: the page playing alone, and the page as player 1
-// of a room of zandrovia-server on loopback (the room runs the game, the page draws).
+// (its timeStamp) to the end of the frame drawn with player 1's new X on the panel, for
+// KEYS arrows (Right and Left in turn) 60..100 ms apart, off the beat of the passes, in a
+// two-player match on the first stage. Three ways: the page playing alone, the page as
+// player 1 of a room of zandrovia-server on loopback (the room runs the game, the page
+// draws), and the native client (zandrovia --join, headless, beside the server) as
+// player 1 of such a room, from the key's send to the screen with its new X (the lines
+// its script prints before and after, stamped here as they come).
 //
 //   node bench/web_online_bench.mjs build/web build/rel/zandrovia-server [KEYS]   # default 300
 import { Browser, serve } from '../tests/console/web/chromium.mjs';
 import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const webDir = resolve(process.argv[2] || 'build/web');
 const serverProgram = resolve(process.argv[3] || 'build/rel/zandrovia-server');
 const KEYS = Number(process.argv[4] || 300);
+const clientProgram = join(dirname(serverProgram), 'zandrovia');
+const gap = i => 60 + (i * 7) % 40;   // ms between keys, off the beat of the passes
 const dataDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'data');
 const pause = ms => new Promise(r => setTimeout(r, ms));
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
@@ -27,7 +34,7 @@ function startServer() {
     server.stderr.on('data', chunk => {
       said += chunk;
       const m = said.match(/serving rooms on ws:\/\/(127\.0\.0\.1:\d+);/);
-      if (m) done({ url: `http://${m[1]}`, stop: () => server.kill('SIGTERM') });
+      if (m) done({ url: `http://${m[1]}`, ws: `ws://${m[1]}`, stop: () => server.kill('SIGTERM') });
     });
     server.on('exit', status => failed(new Error(`the server ended with ${status}: ${said}`)));
   });
@@ -54,25 +61,29 @@ async function measure(url) {
     await page.send('Page.navigate', { url });
     await page.intoMatch(10);
     await pause(1000);
-    // Every key event as the page's own listener sees it, and every frame that moved player 1.
+    // Every key event as the page's own listener sees it, and every frame that moved player 1:
+    // when the frame was on the canvas, not when the text the tests read was made after it.
     await page.evaluate(`(() => {
       window.keyTimes = [];
       addEventListener('keydown', event => keyTimes.push(event.timeStamp), true);
       window.moves = [];
+      let framed = 0;
+      const frame = Module.webPage.frame;
+      Module.webPage.frame = (...args) => { frame(...args); framed = performance.now(); };
       let text = zandrovia.text, x = null;
       Object.defineProperty(zandrovia, 'text', { get: () => text, set: value => {
         text = value;
         const m = value.split('\\n')[2].match(/X=(\\d+)/);
-        if (m && m[1] !== x) { x = m[1]; moves.push(performance.now()); }
+        if (m && m[1] !== x) { x = m[1]; moves.push(framed); }
       } });
     })()`);
     for (let i = 0; i < KEYS; ++i) {
       await page.key(i % 2 ? 'ArrowLeft' : 'ArrowRight');
-      await pause(60 + (i * 7) % 40);
+      await pause(gap(i));
     }
     await pause(300);
     const [keys, moves, sends, arrivals] = await page.evaluate('[keyTimes, moves, sends, arrivals]');
-    const latencies = [], toSend = [], toDraw = [];
+    const latencies = [], toSend = [], trips = [], toDraw = [];
     let missed = 0;
     const first = (list, after) => list.find(t => t >= after);
     const last = (list, before) => list.findLast(t => t <= before);
@@ -86,19 +97,61 @@ async function measure(url) {
       const sent = first(sends, keys[i]), came = last(arrivals, moves[m]);
       if (sent !== undefined && sent < moves[m]) toSend.push(sent - keys[i]);
       if (came !== undefined && came > keys[i]) toDraw.push(moves[m] - came);
+      if (sent !== undefined && came !== undefined && came > sent) trips.push(came - sent);
     }
-    for (const list of [latencies, toSend, toDraw]) list.sort((a, b) => a - b);
+    for (const list of [latencies, toSend, trips, toDraw]) list.sort((a, b) => a - b);
     return { samples: latencies.length, missed, median: percentile(latencies, 0.5), p99: percentile(latencies, 0.99),
-             toSend: toSend.length ? percentile(toSend, 0.5) : null, toDraw: toDraw.length ? percentile(toDraw, 0.5) : null };
+             toSend: toSend.length ? percentile(toSend, 0.5) : null, trip: trips.length ? percentile(trips, 0.5) : null,
+             toDraw: toDraw.length ? percentile(toDraw, 0.5) : null };
   } finally {
     await browser.close();
+  }
+}
+
+// The native client's script: the menus as the page takes them, then each key between two
+// lines it prints, the wait for player 1's new X between them.
+async function measureNative(ws) {
+  const dir = mkdtempSync(join(tmpdir(), 'zandrovia-bench-'));
+  const lines = ['wait 1 = English', 'key 1', 'wait Start'];
+  for (const [key, next] of [['Enter', 'STAGE SELECT'], ['Enter', 'HOW MANY PLAYERS'], ['Enter', 'Press any key'], ['Space', 'GO !!']])
+    lines.push('run 0.2', `key ${key}`, `wait ${next}`);
+  lines.push('run 2.5');   // the match's opening, and the page's second after it
+  for (let i = 0; i < KEYS; ++i) {
+    // The key's own trip (some 10 ms) is part of the page's gaps, which run from key to key.
+    lines.push('time', `key ${i % 2 ? 'Left' : 'Right'}`, `wait X=${i % 2 ? 2 : 3}  Y=2`, 'time',
+               `run ${(Math.max(0, gap(i) - 10) / 1000).toFixed(3)}`);
+  }
+  writeFileSync(join(dir, 'keys.script'), lines.join('\n') + '\n');
+  try {
+    const client = spawn(clientProgram, ['--join', `${ws}/new`, '--headless', '--script', join(dir, 'keys.script')],
+                         { stdio: ['ignore', 'pipe', 'pipe'] });
+    // Each time line is stamped as it comes: the script's own clock counts whole milliseconds.
+    let out = '', said = '';
+    const stamps = [];
+    client.stdout.on('data', chunk => {
+      const now = performance.now();
+      out += chunk;
+      for (; out.includes('\n'); out = out.slice(out.indexOf('\n') + 1)) stamps.push(now);
+    });
+    client.stderr.on('data', chunk => { said += chunk; });
+    const status = await new Promise(done => client.on('exit', done));
+    if (status !== 0) throw new Error(`the native client ended with ${status}: ${said}`);
+    const latencies = [];
+    for (let i = 0; i + 1 < stamps.length; i += 2) latencies.push(stamps[i + 1] - stamps[i]);
+    latencies.sort((a, b) => a - b);
+    return { samples: latencies.length, missed: KEYS - latencies.length, median: percentile(latencies, 0.5),
+             p99: percentile(latencies, 0.99), toSend: null };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 }
 
 const show = (name, r) => console.log(`${name.padEnd(18)} median ${r.median.toFixed(1)} ms, 99th percentile ${r.p99.toFixed(1)} ms ` +
                                       `(${r.samples} keys moved player 1, ${r.missed} did not)` +
                                       (r.toSend === null ? '' : `; medians: key to its send ${r.toSend.toFixed(1)} ms, ` +
-                                                                `the screen's message to its frame ${r.toDraw.toFixed(1)} ms`));
+                                                                `its send to the screen's message ${r.trip.toFixed(1)} ms, ` +
+                                                                `the message to its frame ${r.toDraw.toFixed(1)} ms`));
+console.log(`load ${loadavg().map(l => l.toFixed(1)).join(' ')}`);
 const local = await serve(webDir);
 try {
   show('the page alone', await measure(local.url));
@@ -108,6 +161,8 @@ try {
 const server = await startServer();
 try {
   show('the page online', await measure(`${server.url}/#new`));
+  show('the native client', await measureNative(server.ws));
 } finally {
   server.stop();
 }
+console.log(`load ${loadavg().map(l => l.toFixed(1)).join(' ')}`);

@@ -44,6 +44,7 @@ function timer(callback, ms) {
 }
 
 const TIMER_SLACK = 2;   // ms before the end that a timer hands over to messages
+const STREAM_GAP = 2;    // ms into a wait before which a message is taken as one of a stream
 let sleeping = false;
 
 export function asleep() { return sleeping; }
@@ -55,7 +56,7 @@ export function takeNews() { const came = news; news = false; return came; }
 
 export function sleep(ms, wakeOnKey, wakeUp, late = false) {
   sleeping = true;
-  const until = performance.now() + ms;
+  const began = performance.now(), until = began + ms;
   let done = false;
   const finish = () => {
     if (done) return;
@@ -77,7 +78,9 @@ export function sleep(ms, wakeOnKey, wakeUp, late = false) {
     // At once, from the key's own event: a message posted now would wait for the frame
     // the browser renders after input first, 8 ms on average.
     onKey(finish);
-    newsWake = () => soon(finish);
+    // A message ends the wait from its own event too, unless the wait has only begun: then
+    // the program is behind on a stream, and a posted message lets what follows it in first.
+    newsWake = () => { if (performance.now() - began >= STREAM_GAP) finish(); else soon(finish); };
   }
   if (late) timer(step, ms);
   else if (ms > TIMER_SLACK + 1) timer(step, ms - TIMER_SLACK);

@@ -82,7 +82,6 @@ double origin = 0;                            // performance seconds at open
 
 const GlyphSet* glyphs = nullptr;
 Picture picture;                              // the screen at its own size
-Picture previous;                             // the picture of the last frame
 Picture fitted;                               // and fitted to the canvas
 ScreenPlace fittedPlace{0, 0, 0, 0, -1};
 uint32_t fittedBorder = 0;
@@ -108,33 +107,75 @@ bool blinkOn(double t) { return std::fmod(t, BLINK_PERIOD) < BLINK_PERIOD / 2; }
 
 // Frames ----------------------------------------------------------------------
 
-// Fits only the text rows (16-line bands) of the picture whose pixels changed since the
-// last frame, and hands over only their lines: lines do not mix while the picture is
-// shown at whole lines a line, and a frame usually changes a few rows. Shrunk, or when
-// the picture's place changes, the whole picture is fitted again, and a canvas of a new
+// The cells of each row (first..end-1, none when first == end) whose pixels differ from
+// the last frame's: those that changed, the cursor's old and new cell, and on a blink
+// the blinking ones; all of them when there is no last frame, or its width or palette
+// differ.
+struct Changes {
+    bool all = false;
+    Span cells[SCREEN_ROWS] = {};
+    void add(int row, int column) {
+        Span& span = cells[row];
+        if (span.first == span.end) span = {column, column + 1};
+        else span = {std::min(span.first, column), std::max(span.end, column + 1)};
+    }
+};
+
+void addCursor(Changes& changes, const ScreenModel& m, bool shown) {
+    const int row = m.cursorRow - 1, column = std::min(m.cursorColumn, m.width) - 1;
+    if (shown && row >= 0 && row < SCREEN_ROWS && column >= 0) changes.add(row, column);
+}
+
+Changes changedCells(const ScreenModel& display, bool blink) {
+    Changes changes;
+    if (!shownValid || display.width != shown.width ||
+        std::memcmp(display.palette, shown.palette, sizeof display.palette) != 0) {
+        changes.all = true;
+        for (Span& span : changes.cells) span = {0, display.width};
+        return changes;
+    }
+    const bool blinked = blink != shownBlink;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        if (!blinked && std::memcmp(display.cells[row], shown.cells[row], sizeof display.cells[row]) == 0) continue;
+        for (int column = 0; column < display.width; ++column) {
+            const ScreenCell a = display.cells[row][column], b = shown.cells[row][column];
+            if (a.code != b.code || a.attr != b.attr || (blinked && (a.attr & 0x80))) changes.add(row, column);
+        }
+    }
+    if (blinked || display.cursorRow != shown.cursorRow || display.cursorColumn != shown.cursorColumn) {
+        addCursor(changes, shown, shownBlink);
+        addCursor(changes, display, blink);
+    }
+    return changes;
+}
+
+// Fits only the cells of the picture that were rendered anew, and hands over only the
+// lines of their text rows (16-line bands): lines do not mix while the picture is shown
+// at whole lines a line, and a frame usually changes a few cells. Shrunk, or when the
+// picture's place changes, the whole picture is fitted again, and a canvas of a new
 // size (which the page cleared) is drawn whole.
-void drawFrame(int width, int height, bool resized) {
+void drawFrame(int width, int height, bool resized, const Changes& changes, int columns) {
     const ScreenPlace place = fitScreen(width, height);
     const bool whole = place.scale == 0 || place.width != fittedPlace.width || place.height != fittedPlace.height ||
-                       place.scale != fittedPlace.scale || previous.pixels.size() != picture.pixels.size();
+                       place.scale != fittedPlace.scale || fitted.pixels.empty();
     int first = 0, last = picture.height;   // the lines of the fitted picture that changed
     if (whole) {
         fitPicture(picture, place, fitted);
     } else {
         first = picture.height;
         last = 0;
-        const std::size_t bandPixels = std::size_t(picture.width) * GLYPH_HEIGHT;
-        for (int top = 0; top < picture.height; top += GLYPH_HEIGHT) {
-            const std::size_t at = std::size_t(top) * picture.width;
-            if (std::memcmp(&picture.pixels[at], &previous.pixels[at], bandPixels * 4) == 0) continue;
-            fitPictureLines(picture, place, fitted, top, top + GLYPH_HEIGHT);
+        const int cellWidth = picture.width / columns;
+        for (int row = 0; row < SCREEN_ROWS; ++row) {
+            const Span span = changes.cells[row];
+            if (span.first == span.end) continue;
+            const int top = row * GLYPH_HEIGHT;
+            fitPictureArea(picture, place, fitted, top, top + GLYPH_HEIGHT, span.first * cellWidth, span.end * cellWidth);
             first = std::min(first, top);
             last = top + GLYPH_HEIGHT;
         }
     }
     const uint32_t border = borderRgb(shown);
     const bool redraw = whole || resized || border != fittedBorder;
-    std::swap(previous, picture);
     fittedPlace = place;
     fittedBorder = border;
     if (first >= last && !redraw) return;  // the blink changed nothing here
@@ -152,7 +193,8 @@ void drawFrame(int width, int height, bool resized) {
 }
 
 // Draws the frame of the display model when the canvas would show otherwise: the
-// model's version, the blink phase or the canvas's size changed.
+// model's version, the blink phase or the canvas's size changed. Only the cells that
+// changed are rendered and fitted: the whole picture took most of a millisecond.
 void drawDisplay(const ScreenModel& display) {
     const double t = webNow();
     int width = 0, height = 0;
@@ -161,7 +203,15 @@ void drawDisplay(const ScreenModel& display) {
     const bool blink = blinkOn(t);
     const bool resized = width != shownWidth || height != shownHeight;
     if (shownValid && display.version == shownVersion && blink == shownBlink && !resized) return;
-    renderScreen(display, *glyphs, {false, blink, blink}, picture);
+    const PictureLook look{false, blink, blink};
+    const Changes changes = changedCells(display, blink);
+    if (changes.all) {
+        renderScreen(display, *glyphs, look, picture);
+    } else {
+        for (int row = 0; row < SCREEN_ROWS; ++row)
+            if (changes.cells[row].first != changes.cells[row].end)
+                renderCells(display, *glyphs, look, row, changes.cells[row].first, changes.cells[row].end, picture);
+    }
     if (&display != &shown) shown = display;
     shownVersion = display.version;
     shownBlink = blink;
@@ -169,7 +219,7 @@ void drawDisplay(const ScreenModel& display) {
     shownWidth = width;
     shownHeight = height;
     if (resized) fittedPlace = ScreenPlace{0, 0, 0, 0, -1};
-    drawFrame(width, height, resized);
+    drawFrame(width, height, resized, changes, display.width);
     if (zandrovia_web_wants_text()) {
         std::string text;
         for (int row = 1; row <= SCREEN_ROWS; ++row) text += screenRowText(row) + "\n";
