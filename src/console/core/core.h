@@ -214,7 +214,9 @@ void presentNow();                              // a screen that came paced (an 
 void takeInput();                               // a poll: the input there is, no wait
 void idleWait();                                // polls keep finding nothing: a wait for input or a due moment
 void noteClockRead(double toNextTick);          // clockSeconds: the loop watches the clock, which ticks so soon
-void waitUntil(double t);                       // until backend->now() >= t, presenting and taking input
+// Until backend->now() >= t, presenting and taking input; a music wait gives the end of
+// the music queued, before which it may run on to the refresh that shows its step.
+void waitUntil(double t, double musicRunsUntil = -1);
 void resetWaiting();                            // idle policy and display clock as at start
 
 // The local time of day in seconds since midnight, for backends on the real clock.

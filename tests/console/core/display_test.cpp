@@ -363,6 +363,117 @@ TEST(MusicWait, RestsRunOnThroughTheRestBeforeOnARealClockOnly) {
     }
 }
 
+// A loop that changes a colour on every rest of its music, as the exit question does
+// ("p16" at tempo 255), on a real clock whose waits land on their moment: where nothing
+// else can be seen, its step resumes at the refresh that shows what it writes, which is
+// one wake-up a colour instead of two, each colour still shown when it was (a frame
+// after its moment); a key ends that wait at once, a held key's repeat comes on time.
+constexpr double REST = 60.0 / 255 * 4 / 16;
+double keyAt = 0;           // backend time a key comes to the wait (0: none)
+int musicWakeUps = 0;
+void keyedWait(double until) {
+    if (waitKind() == WaitKind::Music) ++musicWakeUps;
+    if (keyAt > fakeTime && keyAt <= until) {
+        fakeTime = keyAt;
+        keyAt = 0;
+        pushKey("y");
+        return;
+    }
+    if (until > fakeTime) fakeTime = until;
+}
+
+TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
+    const double moment = 4 * REST - MUSIC_RETURN_EARLY;  // the fourth rest's, where the fifth colour is due
+    struct Case {
+        const char* what;
+        double keyAt;           // 0: no key
+        double repeatAt;        // a key held long enough to repeat then (0: none)
+        bool readsClock;
+        int wakeUps;            // the music waits of six colours
+        double taken;           // when the key was taken (0: none)
+    } cases[] = {
+        {"nothing comes", 0, 0, false, 6, 0},
+        {"the loop reads the clock", 0, 0, true, 11, 0},
+        {"a key after the moment", moment + 0.005, 0, false, 4, moment + 0.005},
+        {"a key before the moment", moment - 0.005, 0, false, 5, moment},
+        {"a key repeating after the moment", 0, moment + 0.004, false, 4, moment + 0.004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<double, int>> shown;  // each refresh: its time, the corner's colour
+        TestConsole console;
+        console.showDisplay([&](const ScreenModel& display) {
+            shown.emplace_back(fakeTime, display.cells[0][0].attr & 15);
+        });
+        const Backend* saved = backend;
+        const KeyRepeatSettings savedRepeat = keyRepeat;
+        Backend real = *backend;
+        real.wait = keyedWait;
+        real.now = [] { return fakeTime; };
+        real.timeOfDay = [] { return 1000 + fakeTime; };
+        real.pollStep = 0;
+        real.preciseWait = true;
+        backend = &real;
+        fakeTime = 0;
+        resetWaiting();
+        keyRepeat = {0.5, 1, false};
+        if (c.repeatAt > 0) {
+            pressKey("y", c.repeatAt - keyRepeat.delay);
+            pollKey();  // the press itself
+        }
+        playMusic("t255");
+        musicWakeUps = 0;
+        keyAt = c.keyAt;
+        double taken = 0;
+        for (int colour = 1; colour <= 6; ++colour) {
+            if (c.readsClock) clockSeconds();
+            writeCorner(colour, "E");
+            playMusic("p16");
+            if (!pollKey().empty() && taken == 0) taken = fakeTime;
+            if (taken > 0) break;
+        }
+        releaseAllKeys(fakeTime);
+        EXPECT_EQ(musicWakeUps, c.wakeUps);
+        EXPECT_NEAR(taken, c.taken, 1e-9);
+        // Colour k + 1 is written at rest k's moment and shown a frame after it.
+        for (int colour = 2; colour <= 6 && (c.taken == 0 || colour <= 4); ++colour) {
+            auto first = std::find_if(shown.begin(), shown.end(), [&](auto& s) { return s.second == colour; });
+            ASSERT_NE(first, shown.end()) << colour;
+            EXPECT_NEAR(first->first, (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-9) << colour;
+        }
+        keyRepeat = savedRepeat;
+        backend = saved;
+    }
+}
+
+// What a step queues after a rest it resumed late in starts where it would have: a
+// note's wait and its start stay on the rests' grid.
+TEST(MusicStep, ANoteAfterRestsStartsOnTime) {
+    TestConsole console;
+    console.showDisplay([](const ScreenModel&) {});
+    const Backend* saved = backend;
+    Backend real = *backend;
+    real.wait = keyedWait;
+    real.now = [] { return fakeTime; };
+    real.pollStep = 0;
+    real.preciseWait = true;
+    backend = &real;
+    fakeTime = 0;
+    keyAt = 0;
+    resetWaiting();
+    playMusic("t255");
+    for (int colour = 1; colour <= 5; ++colour) {
+        writeCorner(colour, "E");
+        playMusic("p16");
+        EXPECT_GT(fakeTime, colour * REST - MUSIC_RETURN_EARLY) << "ran on " << colour;
+        EXPECT_LT(fakeTime, colour * REST) << colour;
+    }
+    playMusic("c16");
+    ASSERT_EQ(console.notes.size(), 1u);
+    EXPECT_NEAR(console.notes[0].start, 5 * REST, 1e-9);
+    backend = saved;
+}
+
 TEST(FinalScreen, IsKeptOnlyWhenTheProgramEndsByItselfOnASignificantScreen) {
     struct Case {
         const char* name;
