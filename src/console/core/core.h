@@ -195,6 +195,9 @@ enum class WaitKind {
     Music,      // a music string blocks until its moment
 };
 WaitKind waitKind();
+// The wait's end is no moment of the program's (an idle wait, or a music wait run on to
+// the refresh that shows its step): a backend may end it a little late, on a timer alone.
+bool waitMayEndLate();
 inline constexpr double NO_WAIT = -1;           // a wait's until that only takes the input there is
 
 void refreshDisplay();                          // a wait or a poll: presents if the display clock says so

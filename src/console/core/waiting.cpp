@@ -39,6 +39,7 @@ bool clockWatched = false;      // the clock was read since the last idle wait
 double nextTick = 0;            // backend time of the clock's next tick after that reading
 bool stepReadClock = false;     // the clock was read since the last music wait ended
 bool refreshHeld = false;       // a music wait ran on to a refresh: its step's writes are what it shows
+bool endsLate = false;          // the backend's wait ends on no moment of the program's
 
 bool showing() { return backend->present != nullptr; }
 bool virtualClock() { return backend->pollStep > 0; }
@@ -75,6 +76,7 @@ void backendWait(double until, WaitKind why) {
 }  // namespace
 
 WaitKind waitKind() { return kind; }
+bool waitMayEndLate() { return kind == WaitKind::Idle || endsLate; }
 
 void refreshDisplay() {
     if (!showing()) return;
@@ -153,7 +155,7 @@ namespace {
 // read the clock, and music queued to run on past that refresh, so that what the step
 // queues next still starts where it did. A held key's repeat ends it sooner.
 double runOnEnd(double t, double musicRunsUntil) {
-    if (virtualClock() || !backend->preciseWait || !showing() || stepReadClock) return t;
+    if (virtualClock() || !showing() || stepReadClock) return t;
     if (screen.version != refreshedModel || flickering() || keysWaiting() > 0) return t;
     const double refresh = nextRefresh > t ? nextRefresh : t + FRAME;
     if (refresh > musicRunsUntil - RUN_ON_MARGIN) return t;
@@ -180,15 +182,18 @@ void waitUntil(double t, double musicRunsUntil) {
     for (;;) {
         if (t - backend->now() > showsUntil) refreshDisplay();
         if (end < 0) end = runOnEnd(t, musicRunsUntil);
+        const bool spun = spin && end <= t;  // a wait run on to a refresh has no moment to land on
         const double now = backend->now();
         const double spunFrom = std::max(t - SPIN, now);
         const double bound = boundByRefresh(spunFrom);
-        const double until = bound < spunFrom ? bound : spin ? spunFrom : std::max(end, now);
+        const double until = bound < spunFrom ? bound : spun ? spunFrom : std::max(end, now);
+        endsLate = until > t;
         backendWait(until, WaitKind::Music);
+        endsLate = false;
         const double after = backend->now();
         if (end > t && keysWaiting() > 0) end = std::max(t, after);
         if (after >= end) break;
-        if (spin && t - after <= SPIN) {
+        if (spun && t - after <= SPIN) {
             while (backend->now() < t) {
             }
             break;
@@ -219,6 +224,7 @@ void resetWaiting() {
     nextTick = 0;
     stepReadClock = false;
     refreshHeld = false;
+    endsLate = false;
 }
 
 }  // namespace zandrovia

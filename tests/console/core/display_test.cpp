@@ -389,14 +389,16 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         double keyAt;           // 0: no key
         double repeatAt;        // a key held long enough to repeat then (0: none)
         bool readsClock;
+        bool precise;           // the backend's waits land on their moment; else the core spins their ends
         int wakeUps;            // the music waits of six colours
         double taken;           // when the key was taken (0: none)
     } cases[] = {
-        {"nothing comes", 0, 0, false, 6, 0},
-        {"the loop reads the clock", 0, 0, true, 11, 0},
-        {"a key after the moment", moment + 0.005, 0, false, 4, moment + 0.005},
-        {"a key before the moment", moment - 0.005, 0, false, 5, moment},
-        {"a key repeating after the moment", 0, moment + 0.004, false, 4, moment + 0.004},
+        {"nothing comes", 0, 0, false, true, 6, 0},
+        {"nothing comes, the ends of waits spun", 0, 0, false, false, 6, 0},
+        {"the loop reads the clock", 0, 0, true, true, 11, 0},
+        {"a key after the moment", moment + 0.005, 0, false, true, 4, moment + 0.005},
+        {"a key before the moment", moment - 0.005, 0, false, true, 5, moment},
+        {"a key repeating after the moment", 0, moment + 0.004, false, true, 4, moment + 0.004},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,10 +411,10 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         const KeyRepeatSettings savedRepeat = keyRepeat;
         Backend real = *backend;
         real.wait = keyedWait;
-        real.now = [] { return fakeTime; };
+        real.now = c.precise ? +[] { return fakeTime; } : +[] { return fakeTime += 1e-7; };  // a spin needs time to pass
         real.timeOfDay = [] { return 1000 + fakeTime; };
         real.pollStep = 0;
-        real.preciseWait = true;
+        real.preciseWait = c.precise;
         backend = &real;
         fakeTime = 0;
         resetWaiting();
@@ -434,12 +436,12 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         }
         releaseAllKeys(fakeTime);
         EXPECT_EQ(musicWakeUps, c.wakeUps);
-        EXPECT_NEAR(taken, c.taken, 1e-9);
+        EXPECT_NEAR(taken, c.taken, 1e-5);
         // Colour k + 1 is written at rest k's moment and shown a frame after it.
         for (int colour = 2; colour <= 6 && (c.taken == 0 || colour <= 4); ++colour) {
             auto first = std::find_if(shown.begin(), shown.end(), [&](auto& s) { return s.second == colour; });
             ASSERT_NE(first, shown.end()) << colour;
-            EXPECT_NEAR(first->first, (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-9) << colour;
+            EXPECT_NEAR(first->first, (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-5) << colour;
         }
         keyRepeat = savedRepeat;
         backend = saved;
