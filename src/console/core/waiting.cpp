@@ -178,10 +178,10 @@ void waitUntil(double t, double musicRunsUntil) {
     // a spun one, which shows nothing there: shown just before it, the screen would lack
     // what the keys it takes do (a key that ends the wait early there included).
     const double showsUntil = spin ? ALMOST_OVER : SPIN;
-    double end = -1;
+    double end = t;
     for (;;) {
         if (t - backend->now() > showsUntil) refreshDisplay();
-        if (end < 0) end = runOnEnd(t, musicRunsUntil);
+        end = runOnEnd(t, musicRunsUntil);  // again after a wake: a refresh there may have shown what was owed
         const bool spun = spin && end <= t;  // a wait run on to a refresh has no moment to land on
         const double now = backend->now();
         const double spunFrom = std::max(t - SPIN, now);

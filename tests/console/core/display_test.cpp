@@ -383,22 +383,24 @@ void keyedWait(double until) {
 }
 
 TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
-    const double moment = 4 * REST - MUSIC_RETURN_EARLY;  // the fourth rest's, where the fifth colour is due
+    // The loop starts a little after a refresh, which the first colour waits for.
+    const double start = 0.005;
+    const double moment = start + 4 * REST - MUSIC_RETURN_EARLY;  // the fourth rest's, where the fifth colour is due
     struct Case {
         const char* what;
         double keyAt;           // 0: no key
         double repeatAt;        // a key held long enough to repeat then (0: none)
         bool readsClock;
         bool precise;           // the backend's waits land on their moment; else the core spins their ends
-        int wakeUps;            // the music waits of six colours
+        int wakeUps;            // the music waits of six colours (the first waits for a refresh as well)
         double taken;           // when the key was taken (0: none)
     } cases[] = {
-        {"nothing comes", 0, 0, false, true, 6, 0},
-        {"nothing comes, the ends of waits spun", 0, 0, false, false, 6, 0},
-        {"the loop reads the clock", 0, 0, true, true, 11, 0},
-        {"a key after the moment", moment + 0.005, 0, false, true, 4, moment + 0.005},
-        {"a key before the moment", moment - 0.005, 0, false, true, 5, moment},
-        {"a key repeating after the moment", 0, moment + 0.004, false, true, 4, moment + 0.004},
+        {"nothing comes", 0, 0, false, true, 7, 0},
+        {"nothing comes, the ends of waits spun", 0, 0, false, false, 7, 0},
+        {"the loop reads the clock", 0, 0, true, true, 12, 0},
+        {"a key after the moment", moment + 0.005, 0, false, true, 5, moment + 0.005},
+        {"a key before the moment", moment - 0.005, 0, false, true, 6, moment},
+        {"a key repeating after the moment", 0, moment + 0.004, false, true, 5, moment + 0.004},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -424,6 +426,8 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
             pollKey();  // the press itself
         }
         playMusic("t255");
+        presentNow();
+        fakeTime = start;
         musicWakeUps = 0;
         keyAt = c.keyAt;
         double taken = 0;
@@ -441,7 +445,7 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         for (int colour = 2; colour <= 6 && (c.taken == 0 || colour <= 4); ++colour) {
             auto first = std::find_if(shown.begin(), shown.end(), [&](auto& s) { return s.second == colour; });
             ASSERT_NE(first, shown.end()) << colour;
-            EXPECT_NEAR(first->first, (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-5) << colour;
+            EXPECT_NEAR(first->first, start + (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-5) << colour;
         }
         keyRepeat = savedRepeat;
         backend = saved;
