@@ -148,16 +148,19 @@ void idleWait() {
 
 namespace {
 
-// The end of a music wait whose step may resume later than its moment: at the refresh
-// that would show what the step writes, where a real clock would otherwise wake twice,
-// once for the step and once for that refresh. Only where nothing the program sees
-// moves: nothing owed to the display, no flicker, no key waiting, a loop that does not
-// read the clock, and music queued to run on past that refresh, so that what the step
-// queues next still starts where it did. A held key's repeat ends it sooner.
+// The end of a music wait whose step may resume a frame after its moment, at the
+// refresh that shows what it writes, where a real clock would wake twice: for the step,
+// and a frame later for that refresh. With the display clock a whole frame overdue at
+// the moment, the step's first console call, whatever it is, shows the screen as it
+// stands, so what the step writes shows a frame after the moment either way. Only
+// where nothing else the program sees moves: nothing owed to the display, no flicker,
+// no key waiting, a loop that does not read the clock, and music queued to run on past
+// that refresh, so that what the step queues next still starts where it did. A held
+// key's repeat ends it sooner.
 double runOnEnd(double t, double musicRunsUntil) {
-    if (virtualClock() || !showing() || stepReadClock) return t;
+    if (virtualClock() || !showing() || stepReadClock || nextRefresh + FRAME > t) return t;
     if (screen.version != refreshedModel || flickering() || keysWaiting() > 0) return t;
-    const double refresh = nextRefresh > t ? nextRefresh : t + FRAME;
+    const double refresh = t + FRAME;
     if (refresh > musicRunsUntil - RUN_ON_MARGIN) return t;
     return std::max(t, std::min(refresh, nextKeyRepeat()));
 }
@@ -204,7 +207,7 @@ void waitUntil(double t, double musicRunsUntil) {
     if (ranOn) {
         // The refresh at the moment's poll would have shown the same screen: its clock
         // stands as it would, and the step's first refresh shows what the step writes.
-        if (nextRefresh <= t) nextRefresh = t + FRAME;
+        nextRefresh = t + FRAME;
         refreshHeld = true;
     }
     lastMusicWait = ranOn ? t : now;  // the idle policy counts from the moment
