@@ -239,8 +239,8 @@ bool webPump() {
 
 bool afterMusic = false;                      // the last wait was on music
 // An idle wait, or one on music run on past its moment, may end a few milliseconds late:
-// a timer alone, not the page's messages
-// that take a wait exactly to its end and cost a wake-up every few microseconds.
+// a timer alone, not the page's messages that take a wait exactly to its end and cost a
+// wake-up every few microseconds.
 constexpr int SLEEP_MAY_END_LATE = 2;
 
 // Takes the keys there are; with none, gives the browser the time until the moment or
