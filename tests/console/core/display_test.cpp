@@ -468,8 +468,9 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         for (int colour = 2; colour <= 6 && (c.taken == 0 || colour <= 4); ++colour) {
             ASSERT_TRUE(got.shown.count(colour) && reference.shown.count(colour)) << colour;
             EXPECT_NEAR(got.shown.at(colour), reference.shown.at(colour), 1e-5) << colour;
-            if (std::string(c.rest) == "p16")
+            if (std::string(c.rest) == "p16") {  // a frame after the moment
                 EXPECT_NEAR(got.shown.at(colour), start + (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-5);
+            }
         }
     }
 }
