@@ -13,6 +13,7 @@
 // the ratios (this build / the other).
 //
 //   node bench/web_idle_bench.mjs build/web [OTHER_BUILD/web]
+//   ZANDROVIA_IDLE_SCREEN=exit node bench/web_idle_bench.mjs ...   the screens whose name holds it
 import { Browser, serve } from '../tests/console/web/chromium.mjs';
 import { readFileSync, readdirSync } from 'node:fs';
 
@@ -104,12 +105,15 @@ async function measure(browser, url, screen) {
   return {
     wakeups: rate('timers') + rate('frames') + rate('messages'),
     frames: rate('frames'),
+    timers: rate('timers'),
+    messages: rate('messages'),
     renderer: 100 * (after.renderer - before.renderer) / seconds,
     browser: 100 * (after.browser - before.browser) / seconds,
   };
 }
 
-const show = m => `${m.wakeups.toFixed(1).padStart(6)} wake-ups/s (${m.frames.toFixed(1)} frames), ` +
+const show = m => `${m.wakeups.toFixed(1).padStart(6)} wake-ups/s (${m.timers.toFixed(1)} timers, ` +
+                  `${m.messages.toFixed(1)} messages, ${m.frames.toFixed(1)} frames), ` +
                   `renderer ${m.renderer.toFixed(2)} %, browser ${m.browser.toFixed(2)} %`;
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '-');
 
@@ -119,7 +123,7 @@ const browser = await Browser.start({ width: 1067, height: 900 });
 try {
   console.log(`Idle page, each screen still for ${SETTLE / 1000} s, then ${MEASURED / 1000} s measured` +
               (other ? `; this build, then ${otherDir}` : '') + ':');
-  for (const screen of SCREENS) {
+  for (const screen of SCREENS.filter(s => s.name.includes(process.env.ZANDROVIA_IDLE_SCREEN || ''))) {
     const now = await measure(browser, server.url, screen);
     console.log(`  ${screen.name.padEnd(16)} ${show(now)}`);
     if (!other) continue;

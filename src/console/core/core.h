@@ -195,6 +195,9 @@ enum class WaitKind {
     Music,      // a music string blocks until its moment
 };
 WaitKind waitKind();
+// The wait's end is no moment of the program's (an idle wait, or a music wait run on to
+// the refresh that shows its step): a backend may end it a little late, on a timer alone.
+bool waitMayEndLate();
 inline constexpr double NO_WAIT = -1;           // a wait's until that only takes the input there is
 
 void refreshDisplay();                          // a wait or a poll: presents if the display clock says so
@@ -214,7 +217,9 @@ void presentNow();                              // a screen that came paced (an 
 void takeInput();                               // a poll: the input there is, no wait
 void idleWait();                                // polls keep finding nothing: a wait for input or a due moment
 void noteClockRead(double toNextTick);          // clockSeconds: the loop watches the clock, which ticks so soon
-void waitUntil(double t);                       // until backend->now() >= t, presenting and taking input
+// Until backend->now() >= t, presenting and taking input; a music wait gives the end of
+// the music queued, before which it may run on to the refresh that shows its step.
+void waitUntil(double t, double musicRunsUntil = -1);
 void resetWaiting();                            // idle policy and display clock as at start
 
 // The local time of day in seconds since midnight, for backends on the real clock.

@@ -166,7 +166,7 @@ void playMusic(std::string_view text) {
     musicEnd = t;
     if (musicState.background) return;
     double lastStart = t - events.back().duration / pace;
-    waitUntil(std::max(lastStart, musicEnd - MUSIC_RETURN_EARLY));
+    waitUntil(std::max(lastStart, musicEnd - MUSIC_RETURN_EARLY), musicEnd);
 }
 
 }  // namespace zandrovia

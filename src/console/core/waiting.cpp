@@ -26,6 +26,7 @@ constexpr double AFTER_TICK = 0.0005;       // a sleep for the clock ends this f
 constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
                                             // (a precise backend sleeps it, showing nothing in it)
 constexpr double ALMOST_OVER = 1e-6;        // a music wait with less left is over (its sums leave an ulp or two)
+constexpr double RUN_ON_MARGIN = 0.002;     // a step resumed at a refresh still has this long before its music runs out
 
 WaitKind kind = WaitKind::Poll;
 double nextRefresh = 0;         // backend time the next refresh falls due
@@ -36,6 +37,9 @@ double lastActivity = 0;        // ... and of the last key, change of the model 
 uint64_t idleModel = 0;         // the model version when the last idle wait ended
 bool clockWatched = false;      // the clock was read since the last idle wait
 double nextTick = 0;            // backend time of the clock's next tick after that reading
+bool stepReadClock = false;     // the clock was read since the last music wait ended
+bool refreshHeld = false;       // a music wait ran on to a refresh: its step's writes are what it shows
+bool endsLate = false;          // the backend's wait ends on no moment of the program's
 
 bool showing() { return backend->present != nullptr; }
 bool virtualClock() { return backend->pollStep > 0; }
@@ -62,6 +66,7 @@ double boundByRefresh(double until) {
 
 void backendWait(double until, WaitKind why) {
     kind = why;
+    if (why != WaitKind::Poll) refreshHeld = false;
     const std::size_t before = keysWaiting();
     backend->wait(until);
     repeatHeldKeys();  // held keys repeat on the clock, whichever wait moved it
@@ -71,9 +76,13 @@ void backendWait(double until, WaitKind why) {
 }  // namespace
 
 WaitKind waitKind() { return kind; }
+bool waitMayEndLate() { return kind == WaitKind::Idle || endsLate; }
 
 void refreshDisplay() {
     if (!showing()) return;
+    // An unchanged model shows nothing new; presented here, it would put the refresh
+    // that shows what the step writes a frame later.
+    if (refreshHeld && screen.version == refreshedModel && !flickering()) return;
     const double now = backend->now();
     if (now >= nextRefresh) present(now);
 }
@@ -109,6 +118,7 @@ void takeInput() { backendWait(NO_WAIT, WaitKind::Poll); }
 void noteClockRead(double toNextTick) {
     if (virtualClock()) return;
     clockWatched = true;
+    stepReadClock = true;
     nextTick = backend->now() + toNextTick + AFTER_TICK;
 }
 
@@ -136,35 +146,73 @@ void idleWait() {
     idleModel = screen.version;
 }
 
+namespace {
+
+// The end of a music wait whose step may resume a frame after its moment, at the
+// refresh that shows what it writes, where a real clock would wake twice: for the step,
+// and a frame later for that refresh. With the display clock a whole frame overdue at
+// the moment, the step's first console call, whatever it is, shows the screen as it
+// stands, so what the step writes shows a frame after the moment either way. Only
+// where nothing else the program sees moves: nothing owed to the display, no flicker,
+// no key waiting, a loop that does not read the clock, and music queued to run on past
+// that refresh, so that what the step queues next still starts where it did. A held
+// key's repeat ends it sooner.
+double runOnEnd(double t, double musicRunsUntil) {
+    if (virtualClock() || !showing() || stepReadClock || nextRefresh + FRAME > t) return t;
+    if (screen.version != refreshedModel || flickering() || keysWaiting() > 0) return t;
+    const double refresh = t + FRAME;
+    if (refresh > musicRunsUntil - RUN_ON_MARGIN) return t;
+    return std::max(t, std::min(refresh, nextKeyRepeat()));
+}
+
+}  // namespace
+
 // Waits for input up to the moment (less the spun stretch, where the backend's waits
 // need it), presenting on the display clock; a virtual clock jumps there. The backend
 // is asked at least once, so that a wait that is already over still takes the input;
 // such a wait shows nothing, and what follows it shows the screen at its own poll or
 // wait. (At the end of a match's rest a refresh showed the screen just before the
-// next pass took its keys, and what they did waited a whole frame.)
-void waitUntil(double t) {
+// next pass took its keys, and what they did waited a whole frame.) A wait that runs on
+// past its moment ends at once on a key.
+void waitUntil(double t, double musicRunsUntil) {
     endRound();
     const bool spin = spinsMusic();
     // A refresh due in the last stretch waits for the poll after, on a precise wait as on
     // a spun one, which shows nothing there: shown just before it, the screen would lack
     // what the keys it takes do (a key that ends the wait early there included).
     const double showsUntil = spin ? ALMOST_OVER : SPIN;
+    double end = t;
     for (;;) {
         if (t - backend->now() > showsUntil) refreshDisplay();
+        end = runOnEnd(t, musicRunsUntil);  // again after a wake: a refresh there may have shown what was owed
+        const bool spun = spin && end <= t;  // a wait run on to a refresh has no moment to land on
         const double now = backend->now();
         const double spunFrom = std::max(t - SPIN, now);
         const double bound = boundByRefresh(spunFrom);
-        const double until = bound < spunFrom ? bound : spin ? spunFrom : std::max(t, now);
+        const double until = bound < spunFrom ? bound : spun ? spunFrom : std::max(end, now);
+        endsLate = until > t;
         backendWait(until, WaitKind::Music);
+        endsLate = false;
         const double after = backend->now();
-        if (after >= t) break;
-        if (spin && t - after <= SPIN) {
+        if (end > t && keysWaiting() > 0) end = std::max(t, after);
+        if (after >= end) break;
+        if (spun && t - after <= SPIN) {
             while (backend->now() < t) {
             }
             break;
         }
     }
-    lastMusicWait = lastActivity = backend->now();
+    const double now = backend->now();
+    const bool ranOn = end > t;
+    if (ranOn) {
+        // The refresh at the moment's poll would have shown the same screen: its clock
+        // stands as it would, and the step's first refresh shows what the step writes.
+        nextRefresh = t + FRAME;
+        refreshHeld = true;
+    }
+    lastMusicWait = ranOn ? t : now;  // the idle policy counts from the moment
+    lastActivity = std::max(lastActivity, lastMusicWait);
+    stepReadClock = false;
 }
 
 void resetWaiting() {
@@ -177,6 +225,9 @@ void resetWaiting() {
     idleModel = 0;
     clockWatched = false;
     nextTick = 0;
+    stepReadClock = false;
+    refreshHeld = false;
+    endsLate = false;
 }
 
 }  // namespace zandrovia

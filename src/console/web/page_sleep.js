@@ -69,7 +69,7 @@ export function sleep(ms, wakeOnKey, wakeUp, late = false) {
     if (done) return;
     const left = until - performance.now();
     if (left <= 0) finish();
-    else if (late) timer(step, left);
+    else if (late) timer(step, Math.ceil(left));   // a timer takes whole milliseconds: one short of it comes early
     else if (left > TIMER_SLACK + 1) timer(step, left - TIMER_SLACK);
     else soon(step);
   };
@@ -82,7 +82,7 @@ export function sleep(ms, wakeOnKey, wakeUp, late = false) {
     // the program is behind on a stream, and a posted message lets what follows it in first.
     newsWake = () => { if (performance.now() - began >= STREAM_GAP) finish(); else soon(finish); };
   }
-  if (late) timer(step, ms);
+  if (late) timer(step, Math.ceil(ms));
   else if (ms > TIMER_SLACK + 1) timer(step, ms - TIMER_SLACK);
   else soon(step);
 }

@@ -288,8 +288,9 @@ bool webPump() {
 // Waiting ---------------------------------------------------------------------
 
 bool afterMusic = false;                      // the last wait was on music
-// An idle wait may end a few milliseconds late: a timer alone, not the page's messages
-// that take a wait exactly to its end and cost a wake-up every few microseconds.
+// An idle wait, or one on music run on past its moment, may end a few milliseconds late:
+// a timer alone, not the page's messages that take a wait exactly to its end and cost a
+// wake-up every few microseconds.
 constexpr int SLEEP_MAY_END_LATE = 2;
 
 // Takes the keys there are; with none, gives the browser the time until the moment or
@@ -309,7 +310,7 @@ void webWait(double until) {
         const double now = webNow();
         if (now >= until) return;
         const double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
-        zandrovia_web_sleep((next - now) * 1000, waitKind() == WaitKind::Idle ? 1 | SLEEP_MAY_END_LATE : 1);
+        zandrovia_web_sleep((next - now) * 1000, waitMayEndLate() ? 1 | SLEEP_MAY_END_LATE : 1);
         if (webPump() || zandrovia_web_news()) return;
         if (shownValid && webNow() >= next && next < until) {  // the blink's next phase
             webPresent(shown);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace zandrovia {
@@ -361,6 +362,145 @@ TEST(MusicWait, RestsRunOnThroughTheRestBeforeOnARealClockOnly) {
         for (std::size_t i = 0; i < c.waits.size(); ++i) EXPECT_NEAR(musicWaits[i], c.waits[i], 1e-5);
         backend = saved;
     }
+}
+
+// A loop that changes a colour on every rest of its music, as the exit question does
+// ("p16" at tempo 255), on a real clock: where nothing else can be seen, its step
+// resumes at the refresh that shows what it writes, one wake-up a colour instead of two,
+// each colour still shown when it was, a frame after its moment, whether the step polls
+// or writes first; a key ends that wait at once, a held key's repeat comes on time.
+constexpr double REST = 60.0 / 255 * 4 / 16;
+double keyAt = 0;           // backend time a key comes to the wait (0: none)
+int musicWakeUps = 0;
+void keyedWait(double until) {
+    if (waitKind() == WaitKind::Music) ++musicWakeUps;
+    if (keyAt > fakeTime && keyAt <= until) {
+        fakeTime = keyAt;
+        keyAt = 0;
+        pushKey("y");
+        return;
+    }
+    if (until > fakeTime) fakeTime = until;
+}
+
+TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
+    // The loop starts a little after a refresh, which the first colour waits for.
+    const double start = 0.005;
+    const double moment = start + 4 * REST - MUSIC_RETURN_EARLY;  // the fourth rest's, where the fifth colour is due
+    struct Case {
+        const char* what;
+        double keyAt;           // 0: no key
+        double repeatAt;        // a key held long enough to repeat then (0: none)
+        bool readsClock;
+        bool writesFirst;       // the step writes, then polls
+        bool precise;           // the backend's waits land on their moment; else the core spins their ends
+        int wakeUps;            // the music waits of six colours (the first waits for a refresh as well)
+        double taken;           // when the key was taken (0: none)
+        const char* rest = "p16";
+    } cases[] = {
+        {"nothing comes", 0, 0, false, false, true, 7, 0},
+        {"nothing comes, the ends of waits spun", 0, 0, false, false, false, 7, 0},
+        {"the loop reads the clock", 0, 0, true, false, true, 12, 0},
+        {"the loop writes first", 0, 0, false, true, true, 7, 0},
+        // Some moments less than two frames after a refresh: what the step writes first
+        // shows at once there.
+        {"a shorter rest, the loop writing first", 0, 0, false, true, true, 8, 0, "p32"},
+        {"a key after the moment", moment + 0.005, 0, false, false, true, 5, moment + 0.005},
+        {"a key before the moment", moment - 0.005, 0, false, false, true, 6, moment},
+        {"a key repeating after the moment", 0, moment + 0.004, false, false, true, 5, moment + 0.004},
+    };
+    struct Run {
+        int wakeUps = 0;
+        double taken = 0;
+        std::map<int, double> shown;  // when each colour was first shown
+    };
+    auto run = [&](const Case& c, bool readsClock) {
+        Run result;
+        TestConsole console;
+        console.showDisplay([&](const ScreenModel& display) {
+            result.shown.emplace(display.cells[0][0].attr & 15, fakeTime);
+        });
+        const Backend* saved = backend;
+        const KeyRepeatSettings savedRepeat = keyRepeat;
+        Backend real = *backend;
+        real.wait = keyedWait;
+        real.now = c.precise ? +[] { return fakeTime; } : +[] { return fakeTime += 1e-7; };  // a spin needs time to pass
+        real.timeOfDay = [] { return 1000 + fakeTime; };
+        real.pollStep = 0;
+        real.preciseWait = c.precise;
+        backend = &real;
+        fakeTime = 0;
+        resetWaiting();
+        keyRepeat = {0.5, 1, false};
+        if (c.repeatAt > 0) {
+            pressKey("y", c.repeatAt - keyRepeat.delay);
+            pollKey();  // the press itself
+        }
+        playMusic("t255");
+        presentNow();
+        fakeTime = start;
+        musicWakeUps = 0;
+        keyAt = c.keyAt;
+        auto poll = [&] {
+            if (!pollKey().empty()) result.taken = fakeTime;
+            return result.taken > 0;
+        };
+        for (int colour = 1; colour <= 6; ++colour) {
+            if (readsClock) clockSeconds();
+            if (!c.writesFirst && colour > 1 && poll()) break;
+            writeCorner(colour, "E");
+            if (c.writesFirst && poll()) break;
+            playMusic(c.rest);
+        }
+        releaseAllKeys(fakeTime);
+        result.wakeUps = musicWakeUps;
+        keyRepeat = savedRepeat;
+        backend = saved;
+        return result;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Run got = run(c, c.readsClock);
+        const Run reference = run(c, true);  // a loop that reads the clock keeps its moments
+        EXPECT_EQ(got.wakeUps, c.wakeUps);
+        EXPECT_NEAR(got.taken, c.taken, 1e-5);
+        // Colour k + 1 is written at rest k's moment; it shows when it did.
+        for (int colour = 2; colour <= 6 && (c.taken == 0 || colour <= 4); ++colour) {
+            ASSERT_TRUE(got.shown.count(colour) && reference.shown.count(colour)) << colour;
+            EXPECT_NEAR(got.shown.at(colour), reference.shown.at(colour), 1e-5) << colour;
+            if (std::string(c.rest) == "p16") {  // a frame after the moment
+                EXPECT_NEAR(got.shown.at(colour), start + (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-5);
+            }
+        }
+    }
+}
+
+// What a step queues after a rest it resumed late in starts where it would have: a
+// note's wait and its start stay on the rests' grid.
+TEST(MusicStep, ANoteAfterRestsStartsOnTime) {
+    TestConsole console;
+    console.showDisplay([](const ScreenModel&) {});
+    const Backend* saved = backend;
+    Backend real = *backend;
+    real.wait = keyedWait;
+    real.now = [] { return fakeTime; };
+    real.pollStep = 0;
+    real.preciseWait = true;
+    backend = &real;
+    fakeTime = 0;
+    keyAt = 0;
+    resetWaiting();
+    playMusic("t255");
+    for (int colour = 1; colour <= 5; ++colour) {
+        writeCorner(colour, "E");
+        playMusic("p16");
+        EXPECT_GT(fakeTime, colour * REST - MUSIC_RETURN_EARLY) << "ran on " << colour;
+        EXPECT_LT(fakeTime, colour * REST) << colour;
+    }
+    playMusic("c16");
+    ASSERT_EQ(console.notes.size(), 1u);
+    EXPECT_NEAR(console.notes[0].start, 5 * REST, 1e-9);
+    backend = saved;
 }
 
 TEST(FinalScreen, IsKeptOnlyWhenTheProgramEndsByItselfOnASignificantScreen) {
