@@ -69,6 +69,7 @@ struct MenuStep {
     const char* text;
     std::vector<std::string> keys;
 };
+// clang-format off
 const MenuStep MENU_STEPS[] = {
     {"1 = English", {"1"}},
     {"Gotta blast 'em all", {"\r"}},
@@ -77,6 +78,7 @@ const MenuStep MENU_STEPS[] = {
     {"Press any key", {" "}},
     {"X=2  Y=2", {}},
 };
+// clang-format on
 constexpr int MENU_STEP_COUNT = int(std::size(MENU_STEPS));
 constexpr auto KEY_GAP = 400ms;
 

@@ -83,6 +83,7 @@ const Step PLAYERS = {"\r", "HOW MANY PLAYERS", 10, 0};
 const Step MATCH_INTRO = {"\r", "k e y", 10, 0};            // 40 columns: every letter a double cell
 const Step MATCH = {" ", "G O", 15, 1.5};                  // past "GO !!": the match takes keys
 
+// clang-format off
 const Screen SCREENS[] = {
     {"language choice", {LANGUAGE}},
     {"stage selection", {LANGUAGE, TITLE, STAGES}},
@@ -92,6 +93,7 @@ const Screen SCREENS[] = {
     {"exit question", {LANGUAGE, TITLE, STAGES, PLAYERS, MATCH_INTRO, MATCH, {"\x1b", "E X I T", 10, 0}}},
     {"keyboard configuration", {LANGUAGE, TITLE, {"\x1b[B", nullptr, 0, 0.2}, {"\r", "KEYBOARD", 10, 0}}},
 };
+// clang-format on
 constexpr int SCREEN_COUNT = int(sizeof SCREENS / sizeof SCREENS[0]);
 
 constexpr double SETTLE = 4;    // past the seconds after the last change in which polls still look often

@@ -36,12 +36,14 @@ struct Level {
 // [level]; LEVEL_KEYBOARD and LEVEL_RANDOM_KEYS have no brain. Two polls make a pass, and a
 // match runs about 60 passes a second: easy acts some 7 times a second, slower than a
 // held key repeats, normal some 11, hard some 22.
+// clang-format off
 constexpr Level LEVELS[LEVEL_HARD + 1] = {
     {},
     {14, 6, 25, 8, 30, 1, 12, 12, 24, 10},     // easy
     {9, 3, 70, 14, 14, 3, 5, 3, 12, 20},       // normal
     {5, 1, 95, 24, 8, 4, 3, 0, 8, 30},         // hard
 };
+// clang-format on
 
 // A random-keys player presses one of its five keys at random in one poll of this many.
 constexpr int RANDOM_KEYS_PACE = 8;

@@ -62,6 +62,7 @@ void settleList(const std::string& text) {
     for (int p = 1; p <= MAX_PLAYERS; ++p) settledLevels[p] = text[2 * (p - 1)] - '0';
 }
 
+// clang-format off
 const OptionRow ROWS[] = {
     {.name = "computer", .value = "LIST",
      .help = "players the computer plays, as 2,3:hard,4:easy (levels easy,\n"
@@ -79,6 +80,7 @@ const OptionRow ROWS[] = {
      .header = "level", .given = [] { return std::to_string(listLevel); },
      .settled = [](const std::string& text) { settledDefault = text[0] - '0'; }, .server = "", .inSettings = true},
 };
+// clang-format on
 
 }  // namespace
 

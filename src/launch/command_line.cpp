@@ -60,6 +60,7 @@ void check(const std::string& fault) {
 
 constexpr const char* SAME = "";  // a row's text in the server's --help: the same as zandrovia's
 
+// clang-format off
 const OptionRow OPTIONS[] = {
     {.name = "version", .help = "print the name and version and exit (also -V)",
      .take = [](const char*) -> std::string { printVersion(); }, .server = SAME},
@@ -125,6 +126,7 @@ const OptionRow OPTIONS[] = {
          return std::string();
      }},
 };
+// clang-format on
 
 // The server of rooms, zandrovia --serve and zandrovia-server.
 template <const char* NAME> std::string netOption(const char* value) { return setNetOption(NAME, value); }
@@ -137,6 +139,7 @@ constexpr char SERVE[] = "serve", CERT[] = "cert", KEY[] = "key", WEB[] = "web",
                SOURCE_URL[] = "source-url", LOBBY[] = "lobby", THREADS[] = "threads";
 constexpr char HOLD_SEAT[] = "hold-seat";
 
+// clang-format off
 const OptionRow SERVER_OPTIONS[] = {
 #ifndef __EMSCRIPTEN__
     {.name = "serve", .value = "[HOST:]PORT",
@@ -214,6 +217,7 @@ const OptionRow SERVER_OPTIONS[] = {
 #endif
     {.name = "help", .help = "this text", .take = [](const char*) -> std::string { printUsage(); }, .server = SAME},
 };
+// clang-format on
 
 // Every row of the program being read, in the order --help lists them.
 std::vector<const OptionRow*> allRows;

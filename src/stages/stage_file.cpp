@@ -154,10 +154,12 @@ namespace {
 
 enum StageMessageId { MESSAGE_MISSING, MESSAGE_CORRUPT };
 
+// clang-format off
 const Wording STAGE_MESSAGES[] = {
     {"KORVAX.MAP not found.", "Archivo KORVAX.MAP ausente."},
     {"KORVAX.MAP is corrupt.", "Formato de KORVAX.MAP incorrecto."},
 };
+// clang-format on
 
 std::FILE* stageFile = nullptr;
 StageSource stageSource;

@@ -151,12 +151,14 @@ TEST(ComputerPlayers, FindTheirWayToACoinAroundWaterThroughBricksAndPastMines) {
         int foot;                   // the row below the barrier: open floor, or -foot a wall
         int within;                 // passes it may take
     };
+    // clang-format off
     const Case cases[] = {
         {"around water", TILE_WATER, 50, 600},
         {"through a brick", TILE_BRICK, -50, 200},
         {"through a hard brick", TILE_HARD_BRICK, -50, 300},
         {"around mines", TILE_MINE, 25, 600},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ComputerMatch match({{1, LEVEL_HARD}});
         match.boxInPlayer2();

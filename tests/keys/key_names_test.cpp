@@ -15,6 +15,7 @@ struct NamedKey {
     const char* english;
 };
 
+// clang-format off
 const NamedKey NAMED_KEYS[] = {
     {"\r", "Enter", "Enter"},
     {"\b", "Backspace", "Backspace"},
@@ -44,6 +45,7 @@ const NamedKey NAMED_KEYS[] = {
     {extendedKey(143), "F12", "F12"},   // F12 as a capture stores it, upper-cased
     {" ", "Barra", "Spacebar"},
 };
+// clang-format on
 
 class KeyNames : public ::testing::Test {
 protected:

@@ -12,11 +12,13 @@ struct StartCase {
 };
 
 TEST(SetUpMatch, PutsThePlayersOnTheirStartCells) {
+    // clang-format off
     const StartCase cases[] = {
         {2, {{2, 2}, {69, 99}}},
         {3, {{2, 2}, {2, 99}, {69, 2}, {69, 99}}},
         {4, {{2, 2}, {2, 99}, {69, 2}, {69, 99}}},
     };
+    // clang-format on
     for (const StartCase& c : cases) {
         MatchFixture match(c.count);
         for (int p = 1; p <= (c.count == 2 ? 2 : 4); ++p) {

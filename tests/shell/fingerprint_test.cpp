@@ -25,6 +25,7 @@ TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
     const struct {
         const char* what;
         void (*change)();
+    // clang-format off
     } CHANGES[] = {
         {"the language", [] { language = int16_t(language == 1 ? 2 : 1); }},
         {"the Orb option", [] { orbOption = int16_t(1 - orbOption); }},
@@ -40,6 +41,7 @@ TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
         {"the computers' random sequence", [] { seedComputers(computerRandomState() & 0xffff); }},
         {"the key of the poll", [] { keyPressed += "X"; }},
     };
+    // clang-format on
     uint64_t before = gameFingerprint(1);
     for (const auto& change : CHANGES) {
         change.change();

@@ -38,6 +38,7 @@ std::vector<std::string> expand(const std::vector<std::pair<std::string, int>>& 
 }
 
 // Every step of the logo intro and of the title sequence, in order.
+// clang-format off
 const std::vector<std::pair<std::string, int>> LOGO_AND_TITLE_MUSIC = {
     {"p64", 34},                            // the wipe, at tempo 120
     {"t200", 1},
@@ -54,6 +55,7 @@ const std::vector<std::pair<std::string, int>> LOGO_AND_TITLE_MUSIC = {
     {"o4l64cp64", 11 + 4},
     {"o5l32c", 1},
 };
+// clang-format on
 
 class TitleAndMenu : public ::testing::Test {
 protected:
@@ -159,10 +161,12 @@ TEST_F(TitleAndMenu, BackFromOptionsOrHelpTheMarkerIsOnStartAndTheFifteenSeconds
         std::vector<std::string> open;     // from Start
         const char* shown;                 // stands on the screen once it is open
         std::vector<std::string> leave;
+    // clang-format off
     } cases[] = {
         {"Options", {extendedKey(80), ENTER}, "KEYBOARD", {"\x1b"}},
         {"Help", {extendedKey(80), extendedKey(80), ENTER}, "GAME RULES", {"x", "x"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         int phase = 0;
         double menuAt = -1, openedAt = -1, backAt = -1, replayAt = -1;

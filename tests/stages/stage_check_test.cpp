@@ -38,6 +38,7 @@ struct CheckCase {
     const char* warning;    // nullptr: no warning at all; else some warning holds this text
 };
 
+// clang-format off
 const CheckCase CHECK_CASES[] = {
     {"ClosedArena", fileOf(arena()), nullptr, nullptr},
     {"GapInTheBorder", fileOf(arena({{1, 50, 1, 50, 'F'}})), "border is not closed", nullptr},
@@ -60,6 +61,7 @@ const CheckCase CHECK_CASES[] = {
     {"JunkAfterCode26", fileOf(arena()) + "\x1a" "junk", nullptr, "ignores the 4 bytes after it"},
     {"Empty", "", "empty", nullptr},
 };
+// clang-format on
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 

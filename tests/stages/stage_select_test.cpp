@@ -34,6 +34,7 @@ struct SelectCase {
     int players;
 };
 
+// clang-format off
 const SelectCase SELECT_CASES[] = {
     {"EnterAtOnce", 5, {}, {}, 1, 2},
     {"OneStageCannotMove", 1, {RIGHT, UP, "+", "+", LEFT}, {}, 1, 2},
@@ -47,6 +48,7 @@ const SelectCase SELECT_CASES[] = {
     {"PlayersStopAtTwo", 3, {}, {LEFT, "-", DOWN, RIGHT, RIGHT, LEFT, LEFT, LEFT}, 1, 2},
     {"ThreePlayers", 3, {RIGHT, RIGHT}, {"+"}, 3, 3},
 };
+// clang-format on
 
 void PrintTo(const SelectCase& c, std::ostream* out) { *out << c.name; }
 
@@ -79,10 +81,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Selection, testing::ValuesIn(SELECT_CASES),
 
 TEST(Selection, ShowsBothPromptsInTheChosenLanguageAndColours) {
     struct Texts { int language; const char* stage; const char* players; };
+    // clang-format off
     const Texts texts[] = {
         {1, "STAGE SELECT [Left/Right]:", "HOW MANY PLAYERS? [Left/Right]:"},
         {2, "ELIJA EL ESCENARIO [Izq/Der]:", "ELIJA CANTIDAD DE JUGADORES [Izq/Der]:"},
     };
+    // clang-format on
     for (const Texts& t : texts) {
         TestConsole console;
         ScratchDirectory directory;

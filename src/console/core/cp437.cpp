@@ -10,6 +10,7 @@ namespace zandrovia {
 namespace {
 
 // Codes 1..31 and 127 are glyphs on the text screen, never control codes.
+// clang-format off
 constexpr char32_t GLYPHS[256] = {
     U' ',    U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -28,6 +29,7 @@ constexpr char32_t GLYPHS[256] = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 const std::unordered_map<char32_t, uint8_t>& reverseTable() {
     static const std::unordered_map<char32_t, uint8_t> table = [] {

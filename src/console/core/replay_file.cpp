@@ -207,6 +207,7 @@ bool readSeed(const std::string& value, Recording& out) {
 
 using Words = std::vector<std::string>;
 
+// clang-format off
 const HeaderLine HEADER[] = {
     {"program", [](const Recording& r) { return r.program; },
      [](const Words& w, const std::string& line, Recording& out) {
@@ -257,6 +258,7 @@ const HeaderLine HEADER[] = {
          return true;
      }},
 };
+// clang-format on
 constexpr int FIELDS = int(std::size(HEADER));
 
 const HeaderLine* headerLine(const std::string& name) {

@@ -109,10 +109,12 @@ std::string stripComment(const std::string& text) {
     return out;
 }
 
+// clang-format off
 const struct { const char* word; Kind kind; } COMMAND_WORDS[] = {
     {"key", Kind::Key}, {"down", Kind::Down}, {"up", Kind::Up}, {"wait", Kind::Wait}, {"run", Kind::Run},
     {"screen", Kind::Screen}, {"colours", Kind::Colours}, {"png", Kind::Png}, {"time", Kind::Time},
 };
+// clang-format on
 
 void parseLine(Reading& reading, std::string line, int number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -317,6 +319,7 @@ int headlessClose(int status) {
     return scriptFailed ? 1 : status;
 }
 
+// clang-format off
 const OptionRow HEADLESS_OPTIONS[] = {
     {.name = "headless", .help = "run without a display, on virtual time; needs --script or --replay",
      .take = [](const char*) {
@@ -333,6 +336,7 @@ const OptionRow HEADLESS_OPTIONS[] = {
                                                                                : "--clock must be 0 <= SECONDS < 86400";
      }},
 };
+// clang-format on
 
 }  // namespace
 

@@ -299,11 +299,13 @@ std::size_t utf8At(std::string_view in, std::size_t at, char32_t& point) {
 // What shows as itself: not a control, nothing that turns text around or hides in it.
 bool visible(char32_t c) {
     if (c < 0x80) return c >= 0x20 && c < 0x7F;
+    // clang-format off
     static constexpr char32_t HIDDEN[][2] = {
         {0x80, 0xA0},      {0xAD, 0xAD},      {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F},
         {0x2028, 0x202E},  {0x2060, 0x206F},  {0xE000, 0xF8FF}, {0xFDD0, 0xFDEF}, {0xFEFF, 0xFEFF},
         {0xFFF9, 0xFFFB},  {0xE0000, 0xE007F}, {0xF0000, 0x10FFFF},
     };
+    // clang-format on
     for (const auto& range : HIDDEN)
         if (c >= range[0] && c <= range[1]) return false;
     return (c & 0xFFFE) != 0xFFFE;  // U+FFFE and U+FFFF of every plane are no characters

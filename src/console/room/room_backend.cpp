@@ -368,6 +368,7 @@ int roomClose(int status) {
     return status;
 }
 
+// clang-format off
 const OptionRow ROOM_OPTIONS[] = {
     {.name = "room", .value = "FD", .help = "(the server's own) run one room on the socket FD",
      .take = [](const char* value) {
@@ -377,6 +378,7 @@ const OptionRow ROOM_OPTIONS[] = {
          return whole ? std::string() : std::string("--room needs a descriptor");
      }},
 };
+// clang-format on
 
 }  // namespace
 

@@ -336,10 +336,12 @@ std::string TerminalScreen::render(const ScreenModel& model) {
 std::string TerminalScreen::renderTooSmall(int rowsWanted) {
     std::string size = "80 x ";
     appendNumber(size, rowsWanted);
+    // clang-format off
     const std::string LINES[] = {
         "Please make the terminal at least " + size + ".",
         "Agrande la terminal a " + size + " como mínimo.",
     };
+    // clang-format on
     std::string now = "(";
     appendNumber(now, look.columns);
     now += " x ";

@@ -16,6 +16,7 @@ struct Named {
 };
 
 // The keypad with Num Lock off gives the same names as the editing keys.
+// clang-format off
 const Named NAMED[] = {
     {"Enter", std::string(1, KEY_ENTER)},   {"Backspace", std::string(1, KEY_BACKSPACE)},
     {"Tab", std::string(1, KEY_TAB)},       {"Escape", std::string(1, KEY_ESC)},
@@ -26,6 +27,7 @@ const Named NAMED[] = {
     {"Insert", extendedKey(SCAN_INS)},      {"Delete", extendedKey(SCAN_DEL)},
     {"F11", extendedKey(SCAN_F11)},         {"F12", extendedKey(SCAN_F12)},
 };
+// clang-format on
 
 // The letter a Ctrl or Alt combination is made with: the layout's, or where the layout
 // has no Latin letter there, the letter printed on a US keyboard at that place.

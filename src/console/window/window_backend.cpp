@@ -18,6 +18,7 @@ namespace zandrovia {
 
 namespace {
 
+// clang-format off
 const OptionRow WINDOW_OPTIONS[] = {
     {.name = "window", .help = "play in an SDL2 window (Alt+Enter: full screen, PrintScreen: PNG)",
      .take = [](const char*) {
@@ -29,6 +30,7 @@ const OptionRow WINDOW_OPTIONS[] = {
          return std::string();
      }, .inSettings = true},
 };
+// clang-format on
 
 }  // namespace
 

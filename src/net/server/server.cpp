@@ -265,10 +265,12 @@ struct Counts {
 
 // The kind of a refusal, as /metrics names it, from the words the log gives it.
 const char* refusalKind(const std::string& what) {
+    // clang-format off
     static const struct { const char* words; const char* kind; } KINDS[] = {
         {"is full", "full"}, {"too many", "rate"}, {"hello", "bad_hello"}, {"no such room", "unknown_room"},
         {"restarting", "draining"}, {"too big", "oversized"}, {"requests (", "origin"},
     };
+    // clang-format on
     for (const auto& k : KINDS)
         if (what.find(k.words) != std::string::npos) return k.kind;
     return "other";
@@ -879,12 +881,14 @@ std::string etagOf(const std::string& body) {
 }
 
 const char* contentType(const std::string& name) {
+    // clang-format off
     static const struct { const char* ext; const char* type; } TYPES[] = {
         {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".wasm", "application/wasm"},
         {".css", "text/css"}, {".png", "image/png"}, {".ico", "image/x-icon"}, {".json", "application/json"},
         {".data", "application/octet-stream"}, {".txt", "text/plain; charset=utf-8"},
         {".map", "application/octet-stream"},  // the stage file, KORVAX.MAP
     };
+    // clang-format on
     for (const auto& t : TYPES) {
         std::size_t length = std::strlen(t.ext);
         if (name.size() > length && beast::iequals(beast::string_view(name).substr(name.size() - length), t.ext))

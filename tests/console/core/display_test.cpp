@@ -45,6 +45,7 @@ TEST(Flicker, OnlyALoopThatRewritesACellWithDifferentValuesShowsThemInTurn) {
         const char* name;
         std::function<void(int round)> round;   // the writes of one round, then it polls
         bool flickers;
+    // clang-format off
     } cases[] = {
         {"colours 0..8 every round",
          [](int) { for (int c = 0; c <= 8; ++c) writeCorner(c, "X"); }, true},
@@ -72,6 +73,7 @@ TEST(Flicker, OnlyALoopThatRewritesACellWithDifferentValuesShowsThemInTurn) {
          }, false},
         {"the same value rewritten", [](int) { writeCorner(7, "A"); writeCorner(7, "A"); }, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Recorder recorder;
         for (int round = 0; round < 1000; ++round) {
@@ -271,12 +273,14 @@ TEST(IdlePolicy, AScreenLongStillSleepsUntilTheNextMomentThatCouldChangeIt) {
         std::function<double()> between;        // between the last two; gives the wait, if it knows it
         double wait;                            // the last one's idle wait
         std::string key;                        // ... and what it took
+    // clang-format off
     } cases[] = {
         {"nothing at all", 20, nullptr, nullptr, 0.1, ""},
         {"the loop reads the clock", 30, nullptr, [] { clockSeconds(); return toTick(); }, 0, ""},
         {"the loop writes", 40, nullptr, [] { writeCorner(7, "A"); return 0.010; }, 0, ""},
         {"a key held since a while", 50, [] { pressKey("x", 50 - 4.95); }, nullptr, 0.05, "x"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fakeTime = c.at;
@@ -337,11 +341,13 @@ TEST(MusicWait, RestsRunOnThroughTheRestBeforeOnARealClockOnly) {
         const char* second;
         double pollStep;
         std::vector<double> waits;  // the deadlines of the second string's waits
+    // clang-format off
     } cases[] = {
         {"p16", 0, {2 * 0.0588235 - MUSIC_RETURN_EARLY}},
         {"c16", 0, {0.0588235, 2 * 0.0588235 - MUSIC_RETURN_EARLY}},
         {"p16", 0.001, {0.0588235, 2 * 0.0588235 - MUSIC_RETURN_EARLY}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.second) + (c.pollStep > 0 ? ", virtual clock" : ", real clock"));
         TestConsole console;
@@ -397,6 +403,7 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         int wakeUps;            // the music waits of six colours (the first waits for a refresh as well)
         double taken;           // when the key was taken (0: none)
         const char* rest = "p16";
+    // clang-format off
     } cases[] = {
         {"nothing comes", 0, 0, false, false, true, 7, 0},
         {"nothing comes, the ends of waits spun", 0, 0, false, false, false, 7, 0},
@@ -409,6 +416,7 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         {"a key before the moment", moment - 0.005, 0, false, false, true, 6, moment},
         {"a key repeating after the moment", 0, moment + 0.004, false, false, true, 5, moment + 0.004},
     };
+    // clang-format on
     struct Run {
         int wakeUps = 0;
         double taken = 0;
@@ -509,11 +517,13 @@ TEST(FinalScreen, IsKeptOnlyWhenTheProgramEndsByItselfOnASignificantScreen) {
         std::function<void()> draw;
         bool endsByItself;
         bool kept;
+    // clang-format off
     } cases[] = {
         {"a message", [] { writeCorner(7, "KORVAX.MAP not found."); }, true, true},
         {"a cleared screen", [] { clearScreen(); }, true, false},
         {"a message, stopped from outside", [] { writeCorner(7, "Start"); }, false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {

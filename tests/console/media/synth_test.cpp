@@ -117,11 +117,13 @@ double measuredFrequency(const std::vector<double>& s, std::size_t from, std::si
 }
 
 TEST(SynthPitch, MusicStringsSoundAtThePitchOfTheirNotes) {
+    // clang-format off
     const struct { const char* music; double hz; } CASES[] = {
         {"o2a", 440.0},     {"o4a", 1760.0},    {"o3c", 523.2511}, {"O3 C#", 554.3653}, {"o3d-", 554.3653},
         {"o2>a", 880.0},    {"o2<a", 220.0},    {"n37", 523.2511}, {"o0c", 65.4064},    {"o6b", 7902.1328},
         {"o1g", 196.0},     {"o5e", 2637.0205},
     };
+    // clang-format on
     for (const auto& c : CASES) {
         std::vector<Note> notes = playedNotes({"t120l2ml", c.music});
         ASSERT_EQ(notes.size(), 1u) << c.music;
@@ -132,10 +134,12 @@ TEST(SynthPitch, MusicStringsSoundAtThePitchOfTheirNotes) {
 }
 
 TEST(SynthArticulation, NotesSoundForTheirArticulatedPart) {
+    // clang-format off
     const struct { const char* music; double sounding; } CASES[] = {
         {"t120l4o4mna", 0.5 * 7 / 8},   {"t120l4o4mla", 0.5},          {"t120l4o4msa", 0.5 * 3 / 4},
         {"t120l8o2mse.", 0.375 * 3 / 4}, {"t255l64o3mnc", 60.0 / 255 / 16 * 7 / 8}, {"t200l16o1mlg", 60.0 / 200 / 4},
     };
+    // clang-format on
     for (const auto& c : CASES) {
         std::vector<Note> notes = playedNotes({c.music});
         ASSERT_EQ(notes.size(), 1u) << c.music;
@@ -189,9 +193,11 @@ TEST(SynthEdges, NotesFadeInAndOutWithoutClicks) {
 }
 
 TEST(SynthEdges, LegatoNotesJoinWithoutAGapAndNormalOnesLeaveOne) {
+    // clang-format off
     const struct { const char* music; bool gaps; } CASES[] = {
         {"t120l8o3mlcdefgab", false}, {"t120l8o3mlaaaa", false}, {"t120l8o3mnaaaa", true}, {"t120l8o3mscdef", true},
     };
+    // clang-format on
     for (const auto& c : CASES) {
         std::vector<Note> notes = playedNotes({c.music});
         std::vector<double> s = renderWav(notes);
@@ -367,10 +373,12 @@ TEST(SynthFlood, NotesBeyondTheHorizonAreRefusedAndTheMusicSoundsAsWithout) {
     Synth clean;
     std::size_t most = 0;
     std::vector<float> expected = renderFlooded(clean, MELODY, TOTAL, 0, 1, 0, most);
+    // clang-format off
     const struct { const char* name; int64_t ahead, spread; } FLOODS[] = {
         {"weeks ahead, in no order", int64_t(21 * 86400 * FS), int64_t(3 * 86400 * FS)},
         {"just past the horizon", HORIZON + 1, int64_t(FS)},
     };
+    // clang-format on
     for (const auto& f : FLOODS) {
         Synth synth;
         EXPECT_EQ(renderFlooded(synth, MELODY, TOTAL, f.ahead, f.spread, 500, most), expected) << f.name;
@@ -395,11 +403,13 @@ TEST(SynthFlood, ANearFloodStaysWithinItsBoundAndPassesAway) {
 }
 
 TEST(SynthWav, HeaderDescribesMono16BitAndTheDataLength) {
+    // clang-format off
     const struct { std::vector<Note> notes; std::size_t samples; } CASES[] = {
         {{}, 0},
         {{Note{0.5, 0.1, 440}}, at(0.6) + at(SYNTH_RAMP_SECONDS + 0.05)},
         {{Note{2.0, 0.25, 523.25}, Note{0.0, 0.1, 440}}, at(2.25) + at(SYNTH_RAMP_SECONDS + 0.05)},
     };
+    // clang-format on
     for (const auto& c : CASES) {
         std::string path = tempPath("header.wav"), error;
         ASSERT_TRUE(writeWav(path, c.notes, error)) << error;

@@ -137,11 +137,13 @@ TEST(KittyTerminal, EveryWayOutGivesTheKeyboardModeBack) {
         bool exits;
         int status;
     };
+    // clang-format off
     const Case CASES[] = {
         {"a stop signal", SIGTERM, true, 143},
         {"Ctrl+\\ as a key event", 0, true, 131},
         {"a crash", SIGSEGV, false, 0},
     };
+    // clang-format on
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         PtyTerminal terminal(100, 30, {"--mute"});
@@ -185,11 +187,13 @@ TEST(KittyTerminal, TerminalsWithoutReleasesKeepTheirOwnKeys) {
         std::string answer;             // to the first question
         std::string confirmation;       // to the second, when our flags were pushed
     };
+    // clang-format off
     const Case CASES[] = {
         {"a terminal that answers only the device attributes", "\x1b[?62;22c", ""},
         {"a terminal that answers nothing", "", ""},
         {"a terminal that takes the flags but reports no releases", "\x1b[?0u\x1b[?62c", "\x1b[?1u\x1b[?62c"},
     };
+    // clang-format on
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         PtyTerminal terminal(100, 30, {"--mute"});

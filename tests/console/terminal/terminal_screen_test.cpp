@@ -66,6 +66,7 @@ struct Shown {
     }
 };
 
+// clang-format off
 const TerminalLook LOOKS[] = {
     {80, 25, ColourMode::TrueColour, false},
     {80, 25, ColourMode::Ansi16, true},
@@ -75,6 +76,7 @@ const TerminalLook LOOKS[] = {
     {80, 24, ColourMode::TrueColour, false},   // a row short: rows 1..24
     {100, 24, ColourMode::Cube256, true},
 };
+// clang-format on
 
 void randomCell(std::mt19937& random) {
     locate(int(random() % 25) + 1, int(random() % unsigned(screen.width)) + 1);
@@ -199,11 +201,13 @@ TEST(TerminalScreen, TheBorderTakesRegisterZerosColour) {
 }
 
 TEST(TerminalScreen, DoubleWidthCellsContinueOnlyWhatRunsSideways) {
+    // clang-format off
     const struct { uint8_t code; char32_t left, right; } CASES[] = {
         {219, U'█', U'█'}, {177, U'▒', U'▒'}, {205, U'═', U'═'}, {196, U'─', U'─'}, {201, U'╔', U'═'},
         {200, U'╚', U'═'}, {187, U'╗', U' '}, {218, U'┌', U'─'}, {186, U'║', U' '}, {221, U'█', U' '},
         {222, U' ', U'█'}, {1, U'☺', U' '}, {'A', U'A', U' '}, {0, U' ', U' '},
     };
+    // clang-format on
     TestConsole console;
     setWidth(40);
     for (const auto& c : CASES) {
@@ -215,6 +219,7 @@ TEST(TerminalScreen, DoubleWidthCellsContinueOnlyWhatRunsSideways) {
 }
 
 TEST(TerminalScreen, TheColourModeFollowsTheTerminalsWord) {
+    // clang-format off
     const struct { const char* colorterm; const char* term; int colours; ColourMode mode; } CASES[] = {
         {"truecolor", "xterm", 8, ColourMode::TrueColour},
         {"24bit", "screen", 0, ColourMode::TrueColour},
@@ -223,6 +228,7 @@ TEST(TerminalScreen, TheColourModeFollowsTheTerminalsWord) {
         {nullptr, "linux", 8, ColourMode::Ansi16},
         {nullptr, nullptr, 0, ColourMode::Ansi16},
     };
+    // clang-format on
     for (const auto& c : CASES)
         EXPECT_EQ(chooseColourMode(c.colorterm, c.term, c.colours), c.mode) << (c.term ? c.term : "no TERM");
 }
@@ -258,6 +264,7 @@ TEST(TerminalScreen, ATerminalARowShortAsksOnlyWhileRowTwentyFiveHoldsSomething)
         std::string text;
         bool lacks;
     };
+    // clang-format off
     const Case CASES[] = {
         {"blanks", 80, 7, 0, std::string(80, ' '), false},
         {"blanks in colour", 80, 14, 4, std::string(80, ' '), false},
@@ -266,6 +273,7 @@ TEST(TerminalScreen, ATerminalARowShortAsksOnlyWhileRowTwentyFiveHoldsSomething)
         {"a block", 40, 4, 0, "\xdb", true},
         {"a letter at 40 columns", 40, 7, 0, "a", true},
     };
+    // clang-format on
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         setWidth(c.width);

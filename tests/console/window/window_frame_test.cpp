@@ -44,6 +44,7 @@ TEST(WindowFrame, UpdatingTheChangedCellsGivesTheWholePicture) {
     auto cell = [](int row, int column, uint8_t code, uint8_t attr) {
         return [=](ScreenModel& m, PictureLook&, ScreenPlace&) { m.cells[row][column] = {code, attr}; };
     };
+    // clang-format off
     const FrameStep steps[] = {
         {"first frame", [](ScreenModel&, PictureLook&, ScreenPlace&) {}, true},
         {"nothing", [](ScreenModel&, PictureLook&, ScreenPlace&) {}, false},
@@ -75,6 +76,7 @@ TEST(WindowFrame, UpdatingTheChangedCellsGivesTheWholePicture) {
         {"a cell shrunk", cell(2, 2, 'S', 0x5F), true},
         {"nothing shrunk", [](ScreenModel&, PictureLook&, ScreenPlace&) {}, false},
     };
+    // clang-format on
     for (const auto& [width, height] : {std::pair{1067, 800}, std::pair{1920, 1080}}) {
         WindowFrame frame;
         ScreenModel model = patterned();

@@ -61,10 +61,12 @@ std::string oneCell(uint8_t code) {
 }
 
 TEST_F(SessionTest, NotesOnlyNearNow) {
+    // clang-format off
     const struct { int32_t startMs; bool kept; } cases[] = {
         {0, true}, {-8000, true}, {8000, true}, {-8001, false}, {8001, false},
         {24 * 86400 * 1000, false}, {INT32_MIN, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         sounded.clear();
         link->give(encodeNotes({{c.startMs, 500, 44000}}));

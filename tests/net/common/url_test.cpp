@@ -8,10 +8,12 @@ namespace zandrovia {
 namespace {
 
 TEST(ServeAddress, HostDefaultsToLoopback) {
+    // clang-format off
     const struct { const char* text; const char* host; int port; } good[] = {
         {"8080", "127.0.0.1", 8080}, {"0", "127.0.0.1", 0}, {"0.0.0.0:9000", "0.0.0.0", 9000},
         {"localhost:1", "localhost", 1}, {"[::1]:8080", "::1", 8080}, {"[::]:80", "::", 80},
     };
+    // clang-format on
     for (const auto& g : good) {
         Endpoint e;
         std::string error;
@@ -66,6 +68,7 @@ TEST(JoinUrl, RoomsAndServers) {
 }
 
 TEST(JoinUrl, TheQueryOfAJoin) {
+    // clang-format off
     const struct { bool watch, publicRoom; const char* name; const char* query; } cases[] = {
         {false, false, "", ""},
         {true, false, "", "?watch"},
@@ -73,6 +76,7 @@ TEST(JoinUrl, TheQueryOfAJoin) {
         {true, false, "Zoë & Bo=1?#", "?watch&name=Zo%C3%AB%20%26%20Bo%3D1%3F%23"},
         {false, false, "a+b/c%", "?name=a%2Bb%2Fc%25"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         JoinAddress a;
         a.watch = c.watch;

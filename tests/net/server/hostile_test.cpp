@@ -234,6 +234,7 @@ TEST(HostileClients, EachIsClosedWhileTheRoomPlaysOn) {
         const char* name;
         std::function<std::string(Client&)> act;   // the close reason, or why it was refused
         const char* expected;                      // part of it
+    // clang-format off
     } cases[] = {
         {"an oversized frame", [&](Client& c) {
              c.upgrade(server.port, room);
@@ -323,6 +324,7 @@ TEST(HostileClients, EachIsClosedWhileTheRoomPlaysOn) {
              return c.closedWith(5s).empty() ? std::string("kept") : std::string("closed");
          }, "closed"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Client client;
