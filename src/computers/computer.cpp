@@ -160,7 +160,8 @@ void watchBullets(Brain& brain, int p, int chance) {
         bool known = bullet.direction == brain.shotDirection[q];
         if (known) {
             const Step step = directionStep(bullet.direction);
-            const int along = (bullet.row - brain.shotRow[q]) * step.row + (bullet.column - brain.shotColumn[q]) * step.column;
+            const int along =
+                (bullet.row - brain.shotRow[q]) * step.row + (bullet.column - brain.shotColumn[q]) * step.column;
             const bool sameLine = step.row != 0 ? bullet.column == brain.shotColumn[q] : bullet.row == brain.shotRow[q];
             known = sameLine && along >= 0;
         }
@@ -230,7 +231,8 @@ Aim opponentInLine(int p, int range) {
 // A living opponent on p's own cell; 0 none.
 int opponentSharing(int p) {
     for (int q = 1; q <= playerCount; ++q)
-        if (q != p && isAlive(q) && players[q].row == players[p].row && players[q].column == players[p].column) return q;
+        if (q != p && isAlive(q) && players[q].row == players[p].row && players[q].column == players[p].column)
+            return q;
     return 0;
 }
 
@@ -316,9 +318,9 @@ bool plan(Brain& brain, const Level& level, int p) {
 
     int opponents = 0;
     for (int q = 1; q <= playerCount; ++q) opponents += q != p && isAlive(q);
-    const double itemFactor =
-        std::clamp(1.0 - double(pass - ITEMS_FADE_FROM) / ITEMS_FADE_PASSES, 0.0, 1.0);
-    const double huntWorth = opponents == 0 ? 0 : level.huntWeight + std::max(0, pass - HUNT_RISES_FROM) / HUNT_RISE_PASSES;
+    const double itemFactor = std::clamp(1.0 - double(pass - ITEMS_FADE_FROM) / ITEMS_FADE_PASSES, 0.0, 1.0);
+    const double huntWorth =
+        opponents == 0 ? 0 : level.huntWeight + std::max(0, pass - HUNT_RISES_FROM) / HUNT_RISE_PASSES;
     if (huntWorth > 0) markFiringCells(p, fireRange(brain, level));
 
     double worths[TILE_SHIELD + 1] = {};
@@ -431,7 +433,8 @@ int directionBetween(int from, int to) {
 // A safe step out of harm's way, best one at right angles to the threat and towards the way.
 int dodge(const Brain& brain, const Level& level, int p, int threatDirection) {
     const int here = cellIndex(players[p].row, players[p].column);
-    const int wanted = brain.pathNext < brain.path.size() ? directionBetween(here, brain.path[brain.pathNext]) : DIR_NONE;
+    const int wanted =
+        brain.pathNext < brain.path.size() ? directionBetween(here, brain.path[brain.pathNext]) : DIR_NONE;
     int bestDirection = DIR_NONE, bestRank = -1;
     const int first = draw(4);
     for (int i = 0; i < 4; ++i) {
@@ -457,7 +460,8 @@ int threatHere(const Brain& brain, const Level& level, int p) {
         const int arrival = bulletArrival(q, row, column);
         if (arrival >= 0 && arrival <= level.dodgeHorizon) return players[q].bullet.direction;
     }
-    if (orbThreat(row, column, level.orbCare)) return orb.row == row && orb.column == column ? int(DIR_NONE) : int(orb.direction);
+    if (orbThreat(row, column, level.orbCare))
+        return orb.row == row && orb.column == column ? int(DIR_NONE) : int(orb.direction);
     return -1;
 }
 

@@ -42,9 +42,8 @@ std::string takeList(const char* value) {
             return "--computer needs player numbers 1 to 4, as in 2,3:hard, not '" + messageQuote(list) + "'";
         int& level = listed[number[0] - '0'];
         if (level != LEVEL_KEYBOARD) return "--computer names player " + number + " twice";
-        level = colon == std::string::npos
-                    ? LIST_DEFAULT
-                    : levelNamed("--computer", item.substr(colon + 1), LEVEL_RANDOM_KEYS, fault);
+        level = colon == std::string::npos ? LIST_DEFAULT
+                                           : levelNamed("--computer", item.substr(colon + 1), LEVEL_RANDOM_KEYS, fault);
         if (!fault.empty() || end == list.size()) return fault;
         start = end + 1;
     }

@@ -114,8 +114,7 @@ struct HelpHeading {
 
 const HelpHeading HEADING = {{"ZANDROVIA GAME RULES:", "REGLAS DE ZANDROVIA:"}, 34, 47, 53, 68};
 
-template <std::size_t N>
-void writePage(const HelpLine (&page)[N]) {
+template <std::size_t N> void writePage(const HelpLine (&page)[N]) {
     for (const HelpLine& line : page) {
         if (const char* text = wordingText(line.text)) writeAt(line.row, 1, cp437(text));
     }

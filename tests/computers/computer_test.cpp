@@ -166,7 +166,8 @@ TEST(ComputerPlayers, FindTheirWayToACoinAroundWaterThroughBricksAndPastMines) {
         const int foot = std::abs(c.foot);
         for (int r = 2; r < foot; ++r) match.at(r, 20) = c.barrier;
         match.at(foot, 20) = c.foot < 0 ? TILE_WALL : TILE_FLOOR;
-        for (int column = 2; column < 99; ++column) match.at(foot + 1, column) = TILE_WALL;  // the way round is by the foot only
+        for (int column = 2; column < 99; ++column)
+            match.at(foot + 1, column) = TILE_WALL;  // the way round is by the foot only
         match.at(10, 30) = TILE_COIN;
         int pass = 0;
         while (players[1].gold == 0 && pass < c.within) {

@@ -35,7 +35,10 @@ TEST(DrawPanel, ShowsNameFullBarPositionAndGold) {
         EXPECT_EQ(cellColours(match.console, top, 29), c.nameColours);
         EXPECT_EQ(match.console.text(top + 1, 29, 12), "████████████");
         EXPECT_EQ(match.console.colours(top + 1).substr(56), "404040404040404040404040");
-        const std::string position = c.p == 1 ? "X=2  Y=2    " : c.p == 2 ? "X=99 Y=2    " : c.p == 3 ? "X=2  Y=69   " : "X=99 Y=69   ";
+        const std::string position = c.p == 1   ? "X=2  Y=2    "
+                                     : c.p == 2 ? "X=99 Y=2    "
+                                     : c.p == 3 ? "X=2  Y=69   "
+                                                : "X=99 Y=69   ";
         EXPECT_EQ(match.console.text(top + 2, 29, 12), position);
         EXPECT_EQ(cellColours(match.console, top + 2, 29), "70");
         EXPECT_EQ(cellColours(match.console, top + 2, 34), "70");

@@ -14,7 +14,11 @@ namespace {
 TEST(Wording, GivesTheChosenLanguageInCodePage437) {
     const Wording prompt = {"EXIT? [Y/N]", "¿SALIR? [S/N]"};
     const Wording onlySpanish = {nullptr, "sí"};
-    struct Case { int language; const Wording* wording; std::string expected; };
+    struct Case {
+        int language;
+        const Wording* wording;
+        std::string expected;
+    };
     // clang-format off
     const Case cases[] = {
         {1, &prompt, "EXIT? [Y/N]"},

@@ -172,7 +172,8 @@ TEST(BulletPath, IsHiddenOverWaterAndSharedCellsAndShowsOnFloor) {
     match.at(10, 11) = TILE_WATER;
     match.at(10, 12) = TILE_WATER;
     players[1].bullet = Bullet{10, 10, DIR_RIGHT, 1, 1};
-    const int expected[][3] = {{11, TILE_WATER, TILE_FLOOR}, {12, TILE_WATER, TILE_WATER}, {13, TILE_BULLET, TILE_WATER}};
+    const int expected[][3] = {
+        {11, TILE_WATER, TILE_FLOOR}, {12, TILE_WATER, TILE_WATER}, {13, TILE_BULLET, TILE_WATER}};
     for (const auto& step : expected) {
         moveBullets();
         EXPECT_EQ(players[1].bullet.column, step[0]);

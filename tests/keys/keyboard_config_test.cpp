@@ -61,7 +61,9 @@ protected:
         for (std::size_t i = 0; i < utf8Row.size();) {
             std::size_t n = 1;
             unsigned char c = utf8Row[i];
-            if (c >= 0xF0) n = 4; else if (c >= 0xE0) n = 3; else if (c >= 0xC0) n = 2;
+            if (c >= 0xF0) n = 4;
+            else if (c >= 0xE0) n = 3;
+            else if (c >= 0xC0) n = 2;
             if (at >= column && at < column + length) out += utf8Row.substr(i, n);
             i += n;
             ++at;

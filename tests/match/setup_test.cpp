@@ -107,8 +107,7 @@ TEST(SetUpMatch, StartsASecondMatchAfresh) {
     for (int pass = 0; pass < 10 && matchOverCountdown == 0; ++pass) runPass();
     ASSERT_EQ(winner, 1);
     ASSERT_EQ(players[1].hitDamage, 1);
-    while (!runPass()) {
-    }
+    while (!runPass()) {}
     ASSERT_EQ(screen.width, 80);
     players[1].bullet.direction = DIR_RIGHT;
     setUpMatch();

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace zandrovia {
 namespace {
 
@@ -59,10 +58,8 @@ TEST(GameFingerprint, FollowsTheSharedStateList) {
     for (const StatePart& part : stateParts()) {
         const uint64_t before = gameFingerprint(1);
         part.change();
-        if (part.folded)
-            EXPECT_NE(gameFingerprint(1), before) << part.what;
-        else
-            EXPECT_EQ(gameFingerprint(1), before) << part.what << " is left out";
+        if (part.folded) EXPECT_NE(gameFingerprint(1), before) << part.what;
+        else EXPECT_EQ(gameFingerprint(1), before) << part.what << " is left out";
         resetRunState();
     }
 }

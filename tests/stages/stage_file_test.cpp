@@ -108,7 +108,8 @@ TEST_P(Loader, ReadsTheChosenStageOrEndsAsItShould) {
             run();
             for (int row = 1; row <= BOARD_ROWS; ++row)
                 for (int column = 1; column <= BOARD_COLUMNS; ++column) {
-                    int expected = row == BOARD_ROWS && column == BOARD_COLUMNS && c.lastTile >= 0 ? c.lastTile : c.tile;
+                    int expected =
+                        row == BOARD_ROWS && column == BOARD_COLUMNS && c.lastTile >= 0 ? c.lastTile : c.tile;
                     ASSERT_EQ(cellAt(row, column), expected) << "row " << row << ", column " << column;
                 }
             EXPECT_EQ(cellAt(0, 7), TILE_WATER);
@@ -125,9 +126,7 @@ TEST_P(Loader, ReadsTheChosenStageOrEndsAsItShould) {
                         c.language == 2 ? "\\[Formato de KORVAX\\.MAP incorrecto\\.\\]\\[70\\]\\[\\]"
                                         : "\\[KORVAX\\.MAP is corrupt\\.\\]\\[70\\]\\[\\]");
             break;
-        case PAST_END:
-            EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(EXIT_ERROR_STOP), "error 62");
-            break;
+        case PAST_END: EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(EXIT_ERROR_STOP), "error 62"); break;
     }
     // Neither the existence test nor the reading creates, changes or removes a file.
     EXPECT_EQ(directory.names(), before);
@@ -159,7 +158,11 @@ TEST(Loader, OpeningSetsTheCountAndStartsAtStage1) {
 
 // Every character of the table at its own cell, and a few that are not in it.
 TEST(Loader, MapsEveryCharacterToItsTileAtItsCell) {
-    struct Cell { char character; int fullE; int tile; };
+    struct Cell {
+        char character;
+        int fullE;
+        int tile;
+    };
     // clang-format off
     const Cell cells[] = {
         {'0', 1, TILE_HARD_BRICK}, {'1', 1, TILE_WALL}, {'F', 1, TILE_FLOOR}, {'C', 1, TILE_BRICK},
@@ -185,7 +188,10 @@ TEST(Loader, MapsEveryCharacterToItsTileAtItsCell) {
 }
 
 TEST(StageCount, IsLineOneRoundedAndHeldToSixteenBits) {
-    struct Case { const char* line; int count; };
+    struct Case {
+        const char* line;
+        int count;
+    };
     // clang-format off
     const Case cases[] = {
         {"2", 2},       {"  3 stages", 3},  {"2.5", 3},     {"2.49", 2},       {"-4", -4},

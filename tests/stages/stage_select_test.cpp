@@ -17,11 +17,12 @@ const std::string RIGHT = extendedKey(SCAN_RIGHT), LEFT = extendedKey(SCAN_LEFT)
 // Stage n is filled with the n-th of these characters, so the Board tells which was loaded.
 const char STAGE_FILLS[] = "1C90E7A4F81C90E7A4F8";
 const int STAGE_TILES[] = {TILE_WALL, TILE_BRICK, TILE_WATER, TILE_HARD_BRICK, TILE_COIN,
-                           TILE_MINE, TILE_LIFE, TILE_BOMB, TILE_FLOOR, TILE_FULL_E};
+                           TILE_MINE, TILE_LIFE,  TILE_BOMB,  TILE_FLOOR,      TILE_FULL_E};
 
 std::string fileOf(int stages) {
     std::string bytes = std::to_string(stages) + "\r\n";
-    for (int n = 0; n < stages; ++n) bytes += "Stage " + std::to_string(n + 1) + "\r\n" + stageOf(STAGE_FILLS[n]) + "\r\n";
+    for (int n = 0; n < stages; ++n)
+        bytes += "Stage " + std::to_string(n + 1) + "\r\n" + stageOf(STAGE_FILLS[n]) + "\r\n";
     return bytes;
 }
 
@@ -80,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Selection, testing::ValuesIn(SELECT_CASES),
                          [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
 
 TEST(Selection, ShowsBothPromptsInTheChosenLanguageAndColours) {
-    struct Texts { int language; const char* stage; const char* players; };
+    struct Texts {
+        int language;
+        const char* stage;
+        const char* players;
+    };
     // clang-format off
     const Texts texts[] = {
         {1, "STAGE SELECT [Left/Right]:", "HOW MANY PLAYERS? [Left/Right]:"},

@@ -104,8 +104,7 @@ void discardKeys() {
         Flag() { discarding = true; }
         ~Flag() { discarding = false; }  // also when a test's hook throws from a poll
     } flag;
-    while (!pollKey().empty()) {
-    }
+    while (!pollKey().empty()) {}
 }
 
 bool discardingKeys() { return discarding; }

@@ -56,7 +56,8 @@ void hold(WindowKeys& keys, SDL_Scancode scancode, const std::string& text, std:
 }
 
 bool isHeld(const WindowKeys& keys, SDL_Scancode scancode) {
-    return std::any_of(keys.held.begin(), keys.held.end(), [&](const HeldWindowKey& k) { return k.scancode == scancode; });
+    return std::any_of(keys.held.begin(), keys.held.end(),
+                       [&](const HeldWindowKey& k) { return k.scancode == scancode; });
 }
 
 }  // namespace

@@ -23,9 +23,8 @@ struct Recorder {
     TestConsole console;
     std::vector<Shown> shown;
     Recorder() {
-        console.showDisplay([this](const ScreenModel& display) {
-            shown.push_back({display.cells[0][0], screen.cells[0][0]});
-        });
+        console.showDisplay(
+            [this](const ScreenModel& display) { shown.push_back({display.cells[0][0], screen.cells[0][0]}); });
     }
 };
 
@@ -234,7 +233,9 @@ TEST(IdlePolicy, NoWaitJustAfterMusicThenShortWaitsThenLongerOnesOnceQuiet) {
     EXPECT_NEAR(idleAt(end + 0.010), 0, 1e-5);      // a match polls between the music of its passes
     EXPECT_NEAR(idleAt(end + 0.060), 0.002, 1e-5);
     EXPECT_NEAR(idleAt(end + 2.0), 0.010, 1e-5);   // nothing has happened for a second
-    duringWait = [] { if (waitKind() == WaitKind::Poll) pushKey("a"); };
+    duringWait = [] {
+        if (waitKind() == WaitKind::Poll) pushKey("a");
+    };
     fakeTime = end + 3.0;
     EXPECT_EQ(pollKey(), "a");
     duringWait = nullptr;
@@ -425,14 +426,14 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
     auto run = [&](const Case& c, bool readsClock) {
         Run result;
         TestConsole console;
-        console.showDisplay([&](const ScreenModel& display) {
-            result.shown.emplace(display.cells[0][0].attr & 15, fakeTime);
-        });
+        console.showDisplay(
+            [&](const ScreenModel& display) { result.shown.emplace(display.cells[0][0].attr & 15, fakeTime); });
         const Backend* saved = backend;
         const KeyRepeatSettings savedRepeat = keyRepeat;
         Backend real = *backend;
         real.wait = keyedWait;
-        real.now = c.precise ? +[] { return fakeTime; } : +[] { return fakeTime += 1e-7; };  // a spin needs time to pass
+        real.now =
+            c.precise ? +[] { return fakeTime; } : +[] { return fakeTime += 1e-7; };  // a spin needs time to pass
         real.timeOfDay = [] { return 1000 + fakeTime; };
         real.pollStep = 0;
         real.preciseWait = c.precise;
@@ -477,7 +478,8 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
             ASSERT_TRUE(got.shown.count(colour) && reference.shown.count(colour)) << colour;
             EXPECT_NEAR(got.shown.at(colour), reference.shown.at(colour), 1e-5) << colour;
             if (std::string(c.rest) == "p16") {  // a frame after the moment
-                EXPECT_NEAR(got.shown.at(colour), start + (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-5);
+                EXPECT_NEAR(got.shown.at(colour), start + (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE,
+                            1e-5);
             }
         }
     }

@@ -84,7 +84,8 @@ TEST(MusicTiming, BombFlashesTakeTogetherWhatTheTableSays) {
     state.tempo = 255;
     state.length = 64;
     double total = 0;
-    for (int flash = 0; flash < 5; ++flash) total += totalSeconds(CUE_BOMB_BRIGHT, state) + totalSeconds(CUE_BOMB_DARK, state);
+    for (int flash = 0; flash < 5; ++flash)
+        total += totalSeconds(CUE_BOMB_BRIGHT, state) + totalSeconds(CUE_BOMB_DARK, state);
     EXPECT_EQ(std::lround(total * 1000), 441);
 }
 

@@ -180,7 +180,8 @@ TEST(ReplayText, StageEventsCarryTheirBytesInFormat2) {
     const std::string header2 = recordingHeader(written);
     written.format = REPLAY_FORMAT;
     const std::string header1 = recordingHeader(written);
-    const std::string good = "40 1.500000 stage k.map " + fingerprintText(fingerprintBytes(FINGERPRINT_START, "1\r\n", 3)) + " MQ0K\n";
+    const std::string good =
+        "40 1.500000 stage k.map " + fingerprintText(fingerprintBytes(FINGERPRINT_START, "1\r\n", 3)) + " MQ0K\n";
     const std::string tail = "41 1.600000 key a\n";
     const struct {
         std::string text, says;

@@ -60,15 +60,11 @@ TEST(WriteText, ALineEndComesFirstOnlyWhenAFittingTextDoesNotFitTheRow) {
         setWidth(c.width);
         locate(5, c.column);
         writeText(std::string(std::size_t(c.length), 'x'));
-        std::string where = std::to_string(c.length) + " at column " + std::to_string(c.column) + " of " +
-                            std::to_string(c.width);
+        std::string where =
+            std::to_string(c.length) + " at column " + std::to_string(c.column) + " of " + std::to_string(c.width);
         EXPECT_EQ(console.text(c.row, c.startColumn, 1), "x") << where;
-        if (c.startColumn > 1) {
-            EXPECT_EQ(console.text(c.row, c.startColumn - 1, 1), " ") << where;
-        }
-        if (c.row == 6) {
-            EXPECT_EQ(console.text(5, c.column, 1), " ") << where;
-        }
+        if (c.startColumn > 1) { EXPECT_EQ(console.text(c.row, c.startColumn - 1, 1), " ") << where; }
+        if (c.row == 6) { EXPECT_EQ(console.text(5, c.column, 1), " ") << where; }
     }
 }
 

@@ -115,7 +115,8 @@ TEST(Picture, TheCursorUnderlinesItsCellInTheCellsColour) {
         int cursorDots = 0, otherDifferences = 0;
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 640; ++x) {
-                bool inCursor = x >= left && x < left + cellWidth && y >= top + CURSOR_FIRST_LINE && y <= top + CURSOR_LAST_LINE;
+                bool inCursor =
+                    x >= left && x < left + cellWidth && y >= top + CURSOR_FIRST_LINE && y <= top + CURSOR_LAST_LINE;
                 if (inCursor) cursorDots += at(on, x, y) == 0xFFFF55 && at(off, x, y) == 0;
                 else otherDifferences += at(on, x, y) != at(off, x, y);
             }
@@ -147,7 +148,6 @@ TEST(Picture, FitsAt43WithWholeLineScalingWhereItCan) {
         EXPECT_EQ(p.scale, c.place.scale) << c.width << "x" << c.height;
     }
 }
-
 
 Picture uniform(int width, int height, uint32_t colour) {
     Picture p;
@@ -242,8 +242,8 @@ TEST(Picture, TheWindowRepeatsLinesAndBordersThePictureInRegisterZero) {
         for (int y = 0; y < 1080; ++y)
             for (int x = 0; x < 1920; ++x) {
                 bool in = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
-                (in ? inside : bordered) += in ? at(window, x, y) == at(picture, 0, (y - place.y) / 2)
-                                               : at(window, x, y) == f.border;
+                (in ? inside : bordered) +=
+                    in ? at(window, x, y) == at(picture, 0, (y - place.y) / 2) : at(window, x, y) == f.border;
             }
         EXPECT_EQ(inside, 1067LL * 800) << f.register0;
         EXPECT_EQ(bordered, 1920LL * 1080 - 1067LL * 800) << f.register0;

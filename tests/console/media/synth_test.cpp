@@ -179,9 +179,11 @@ TEST(SynthEdges, NotesFadeInAndOutWithoutClicks) {
         std::vector<double> s = renderWav(notes);
         double peak = peakOf(s);
         double steadyJump = 0, edgeJump = 0;
-        for (std::size_t i = at(start + 0.01); i < at(end - 0.01); ++i) steadyJump = std::max(steadyJump, std::abs(s[i] - s[i - 1]));
+        for (std::size_t i = at(start + 0.01); i < at(end - 0.01); ++i)
+            steadyJump = std::max(steadyJump, std::abs(s[i] - s[i - 1]));
         for (double edge : {start, end})
-            for (std::size_t i = at(edge - 0.003); i < at(edge + 0.003); ++i) edgeJump = std::max(edgeJump, std::abs(s[i] - s[i - 1]));
+            for (std::size_t i = at(edge - 0.003); i < at(edge + 0.003); ++i)
+                edgeJump = std::max(edgeJump, std::abs(s[i] - s[i - 1]));
         EXPECT_EQ(peakOf(s, 0, at(start)), 0.0) << hz;
         EXPECT_LT(std::abs(s[at(start)]), 0.01 * peak) << hz;
         EXPECT_LT(peakOf(s, at(start), at(start + 0.0005)), 0.3 * peak) << hz << " Hz starts at once";
@@ -345,8 +347,8 @@ TEST(SynthStreaming, NotesSoundInOrderOfStartWhateverOrderTheyCameIn) {
 // A flood as a server could send it: perBlock notes before every block of 256, at random
 // starts from ahead to ahead + spread samples past the synth's position. The melody is
 // queued as it falls due, as writeWav does; the most notes ever waiting are kept.
-std::vector<float> renderFlooded(Synth& synth, const std::vector<SynthNote>& melody, std::size_t total,
-                                 int64_t ahead, int64_t spread, int perBlock, std::size_t& mostWaiting) {
+std::vector<float> renderFlooded(Synth& synth, const std::vector<SynthNote>& melody, std::size_t total, int64_t ahead,
+                                 int64_t spread, int perBlock, std::size_t& mostWaiting) {
     std::vector<float> got;
     std::size_t next = 0;
     uint32_t random = 7;
@@ -459,8 +461,7 @@ TEST(AudioDevice, WithoutADeviceEverythingStaysSilent) {
 #ifdef ZANDROVIA_HAVE_SDL2
 // What the device sounds, through SDL's disk driver, for the notes play(now) hands it
 // in the first ms milliseconds.
-template <typename Play>
-std::vector<double> deviceSound(const std::string& name, int ms, Play play) {
+template <typename Play> std::vector<double> deviceSound(const std::string& name, int ms, Play play) {
     std::string raw = tempPath(name);
     ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw);
     testClockZero = testClock();

@@ -224,7 +224,11 @@ TEST(Rosters, SeatsThenAFewWatchersNamed) {
     ASSERT_TRUE(decodeRoster(encodeRoster({}), roster, error)) << error;
     EXPECT_TRUE(roster.people.empty());
     // Names are cleaned on the way out too: a roster never carries a control character.
-    ASSERT_TRUE(decodeRoster(encodeRoster({{2, "a\x1b" "b"}}), roster, error)) << error;
+    ASSERT_TRUE(decodeRoster(encodeRoster({{2,
+                                            "a\x1b"
+                                            "b"}}),
+                             roster, error))
+        << error;
     EXPECT_EQ(roster.people[0].name, "ab");
 }
 
@@ -382,7 +386,10 @@ TEST(RoomCodes, ServerIdInFront) {
     EXPECT_EQ(roomCodeOf("", mixed), "0123456789abcdef");
     EXPECT_EQ(roomCodeOf("a", mixed), "a0123456789abcdef");
     EXPECT_EQ(roomCodeOf("zz9q", ones), "zz9qzzzzzzzzzzzzzzzz");
-    const struct { std::size_t length; bool valid; } LENGTHS[] = {{15, false}, {16, true}, {17, true}, {20, true}, {21, false}};
+    const struct {
+        std::size_t length;
+        bool valid;
+    } LENGTHS[] = {{15, false}, {16, true}, {17, true}, {20, true}, {21, false}};
     for (const auto& l : LENGTHS) {
         std::string code(l.length, 'k');
         EXPECT_EQ(validRoomCode(code), l.valid) << l.length;

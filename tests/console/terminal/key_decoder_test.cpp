@@ -63,8 +63,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeyTexts) {
             std::vector<std::string> keys;
             if (byByte)
                 for (char b : c.bytes) decoder.feed(std::string_view(&b, 1), 1.0, keys);
-            else
-                decoder.feed(c.bytes, 1.0, keys);
+            else decoder.feed(c.bytes, 1.0, keys);
             decoder.flush(1.0 + ESC_TIMEOUT, keys);
             EXPECT_EQ(shown(keys), shown(c.keys));
             EXPECT_FALSE(decoder.waiting());
@@ -189,8 +188,7 @@ TEST(KeyDecoder, KittyKeyEventsArePressesAndReleases) {
             std::vector<KeyEvent> events;
             if (byByte)
                 for (char b : c.bytes) decoder.feed(std::string_view(&b, 1), 1.0, events);
-            else
-                decoder.feed(c.bytes, 1.0, events);
+            else decoder.feed(c.bytes, 1.0, events);
             EXPECT_EQ(shownEvents(events), shownEvents(c.events));  // no flush: every event is complete
             EXPECT_FALSE(decoder.waiting());
         }

@@ -48,12 +48,13 @@ struct Shown {
                 TerminalCell want = inside ? TerminalScreen::wanted(screen, ar, ac)
                                            : TerminalCell{U' ', ANY_COLOUR, screen.palette[0], false};
                 bool same = got.glyph == want.glyph &&
-                            (want.fore == ANY_COLOUR || (got.fore == shownRgb(look.colours, want.fore) && got.blink == want.blink)) &&
+                            (want.fore == ANY_COLOUR ||
+                             (got.fore == shownRgb(look.colours, want.fore) && got.blink == want.blink)) &&
                             (want.back == ANY_COLOUR || got.back == shownRgb(look.colours, want.back));
                 if (!same && ++mismatches <= 5)
                     ADD_FAILURE() << "terminal row " << r << " column " << c << ": glyph U+" << std::hex
-                                  << unsigned(got.glyph) << " fore " << got.fore << " back " << got.back << ", wanted U+"
-                                  << unsigned(want.glyph);
+                                  << unsigned(got.glyph) << " fore " << got.fore << " back " << got.back
+                                  << ", wanted U+" << unsigned(want.glyph);
             }
         }
         EXPECT_EQ(mismatches, 0);
@@ -169,7 +170,8 @@ TEST(TerminalScreen, APaletteChangeRepaintsExactlyTheCellsInThatColour) {
             for (int c = 0; c < SCREEN_MAX_COLUMNS; ++c) {
                 TerminalCell cell = TerminalScreen::wanted(screen, r, c);
                 const ScreenCell& model = screen.cells[r][width == 40 ? c / 2 : c];
-                if ((cell.fore != ANY_COLOUR && (model.attr & 15) == 4) || (cell.back != ANY_COLOUR && ((model.attr >> 4) & 7) == 4))
+                if ((cell.fore != ANY_COLOUR && (model.attr & 15) == 4) ||
+                    (cell.back != ANY_COLOUR && ((model.attr >> 4) & 7) == 4))
                     expected.insert({shown.top() + r, shown.left() + c});
             }
         ASSERT_FALSE(expected.empty());

@@ -74,8 +74,7 @@ TEST(WebKeys, KeyEventsGiveTheKeyTextsOfTheWindow) {
         {"a key named with a single F", "F", "KeyF", shift, "F"},
     };
     // clang-format on
-    for (const BrowserKeyCase& c : cases)
-        EXPECT_EQ(browserKeyText({c.key, c.code, c.modifiers}), c.text) << c.name;
+    for (const BrowserKeyCase& c : cases) EXPECT_EQ(browserKeyText({c.key, c.code, c.modifiers}), c.text) << c.name;
 }
 
 }  // namespace

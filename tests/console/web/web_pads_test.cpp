@@ -28,9 +28,7 @@ TEST(WebPads, ThePagesControlNamesReachTheGameAsItsPadControls) {
     for (const auto& c : cases) EXPECT_EQ(padKeyText(c.player, c.control, game), c.text) << c.control;
 }
 
-TEST(WebPads, AGameThatTellsNothingGetsNothing) {
-    EXPECT_EQ(padKeyText(1, "Left", GameInterface{}), "");
-}
+TEST(WebPads, AGameThatTellsNothingGetsNothing) { EXPECT_EQ(padKeyText(1, "Left", GameInterface{}), ""); }
 
 }  // namespace
 }  // namespace zandrovia

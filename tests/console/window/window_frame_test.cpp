@@ -19,7 +19,8 @@ ScreenModel patterned() {
     for (int p = 0; p < 16; ++p) m.palette[p] = startPalette(p);
     for (int row = 0; row < SCREEN_ROWS; ++row)
         for (int column = 0; column < SCREEN_MAX_COLUMNS; ++column)
-            m.cells[row][column] = {uint8_t(row * 7 + column * 13), uint8_t((row + column) % 5 == 0 ? 0x9E : 0x1F + row)};
+            m.cells[row][column] = {uint8_t(row * 7 + column * 13),
+                                    uint8_t((row + column) % 5 == 0 ? 0x9E : 0x1F + row)};
     return m;
 }
 

@@ -115,7 +115,6 @@ TEST(WindowKeys, TheTextCopyOfAnAltOrCtrlLetterIsDroppedOnce) {
     EXPECT_EQ(textKeys(keys, "d"), std::vector<std::string>{"d"});
 }
 
-
 // One event of a sequence the window is given.
 struct Step {
     enum Kind { DOWN, REPEAT, UP, TEXT, FOCUS_LOST } kind;
@@ -125,7 +124,9 @@ struct Step {
     const char* text = "";
 };
 Step down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::DOWN, scancode, sym, mod}; }
-Step again(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::REPEAT, scancode, sym, mod}; }
+Step again(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+    return {Step::REPEAT, scancode, sym, mod};
+}
 Step up(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::UP, scancode, sym, mod}; }
 Step text(const char* utf8) { return {Step::TEXT, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, utf8}; }
 Step focusLost() { return {Step::FOCUS_LOST}; }
@@ -163,7 +164,8 @@ std::string describe(const std::vector<KeyChange>& changes) {
         out += out.empty() ? "" : ", ";
         out += names[c.what];
         if (!c.key.empty()) out += ' ';
-        for (unsigned char ch : c.key) out += ch > 32 && ch < 127 ? std::string(1, char(ch)) : "\\" + std::to_string(ch) + ";";
+        for (unsigned char ch : c.key)
+            out += ch > 32 && ch < 127 ? std::string(1, char(ch)) : "\\" + std::to_string(ch) + ";";
     }
     return out;
 }

@@ -72,9 +72,7 @@ TEST_F(SessionTest, NotesOnlyNearNow) {
         link->give(encodeNotes({{c.startMs, 500, 44000}}));
         ASSERT_TRUE(takeMessages(true)) << session.lostWhy;
         ASSERT_EQ(sounded.size(), c.kept ? 1u : 0u) << c.startMs;
-        if (c.kept) {
-            EXPECT_DOUBLE_EQ(sounded[0].start, NOW + c.startMs / 1000.0) << c.startMs;
-        }
+        if (c.kept) { EXPECT_DOUBLE_EQ(sounded[0].start, NOW + c.startMs / 1000.0) << c.startMs; }
     }
 }
 

@@ -54,8 +54,9 @@ TEST(JoinUrl, RoomsAndServers) {
     EXPECT_EQ(a.query(), "?token=" + token);
     ASSERT_TRUE(parseJoinUrl("ws://h:1/new", a, error)) << error;
     EXPECT_EQ(a.query(), "");
-    for (const std::string& bad : {"ws://h:1/new?token=" + token.substr(1), "ws://h:1/new?token=" + std::string(32, 'A'),
-                                   std::string("ws://h:1/new?watch&"), "ws://h:1/new?token=" + token + "&seat=2"})
+    for (const std::string& bad :
+         {"ws://h:1/new?token=" + token.substr(1), "ws://h:1/new?token=" + std::string(32, 'A'),
+          std::string("ws://h:1/new?watch&"), "ws://h:1/new?token=" + token + "&seat=2"})
         EXPECT_FALSE(parseJoinUrl(bad, a, error)) << bad;
     ASSERT_TRUE(parseJoinUrl("ws://h:1/zz9q0123456789abcdef", a, error)) << error;  // a server's id in front
     EXPECT_EQ(a.room, "zz9q0123456789abcdef");
