@@ -13,7 +13,7 @@ top=$(pwd)
 # What playing needs, and what the tests, benchmarks and fuzzer need besides.
 PLAY_PACKAGES=(g++ cmake make pkg-config libncurses-dev libsdl2-dev zlib1g-dev unifont libboost-dev libssl-dev)
 TEST_PACKAGES=(libgtest-dev tmux xvfb xauth xdotool x11-apps evilwm xfonts-base chromium openssl
-               lintian desktop-file-utils appstream groff-base dpkg-dev file haproxy python3 curl)
+               lintian desktop-file-utils appstream groff-base dpkg-dev file haproxy python3 curl clang-format-19)
 DIST_PACKAGES=(lintian dpkg-dev file git zip)
 WEB_PACKAGES=(g++ cmake make unifont emscripten)
 BENCH_PACKAGES=(libbenchmark-dev)

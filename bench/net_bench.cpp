@@ -69,6 +69,7 @@ struct MenuStep {
     const char* text;
     std::vector<std::string> keys;
 };
+// clang-format off
 const MenuStep MENU_STEPS[] = {
     {"1 = English", {"1"}},
     {"Gotta blast 'em all", {"\r"}},
@@ -77,6 +78,7 @@ const MenuStep MENU_STEPS[] = {
     {"Press any key", {" "}},
     {"X=2  Y=2", {}},
 };
+// clang-format on
 constexpr int MENU_STEP_COUNT = int(std::size(MENU_STEPS));
 constexpr auto KEY_GAP = 400ms;
 
@@ -205,7 +207,8 @@ struct Server {
                     "--rooms-per-address", "5000", "--metrics", "127.0.0.1:0", nullptr);
             ::_exit(127);
         }
-        std::regex serving("serving rooms on ws://127\\.0\\.0\\.1:([0-9]+)"), metrics("metrics on http://127\\.0\\.0\\.1:([0-9]+)");
+        std::regex serving("serving rooms on ws://127\\.0\\.0\\.1:([0-9]+)"),
+            metrics("metrics on http://127\\.0\\.0\\.1:([0-9]+)");
         for (int i = 0; i < 400 && (port == 0 || metricsPort == 0); ++i) {
             std::this_thread::sleep_for(10ms);
             std::ifstream in(log);
@@ -226,8 +229,7 @@ struct Server {
             asio::write(socket, asio::buffer(std::string("GET /metrics HTTP/1.0\r\n\r\n")));
             beast::error_code ec;
             asio::read(socket, asio::dynamic_buffer(text), ec);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         return text;
     }
     // The rooms' own count of passes more than 2 ms late: all of them (-1 when the server
@@ -240,7 +242,8 @@ struct Server {
         LatePasses late;
         const std::string text = metrics();
         std::smatch m;
-        if (std::regex_search(text, m, std::regex("\nzandrovia_late_passes_total ([0-9]+)"))) late.total = std::stol(m[1]);
+        if (std::regex_search(text, m, std::regex("\nzandrovia_late_passes_total ([0-9]+)")))
+            late.total = std::stol(m[1]);
         const std::regex room("\nzandrovia_room_late_passes_total\\{process=\"([0-9]+)\"\\} ([0-9]+)");
         for (std::sregex_iterator it(text.begin(), text.end(), room), end; it != end; ++it)
             late.byRoom[pid_t(std::stol((*it)[1]))] = std::stol((*it)[2]);
@@ -289,7 +292,8 @@ struct BenchClient : std::enable_shared_from_this<BenchClient> {
     void connect(int port, const std::string& target) {
         auto self = shared_from_this();
         beast::get_lowest_layer(ws).async_connect(
-            tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)), [this, self, port, target](beast::error_code ec) {
+            tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)),
+            [this, self, port, target](beast::error_code ec) {
                 if (ec) return;
                 beast::error_code ignored;
                 beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);  // as browsers send
@@ -305,7 +309,10 @@ struct BenchClient : std::enable_shared_from_this<BenchClient> {
     void read() {
         auto self = shared_from_this();
         ws.async_read(buffer, [this, self](beast::error_code ec, std::size_t n) {
-            if (ec) { open = false; return; }
+            if (ec) {
+                open = false;
+                return;
+            }
             std::string m = beast::buffers_to_string(buffer.data());
             buffer.consume(buffer.size());
             uint8_t type = m.empty() ? 0 : uint8_t(m[0]);
@@ -313,7 +320,8 @@ struct BenchClient : std::enable_shared_from_this<BenchClient> {
             if (type == MSG_SCREEN) applyScreen(m, mirror, error);
             if (std::vector<NetNote> notes; type == MSG_NOTES && decodeNotes(m, notes, error))
                 for (const NetNote& note : notes)
-                    cueUntil = std::max(cueUntil, Clock::now() + std::chrono::milliseconds(note.startMs + note.lengthMs));
+                    cueUntil =
+                        std::max(cueUntil, Clock::now() + std::chrono::milliseconds(note.startMs + note.lengthMs));
             if (type == MSG_WELCOME) {
                 Welcome w;
                 if (decodeWelcome(m, w, error)) room = w.roomCode;
@@ -538,7 +546,8 @@ struct KeyTimes {
             sentAt[player] = t;
         }
     }
-    void screen(int player, const ScreenModel& mirror, Clock::time_point t, bool measuring, Clock::time_point cueUntil) {
+    void screen(int player, const ScreenModel& mirror, Clock::time_point t, bool measuring,
+                Clock::time_point cueUntil) {
         std::string now = panelOf(mirror, player);
         if (now != panel[player]) {
             if (sentAt[player] != Clock::time_point{} && measuring) {
@@ -587,7 +596,8 @@ struct DelayProxy {
         std::deque<std::pair<Clock::time_point, std::string>> held;
         asio::steady_timer timer;
         bool writing = false;
-        Pipe(tcp::socket& f, tcp::socket& t, std::shared_ptr<void> k) : from(f), to(t), keep(std::move(k)), timer(f.get_executor()) {}
+        Pipe(tcp::socket& f, tcp::socket& t, std::shared_ptr<void> k)
+            : from(f), to(t), keep(std::move(k)), timer(f.get_executor()) {}
         void read() {
             auto self = shared_from_this();
             from.async_read_some(asio::buffer(bytes), [this, self](beast::error_code ec, std::size_t n) {
@@ -603,12 +613,13 @@ struct DelayProxy {
             timer.async_wait([this, self](beast::error_code ec) {
                 if (ec) return;
                 writing = true;
-                asio::async_write(to, asio::buffer(held.front().second), [this, self](beast::error_code ec, std::size_t) {
-                    writing = false;
-                    if (ec) return;
-                    held.pop_front();
-                    if (!held.empty()) later();
-                });
+                asio::async_write(to, asio::buffer(held.front().second),
+                                  [this, self](beast::error_code ec, std::size_t) {
+                                      writing = false;
+                                      if (ec) return;
+                                      held.pop_front();
+                                      if (!held.empty()) later();
+                                  });
             });
         }
     };
@@ -665,7 +676,9 @@ void RoomsOfFour(benchmark::State& state) {
         for (int i = 0; i <= count; ++i)
             rooms[i]->watch = [&, i](int player, uint8_t type, std::size_t, Clock::time_point t) {
                 if (player == 3) paces[i].note(type, t, measuring);
-                if (type == MSG_SCREEN && rooms[i]->inMatch) times[i].screen(player, rooms[i]->players[player]->mirror, t, measuring, rooms[i]->players[player]->cueUntil);
+                if (type == MSG_SCREEN && rooms[i]->inMatch)
+                    times[i].screen(player, rooms[i]->players[player]->mirror, t, measuring,
+                                    rooms[i]->players[player]->cueUntil);
             };
         if (!startMatches(state, server, rooms)) return;
         for (int i = 0; i <= count; ++i) walk(*rooms[i], times[i], measuring);
@@ -684,7 +697,8 @@ void RoomsOfFour(benchmark::State& state) {
                 measuring = true;
                 std::this_thread::sleep_for(10s);
                 measuring = false;
-                controlCpu = 100 * (cpuSeconds(server.pid, server.pid) - controlBefore) / (ms(Clock::now() - from) / 1000);
+                controlCpu =
+                    100 * (cpuSeconds(server.pid, server.pid) - controlBefore) / (ms(Clock::now() - from) / 1000);
                 lateAfter = server.latePasses();
                 lateTo = Clock::now();
             });
@@ -694,7 +708,8 @@ void RoomsOfFour(benchmark::State& state) {
             rss += memoryKb(pid, "status", "VmRSS:");
             pss += memoryKb(pid, "smaps_rollup", "Pss:");
         }
-        const long serverPss = memoryKb(server.pid, "smaps_rollup", "Pss:"), serverRss = memoryKb(server.pid, "status", "VmRSS:");
+        const long serverPss = memoryKb(server.pid, "smaps_rollup", "Pss:"),
+                   serverRss = memoryKb(server.pid, "status", "VmRSS:");
         double load = 0;
         std::ifstream("/proc/loadavg") >> load;
         for (auto& r : rooms) r->stop();
@@ -881,7 +896,8 @@ ThreadTotals threadTotals(pid_t pid) {
         if (schedstat >> ns) totals.seconds += ns / 1e9;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
-            if (line.find("ctxt_switches:") != std::string::npos) totals.switches += std::stol(line.substr(line.find(':') + 1));
+            if (line.find("ctxt_switches:") != std::string::npos)
+                totals.switches += std::stol(line.substr(line.find(':') + 1));
     }
     return totals;
 }
@@ -916,11 +932,13 @@ void IdleRoom(benchmark::State& state) {
         const char* names[] = {"", "before_"};
         std::vector<double> cpu(rooms.size());
         for (std::size_t i = 0; i < rooms.size(); ++i) {
-            if (!shows(rooms[i].mirror, MENU_STEPS[0].text)) return state.SkipWithError("a room did not show its first screen");
+            if (!shows(rooms[i].mirror, MENU_STEPS[0].text))
+                return state.SkipWithError("a room did not show its first screen");
             const ThreadTotals after = threadTotals(rooms[i].pid);
             cpu[i] = 100 * (after.seconds - before[i].seconds) / seconds;
             state.counters[std::string(names[i]) + "room_cpu_percent"] = cpu[i];
-            state.counters[std::string(names[i]) + "room_wakeups_per_s"] = double(after.switches - before[i].switches) / seconds;
+            state.counters[std::string(names[i]) + "room_wakeups_per_s"] =
+                double(after.switches - before[i].switches) / seconds;
         }
         if (rooms.size() > 1 && cpu[1] > 0) state.counters["cpu_ratio"] = cpu[0] / cpu[1];
         for (auto& room : rooms) room.stop();

@@ -69,8 +69,7 @@ struct PtyChild {
                         std::lock_guard<std::mutex> hold(outputLock);
                         output.append(buffer, std::size_t(n));
                         if (output.size() > OUTPUT_KEPT) output.erase(0, output.size() - OUTPUT_KEPT);
-                    }
-                    else if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+                    } else if (n < 0 && errno != EINTR && errno != EAGAIN) break;
                 }
             }
         });

@@ -31,8 +31,8 @@ void BM_CallbackBlock(benchmark::State& state) {
         benchmark::DoNotOptimize(block);
     }
     state.SetItemsProcessed(state.iterations() * 256);
-    state.counters["realtime"] = benchmark::Counter(double(state.iterations()) * 256 / SAMPLE_RATE,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(double(state.iterations()) * 256 / SAMPLE_RATE, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CallbackBlock)->Arg(0)->Arg(65)->Arg(440)->Arg(1760);
 

@@ -79,7 +79,7 @@ void passBytes(benchmark::State& state, Kind kind, ColourMode mode) {
 }
 
 // 13 passes a round, so that every blink phase counts the same.
-#define PASS_BENCH(kind, mode)                                                                     \
+#define PASS_BENCH(kind, mode) \
     BENCHMARK_CAPTURE(passBytes, kind##_##mode, Kind::kind, ColourMode::mode)->Iterations(13 * 200)
 
 PASS_BENCH(IdleAtStart, TrueColour);

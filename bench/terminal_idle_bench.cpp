@@ -27,8 +27,7 @@ namespace {
 std::string baseline;  // the other build's binary, if any
 
 // Calls take with the /proc folder of every thread of the process; false if it is gone.
-template <typename Take>
-bool eachThread(pid_t pid, Take take) {
+template <typename Take> bool eachThread(pid_t pid, Take take) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* dir = ::opendir(tasks.c_str());
     if (!dir) return false;
@@ -83,6 +82,7 @@ const Step PLAYERS = {"\r", "HOW MANY PLAYERS", 10, 0};
 const Step MATCH_INTRO = {"\r", "k e y", 10, 0};            // 40 columns: every letter a double cell
 const Step MATCH = {" ", "G O", 15, 1.5};                  // past "GO !!": the match takes keys
 
+// clang-format off
 const Screen SCREENS[] = {
     {"language choice", {LANGUAGE}},
     {"stage selection", {LANGUAGE, TITLE, STAGES}},
@@ -92,6 +92,7 @@ const Screen SCREENS[] = {
     {"exit question", {LANGUAGE, TITLE, STAGES, PLAYERS, MATCH_INTRO, MATCH, {"\x1b", "E X I T", 10, 0}}},
     {"keyboard configuration", {LANGUAGE, TITLE, {"\x1b[B", nullptr, 0, 0.2}, {"\r", "KEYBOARD", 10, 0}}},
 };
+// clang-format on
 constexpr int SCREEN_COUNT = int(sizeof SCREENS / sizeof SCREENS[0]);
 
 constexpr double SETTLE = 4;    // past the seconds after the last change in which polls still look often
@@ -169,12 +170,18 @@ void idle(benchmark::State& state) {
             state.counters["base_cpu_percent"] = 100 * runs[1]->cpu / wall;
             state.counters["base_wakeups_per_s"] = double(runs[1]->switches) / wall;
             state.counters["cpu_ratio"] = runs[1]->cpu > 0 ? runs[0]->cpu / runs[1]->cpu : 0;
-            state.counters["wakeups_ratio"] = runs[1]->switches > 0 ? double(runs[0]->switches) / double(runs[1]->switches) : 0;
+            state.counters["wakeups_ratio"] =
+                runs[1]->switches > 0 ? double(runs[0]->switches) / double(runs[1]->switches) : 0;
         }
     }
 }
 
-BENCHMARK(idle)->ArgName("screen")->DenseRange(0, SCREEN_COUNT - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(idle)
+    ->ArgName("screen")
+    ->DenseRange(0, SCREEN_COUNT - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

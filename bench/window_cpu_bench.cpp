@@ -80,13 +80,19 @@ std::string output(const std::string& command) {
 }
 
 enum Screen {
-    LOGO, STAGE_SELECTION, KEYBOARD_CONFIGURATION, MATCH_OF_FOUR_COMPUTERS,
-    PLAYER_COUNT, HELP_PAGE, PRESS_ANY_KEY, EXIT_QUESTION,
+    LOGO,
+    STAGE_SELECTION,
+    KEYBOARD_CONFIGURATION,
+    MATCH_OF_FOUR_COMPUTERS,
+    PLAYER_COUNT,
+    HELP_PAGE,
+    PRESS_ANY_KEY,
+    EXIT_QUESTION,
     KEPT_FINAL_SCREEN,  // the stage file missing: its message stays until a key
 };
-const char* const SCREEN_NAMES[] = {"logo", "stage selection", "keyboard configuration", "match of four computers",
-                                    "player count", "help page", "press any key", "exit question",
-                                    "kept final screen"};
+const char* const SCREEN_NAMES[] = {
+    "logo",      "stage selection", "keyboard configuration", "match of four computers", "player count",
+    "help page", "press any key",   "exit question",          "kept final screen"};
 
 struct Game {
     pid_t pid = -1;
@@ -99,7 +105,8 @@ struct Game {
         folder = fs::temp_directory_path() / ("window_cpu_bench." + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        if (where != KEPT_FINAL_SCREEN) fs::create_symlink(ZANDROVIA_SOURCE_DIR "/data/KORVAX.MAP", folder / "KORVAX.MAP");
+        if (where != KEPT_FINAL_SCREEN)
+            fs::create_symlink(ZANDROVIA_SOURCE_DIR "/data/KORVAX.MAP", folder / "KORVAX.MAP");
         pid = ::fork();
         if (pid == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(1);
@@ -115,7 +122,8 @@ struct Game {
             ::execl(binary.c_str(), "zandrovia", "--window", "--mute", (char*)nullptr);
             ::_exit(127);
         }
-        window = output("timeout 20 xdotool search --sync --pid " + std::to_string(pid) + " --name '^Zandrovia$' | head -1");
+        window =
+            output("timeout 20 xdotool search --sync --pid " + std::to_string(pid) + " --name '^Zandrovia$' | head -1");
         while (!window.empty() && window.back() == '\n') window.pop_back();
         return !window.empty() && key("");
     }
@@ -221,7 +229,11 @@ void windowCpu(benchmark::State& state) {
     }
 }
 
-BENCHMARK(windowCpu)->ArgName("screen")->DenseRange(LOGO, KEPT_FINAL_SCREEN)->Iterations(1)->Unit(benchmark::kSecond)
+BENCHMARK(windowCpu)
+    ->ArgName("screen")
+    ->DenseRange(LOGO, KEPT_FINAL_SCREEN)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
 }  // namespace

@@ -25,8 +25,11 @@ void BM_FitPicture(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FitPicture)
-    ->Args({1067, 800, 8})->Args({1920, 1080, 8})->Args({1920, 1080, 9})
-    ->Args({3840, 2160, 9})->Args({640, 360, 9})
+    ->Args({1067, 800, 8})
+    ->Args({1920, 1080, 8})
+    ->Args({1920, 1080, 9})
+    ->Args({3840, 2160, 9})
+    ->Args({640, 360, 9})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

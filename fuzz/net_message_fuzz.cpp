@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (p.seat > SEATS || (!p.name.empty() && cleanName(p.name) != p.name)) std::abort();
     if (std::string name = cleanName(in); !name.empty() && !validName(name)) std::abort();  // the rule is stable
     Notice notice;
-    if (decodeNotice(in, notice, error) && (notice.text.size() > NOTICE_MAX ||
-                                            !decodeNotice(encodeNotice(notice.kind, notice.text), notice, error)))
+    if (decodeNotice(in, notice, error) &&
+        (notice.text.size() > NOTICE_MAX || !decodeNotice(encodeNotice(notice.kind, notice.text), notice, error)))
         std::abort();
     std::string token;
     if (decodeSeatToken(in, token, error) && !validSeatToken(token)) std::abort();

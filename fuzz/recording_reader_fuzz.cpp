@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(read.events[i - 1].kind != ReplayKind::End, "an event after the end");
         }
         if (event.kind == ReplayKind::Stage)
-            require(!event.stageKept || fingerprintBytes(FINGERPRINT_START, event.stageBytes.data(), event.stageBytes.size()) ==
-                                            event.fingerprint,
+            require(!event.stageKept || fingerprintBytes(FINGERPRINT_START, event.stageBytes.data(),
+                                                         event.stageBytes.size()) == event.fingerprint,
                     "a stage event's bytes are not those its hash names");
         if (event.kind == ReplayKind::Key) require(!recordedKeyName(event.key).empty(), "a key that cannot be written");
         again += eventLine(event);
@@ -60,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(back.leftOutLine == 0 && back.events.size() == read.events.size(), "written out again, it lost events");
     for (std::size_t i = 0; i < read.events.size(); ++i)
         require(sameEvent(back.events[i], read.events[i]), "written out again, an event changed");
-    require(back.format == read.format && back.stageName == read.stageName && back.stageFingerprint == read.stageFingerprint &&
-                back.haveSeed == read.haveSeed && back.level == read.level && back.classicKeys == read.classicKeys,
+    require(back.format == read.format && back.stageName == read.stageName &&
+                back.stageFingerprint == read.stageFingerprint && back.haveSeed == read.haveSeed &&
+                back.level == read.level && back.classicKeys == read.classicKeys,
             "written out again, the header changed");
     return 0;
 }

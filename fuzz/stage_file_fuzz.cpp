@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramEnded { int status; };
+struct ProgramEnded {
+    int status;
+};
 
 double zero() { return 0; }
 void noWait(double) {}
@@ -83,9 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(stageCount == count && selectedStage == 1, "the count differs from the reader on memory");
         loadStage(stage);
         status = 0;
-    } catch (const ProgramEnded& ended) {
-        status = ended.status;
-    }
+    } catch (const ProgramEnded& ended) { status = ended.status; }
     fs::current_path(home);
     if (size == 0) {
         require(status == 1, "an empty file did not end as not found");
@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case STAGE_CORRUPT:
             require(status == 1, "a corrupt stage did not end with the corrupt message");
-            require(screenRowText(1).find(language == 2 ? "Formato de KORVAX.MAP incorrecto." : "KORVAX.MAP is corrupt.") == 0,
+            require(screenRowText(1).find(language == 2 ? "Formato de KORVAX.MAP incorrecto."
+                                                        : "KORVAX.MAP is corrupt.") == 0,
                     "the corrupt message is not on the screen");
             break;
         case STAGE_PAST_END: require(status == EXIT_ERROR_STOP, "a file that ends early did not stop"); break;

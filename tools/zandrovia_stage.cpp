@@ -73,7 +73,8 @@ std::string fileBytes(std::string_view text) {
     static const auto glyphs = [] {
         std::vector<std::pair<std::string, char>> table;
         for (int code = 1; code < 128; ++code)
-            if (isControl(static_cast<unsigned char>(code))) table.push_back({utf8(std::string(1, char(code))), char(code)});
+            if (isControl(static_cast<unsigned char>(code)))
+                table.push_back({utf8(std::string(1, char(code))), char(code)});
         return table;
     }();
     std::string out;
@@ -164,7 +165,9 @@ int runUnpack(const std::string& name, int n) {
 }
 
 int runPack(const std::vector<std::string>& names, bool force) {
-    struct Packed { std::string title, stage; };
+    struct Packed {
+        std::string title, stage;
+    };
     std::vector<Packed> stages;
     for (const std::string& name : names) {
         std::istringstream in(readFile(name));

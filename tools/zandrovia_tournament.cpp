@@ -58,7 +58,8 @@ const char* const LEVEL_NAMES[] = {"idle", "easy", "normal", "hard", "random"};
 int wholeNumber(const std::string& text, int low, int high) {
     char* end = nullptr;
     const long n = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || n < low || n > high) fail("not a number from " + std::to_string(low) + " to " + std::to_string(high) + ": " + text);
+    if (end == text.c_str() || *end != '\0' || n < low || n > high)
+        fail("not a number from " + std::to_string(low) + " to " + std::to_string(high) + ": " + text);
     return int(n);
 }
 
@@ -90,7 +91,8 @@ struct Result {
 // One match between computers, from the set-up to the winner's declaration.
 Result playMatch(const std::string& stage, const std::vector<int>& seats, int seed, int limit) {
     playerCount = int16_t(seats.size());
-    for (int p = 1; p <= MAX_PLAYERS; ++p) computerLevel[p] = int16_t(p <= playerCount ? seats[p - 1] : int(LEVEL_KEYBOARD));
+    for (int p = 1; p <= MAX_PLAYERS; ++p)
+        computerLevel[p] = int16_t(p <= playerCount ? seats[p - 1] : int(LEVEL_KEYBOARD));
     seedRandom(seed);
     seedComputers(seed);
     decodeStage(stage, fullEOption);
@@ -142,9 +144,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> stageLines = stagesOf(std::string(std::istreambuf_iterator<char>(in), {}));
     const int count = int(stageLines.size());
     if (count < 1) fail(file + " holds no stages");
-    const std::vector<int> stages = stagesText.empty() ? stageList("1-" + std::to_string(count), count) : stageList(stagesText, count);
+    const std::vector<int> stages =
+        stagesText.empty() ? stageList("1-" + std::to_string(count), count) : stageList(stagesText, count);
     for (int s : stages)
-        if (stageLines[s - 1].empty()) fail("stage " + std::to_string(s) + " of " + file + " is not 7000 characters long");
+        if (stageLines[s - 1].empty())
+            fail("stage " + std::to_string(s) + " of " + file + " is not 7000 characters long");
 
     backend = &virtualClockBackend;  // time moves only by what music would block; nothing is shown or sounded
     startVirtualClock();
@@ -159,7 +163,8 @@ int main(int argc, char** argv) {
     for (int s : stages) {
         for (int seed = firstSeed; seed < firstSeed + seeds; ++seed) {
             std::vector<int> seats(levels.size());
-            for (std::size_t k = 0; k < levels.size(); ++k) seats[k] = levels[(k + std::size_t(matches)) % levels.size()];
+            for (std::size_t k = 0; k < levels.size(); ++k)
+                seats[k] = levels[(k + std::size_t(matches)) % levels.size()];
             const Result result = playMatch(stageLines[s - 1], seats, seed, limit);
             ++matches;
             if (result.winner == 0) ++limited;
@@ -172,7 +177,9 @@ int main(int argc, char** argv) {
                 std::printf("stage %d seed %d:", s, seed);
                 for (int level : seats) std::printf(" %s", LEVEL_NAMES[level]);
                 if (result.winner == 0) std::printf(" -> no winner after %d passes\n", result.passes);
-                else std::printf(" -> player %d (%s) after %d passes\n", result.winner, LEVEL_NAMES[seats[result.winner - 1]], result.passes);
+                else
+                    std::printf(" -> player %d (%s) after %d passes\n", result.winner,
+                                LEVEL_NAMES[seats[result.winner - 1]], result.passes);
             }
         }
     }
@@ -195,7 +202,8 @@ int main(int argc, char** argv) {
         std::sort(lengths.begin(), lengths.end());
         const std::size_t n = lengths.size();
         const double median = n % 2 ? lengths[n / 2] : (lengths[n / 2 - 1] + lengths[n / 2]) / 2.0;
-        std::printf("median match length: %.0f passes (shortest %d, longest %d)\n", median, lengths.front(), lengths.back());
+        std::printf("median match length: %.0f passes (shortest %d, longest %d)\n", median, lengths.front(),
+                    lengths.back());
     }
     std::printf("reached the limit of %d passes: %d\n", limit, limited);
     return 0;

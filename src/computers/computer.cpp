@@ -36,12 +36,14 @@ struct Level {
 // [level]; LEVEL_KEYBOARD and LEVEL_RANDOM_KEYS have no brain. Two polls make a pass, and a
 // match runs about 60 passes a second: easy acts some 7 times a second, slower than a
 // held key repeats, normal some 11, hard some 22.
+// clang-format off
 constexpr Level LEVELS[LEVEL_HARD + 1] = {
     {},
     {14, 6, 25, 8, 30, 1, 12, 12, 24, 10},     // easy
     {9, 3, 70, 14, 14, 3, 5, 3, 12, 20},       // normal
     {5, 1, 95, 24, 8, 4, 3, 0, 8, 30},         // hard
 };
+// clang-format on
 
 // A random-keys player presses one of its five keys at random in one poll of this many.
 constexpr int RANDOM_KEYS_PACE = 8;
@@ -158,7 +160,8 @@ void watchBullets(Brain& brain, int p, int chance) {
         bool known = bullet.direction == brain.shotDirection[q];
         if (known) {
             const Step step = directionStep(bullet.direction);
-            const int along = (bullet.row - brain.shotRow[q]) * step.row + (bullet.column - brain.shotColumn[q]) * step.column;
+            const int along =
+                (bullet.row - brain.shotRow[q]) * step.row + (bullet.column - brain.shotColumn[q]) * step.column;
             const bool sameLine = step.row != 0 ? bullet.column == brain.shotColumn[q] : bullet.row == brain.shotRow[q];
             known = sameLine && along >= 0;
         }
@@ -228,7 +231,8 @@ Aim opponentInLine(int p, int range) {
 // A living opponent on p's own cell; 0 none.
 int opponentSharing(int p) {
     for (int q = 1; q <= playerCount; ++q)
-        if (q != p && isAlive(q) && players[q].row == players[p].row && players[q].column == players[p].column) return q;
+        if (q != p && isAlive(q) && players[q].row == players[p].row && players[q].column == players[p].column)
+            return q;
     return 0;
 }
 
@@ -314,9 +318,9 @@ bool plan(Brain& brain, const Level& level, int p) {
 
     int opponents = 0;
     for (int q = 1; q <= playerCount; ++q) opponents += q != p && isAlive(q);
-    const double itemFactor =
-        std::clamp(1.0 - double(pass - ITEMS_FADE_FROM) / ITEMS_FADE_PASSES, 0.0, 1.0);
-    const double huntWorth = opponents == 0 ? 0 : level.huntWeight + std::max(0, pass - HUNT_RISES_FROM) / HUNT_RISE_PASSES;
+    const double itemFactor = std::clamp(1.0 - double(pass - ITEMS_FADE_FROM) / ITEMS_FADE_PASSES, 0.0, 1.0);
+    const double huntWorth =
+        opponents == 0 ? 0 : level.huntWeight + std::max(0, pass - HUNT_RISES_FROM) / HUNT_RISE_PASSES;
     if (huntWorth > 0) markFiringCells(p, fireRange(brain, level));
 
     double worths[TILE_SHIELD + 1] = {};
@@ -429,7 +433,8 @@ int directionBetween(int from, int to) {
 // A safe step out of harm's way, best one at right angles to the threat and towards the way.
 int dodge(const Brain& brain, const Level& level, int p, int threatDirection) {
     const int here = cellIndex(players[p].row, players[p].column);
-    const int wanted = brain.pathNext < brain.path.size() ? directionBetween(here, brain.path[brain.pathNext]) : DIR_NONE;
+    const int wanted =
+        brain.pathNext < brain.path.size() ? directionBetween(here, brain.path[brain.pathNext]) : DIR_NONE;
     int bestDirection = DIR_NONE, bestRank = -1;
     const int first = draw(4);
     for (int i = 0; i < 4; ++i) {
@@ -455,7 +460,8 @@ int threatHere(const Brain& brain, const Level& level, int p) {
         const int arrival = bulletArrival(q, row, column);
         if (arrival >= 0 && arrival <= level.dodgeHorizon) return players[q].bullet.direction;
     }
-    if (orbThreat(row, column, level.orbCare)) return orb.row == row && orb.column == column ? int(DIR_NONE) : int(orb.direction);
+    if (orbThreat(row, column, level.orbCare))
+        return orb.row == row && orb.column == column ? int(DIR_NONE) : int(orb.direction);
     return -1;
 }
 

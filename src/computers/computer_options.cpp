@@ -42,9 +42,8 @@ std::string takeList(const char* value) {
             return "--computer needs player numbers 1 to 4, as in 2,3:hard, not '" + messageQuote(list) + "'";
         int& level = listed[number[0] - '0'];
         if (level != LEVEL_KEYBOARD) return "--computer names player " + number + " twice";
-        level = colon == std::string::npos
-                    ? LIST_DEFAULT
-                    : levelNamed("--computer", item.substr(colon + 1), LEVEL_RANDOM_KEYS, fault);
+        level = colon == std::string::npos ? LIST_DEFAULT
+                                           : levelNamed("--computer", item.substr(colon + 1), LEVEL_RANDOM_KEYS, fault);
         if (!fault.empty() || end == list.size()) return fault;
         start = end + 1;
     }
@@ -62,6 +61,7 @@ void settleList(const std::string& text) {
     for (int p = 1; p <= MAX_PLAYERS; ++p) settledLevels[p] = text[2 * (p - 1)] - '0';
 }
 
+// clang-format off
 const OptionRow ROWS[] = {
     {.name = "computer", .value = "LIST",
      .help = "players the computer plays, as 2,3:hard,4:easy (levels easy,\n"
@@ -79,6 +79,7 @@ const OptionRow ROWS[] = {
      .header = "level", .given = [] { return std::to_string(listLevel); },
      .settled = [](const std::string& text) { settledDefault = text[0] - '0'; }, .server = "", .inSettings = true},
 };
+// clang-format on
 
 }  // namespace
 

@@ -46,9 +46,9 @@ void discardKeys();                          // polls until a poll finds no key,
 
 // Key texts of the extended keys: code 0 + scan code.
 inline std::string extendedKey(int scanCode) { return std::string(1, '\0') + char(scanCode); }
-inline constexpr int SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_HOME = 71,
-                     SCAN_END = 79, SCAN_PGUP = 73, SCAN_PGDN = 81, SCAN_INS = 82, SCAN_DEL = 83,
-                     SCAN_F1 = 59, SCAN_F11 = 133, SCAN_F12 = 134;
+inline constexpr int SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_HOME = 71, SCAN_END = 79,
+                     SCAN_PGUP = 73, SCAN_PGDN = 81, SCAN_INS = 82, SCAN_DEL = 83, SCAN_F1 = 59, SCAN_F11 = 133,
+                     SCAN_F12 = 134;
 inline constexpr char KEY_ENTER = 13, KEY_ESC = 27, KEY_TAB = 9, KEY_BACKSPACE = 8;
 
 // Sound -----------------------------------------------------------------------
@@ -122,7 +122,10 @@ struct GameInterface {
 // A gamepad's controls as padKey is asked about them: the first five in the order of
 // the players' bound keys.
 enum PadAction : int {
-    PAD_UP = 1, PAD_RIGHT, PAD_DOWN, PAD_LEFT,  // the d-pad and the left stick
+    PAD_UP = 1,
+    PAD_RIGHT,
+    PAD_DOWN,
+    PAD_LEFT,  // the d-pad and the left stick
     PAD_FIRE,       // the south button (A, Cross) and the right trigger
     PAD_EAST,       // B, Circle
     PAD_START,
@@ -175,8 +178,6 @@ std::string cp437(std::string_view utf8);    // UTF-8 to code page 437 bytes ('?
 std::string utf8(std::string_view cp437Text);// code page 437 bytes to UTF-8 glyphs (code 0 as a blank)
 char32_t glyphOf(uint8_t code);              // the Unicode glyph of one code page 437 code
 
-inline std::string operator""_cp(const char* text, std::size_t length) {
-    return cp437(std::string_view(text, length));
-}
+inline std::string operator""_cp(const char* text, std::size_t length) { return cp437(std::string_view(text, length)); }
 
 }  // namespace zandrovia

@@ -12,9 +12,11 @@ namespace {
 const Wording TEXT_COMPUTER = {"CPU ", "CPU "};
 
 // [computerLevel]
+// clang-format off
 const Wording LEVEL_NAMES[LEVEL_RANDOM_KEYS + 1] = {
     {"", ""}, {"EASY", "FáCIL"}, {"NORMAL", "NORMAL"}, {"HARD", "DIFíCIL"}, {"RANDOM", "AL AZAR"},
 };
+// clang-format on
 
 }  // namespace
 

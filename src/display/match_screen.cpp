@@ -17,13 +17,16 @@ namespace {
 
 // Window table ----------------------------------------------------------------
 // [playerCount - 2][p - 1]
+// clang-format off
 constexpr WindowPlace WINDOW_TABLE[3][MAX_PLAYERS] = {
     {{1, 1, 13}, {13, 1, 13}, {0, 0, 0}, {0, 0, 0}},
     {{1, 1, 6}, {1, 15, 6}, {13, 1, 13}, {0, 0, 0}},
     {{1, 1, 6}, {1, 15, 6}, {13, 1, 6}, {13, 15, 6}},
 };
+// clang-format on
 
 // Glyphs ----------------------------------------------------------------------
+// clang-format off
 constexpr Glyph TILE_GLYPHS[TILE_SHIELD + 1] = {
     {' ', 0, 7},    // floor
     {1, 9, 7},      // player 1
@@ -43,6 +46,7 @@ constexpr Glyph TILE_GLYPHS[TILE_SHIELD + 1] = {
     {177, 15, 12},  // hard brick: background 12 shows as red
     {'S', 14, 4},   // shield
 };
+// clang-format on
 
 // [blinkPhase], 1..13
 constexpr uint8_t COIN_COLOURS[14] = {12, 12, 12, 14, 14, 14, 15, 15, 15, 14, 14, 14, 12, 12};
@@ -63,11 +67,13 @@ struct Label {
 };
 
 // [playerCount - 2][p - 1]
+// clang-format off
 constexpr Label LABELS[3][MAX_PLAYERS] = {
     {{9, 6, 10}, {12, 18, 10}, {0, 0, 0}, {0, 0, 0}},
     {{9, 6, 3}, {12, 6, 17}, {14, 18, 10}, {0, 0, 0}},
     {{9, 6, 3}, {12, 6, 17}, {14, 18, 3}, {0, 18, 17}},
 };
+// clang-format on
 
 constexpr int COUNTDOWN_COLUMN = 13;
 struct Fade {

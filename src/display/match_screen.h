@@ -54,16 +54,16 @@ void openMatchScreen();                     // the screen cleared at 40 columns
 void drawMatchFrames();                     // the frames around the window area, in red
 void showKeyPrompt();                       // "Press any key" on the message row
 void clearKeyPrompt();
-void drawOpeningStep(int k);                // k = 10..0: the fill reaches rows k + 1 and 23 - k, the frame edges k and 24 - k
-void drawLabels();                          // each player's label, a computer's with its level below
-void showCountdownNumber(int n);            // 3, 2 or 1 in white
+void drawOpeningStep(int k);  // k = 10..0: the fill reaches rows k + 1 and 23 - k, the frame edges k and 24 - k
+void drawLabels();  // each player's label, a computer's with its level below
+void showCountdownNumber(int n);  // 3, 2 or 1 in white
 void fadeCountdownNumber(int n, int step);  // the number's colour at that step of its 100, if it changes there
-void showGo();                              // "GO !!"
+void showGo();  // "GO !!"
 void clearGo();
 
 // The close of a won match: at frame row k = 1..11 the frames shut one row further over
 // the windows when moves is set, then closeMatchScreen().
 void drawClosingFrames(int k, bool moves);
-void closeMatchScreen();                    // the screen cleared and back at 80 columns
+void closeMatchScreen();  // the screen cleared and back at 80 columns
 
 }  // namespace zandrovia

@@ -19,10 +19,10 @@ struct Wording {
     const char* spanish;        // UTF-8; likewise
 };
 
-const char* wordingText(const Wording& wording);    // the UTF-8 text of the chosen language: Spanish when language is 2
-std::string inLanguage(const Wording& wording);     // that text as code page 437 bytes; "" for nullptr
+const char* wordingText(const Wording& wording);  // the UTF-8 text of the chosen language: Spanish when language is 2
+std::string inLanguage(const Wording& wording);  // that text as code page 437 bytes; "" for nullptr
 
-void writeAt(int row, int column, std::string_view text);       // locate, then the text; the cursor stays after it
-void writeLineAt(int row, int column, std::string_view text);   // the same, then a line end
+void writeAt(int row, int column, std::string_view text);  // locate, then the text; the cursor stays after it
+void writeLineAt(int row, int column, std::string_view text);  // the same, then a line end
 
 }  // namespace zandrovia

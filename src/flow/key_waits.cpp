@@ -9,8 +9,7 @@ namespace zandrovia {
 void flushKeys() { discardKeys(); }
 
 void waitForAnyKey() {
-    while (pollKey().empty()) {
-    }
+    while (pollKey().empty()) {}
 }
 
 // clockSeconds() starts again from 0 at midnight: a reading below since is the next day.

@@ -11,6 +11,7 @@ namespace zandrovia {
 
 void flushKeys();                               // empties the key buffer without waiting
 void waitForAnyKey();                           // polls until a key comes, which is used up
-int timeElapsed(float seconds, float since);    // 1 once clockSeconds() is more than seconds past since, midnight allowed for
+int timeElapsed(float seconds,
+                float since);    // 1 once clockSeconds() is more than seconds past since, midnight allowed for
 
 }  // namespace zandrovia

@@ -68,8 +68,7 @@ bool runPass() {
 
 void runMainLoop() {
     resetComputers();
-    while (!runPass()) {
-    }
+    while (!runPass()) {}
 }
 
 }  // namespace zandrovia

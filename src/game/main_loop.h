@@ -16,9 +16,9 @@ namespace zandrovia {
 inline constexpr int POLLS_PER_PASS = 2;
 inline constexpr int BLINK_PHASES = 13;
 
-void runMainLoop();     // computers reset, then passes until the match is left or closed; the screen ends cleared at 80 columns
-bool runPass();         // a single pass (tests drive these one by one); true once the match is over
-void stampPlayers();    // each living player's code written into its cell, players in number order
+void runMainLoop();  // computers reset, then passes until the match is left or closed; the screen ends cleared at 80 columns
+bool runPass();  // a single pass (tests drive these one by one); true once the match is over
+void stampPlayers();  // each living player's code written into its cell, players in number order
 
 // Flashes the exit prompt and waits: Y or S leaves the match (runPass gives true at
 // once), N takes the prompt away and empties keyPressed for the players still to come

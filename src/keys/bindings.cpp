@@ -9,12 +9,14 @@ namespace zandrovia {
 void setDefaultBindings() {
     // Player 1 on the arrows and Enter, 2 on WDXA and Tab, 3 on the keypad digits and +,
     // 4 on UKMH and Space.
+    // clang-format off
     const std::string defaults[4][ACTIONS] = {
         {extendedKey(SCAN_UP), extendedKey(SCAN_RIGHT), extendedKey(SCAN_DOWN), extendedKey(SCAN_LEFT), "\r"},
         {"W", "D", "X", "A", "\t"},
         {"8", "6", "2", "4", "+"},
         {"U", "K", "M", "H", " "},
     };
+    // clang-format on
     for (int p = 1; p <= 4; ++p)
         for (int a = 1; a <= ACTIONS; ++a) keyBinding[p][a] = defaults[p - 1][a - 1];
 }

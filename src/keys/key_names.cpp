@@ -16,6 +16,7 @@ struct KeyNameRow {
 
 // F12 appears twice: a captured key is upper-cased, which turns its scan code 134 ("å")
 // into 143 ("Å").
+// clang-format off
 const KeyNameRow KEY_NAMES[] = {
     {"\r", {"Enter", "Enter"}},
     {"\b", {"Backspace", "Backspace"}},
@@ -45,6 +46,7 @@ const KeyNameRow KEY_NAMES[] = {
     {extendedKey(143), {"F12", "F12"}},
     {" ", {"Spacebar", "Barra"}},
 };
+// clang-format on
 
 }  // namespace
 

@@ -44,12 +44,14 @@ template <int PLAYER> std::string takeKeys(const char* value) {
     return "";
 }
 
+// clang-format off
 const OptionRow ROWS[] = {
     {.name = "player1", .value = "KEYS", .take = takeKeys<1>, .inSettings = true},
     {.name = "player2", .value = "KEYS", .take = takeKeys<2>, .inSettings = true},
     {.name = "player3", .value = "KEYS", .take = takeKeys<3>, .inSettings = true},
     {.name = "player4", .value = "KEYS", .take = takeKeys<4>, .inSettings = true},
 };
+// clang-format on
 
 }  // namespace
 

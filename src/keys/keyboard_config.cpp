@@ -27,6 +27,7 @@ struct PlacedWording {
 const Wording TITLE = {"KEYBOARD  CONFIGURATION", "CONFIGURACIóN DEL TECLADO"};
 const int TITLE_COLUMN_SPANISH = 28, TITLE_COLUMN_ENGLISH = 29;
 
+// clang-format off
 const PlacedWording INSTRUCTIONS[] = {
     {2, 3, {"Changing a key: move the cursor, press Enter and then the new key.",
             "Para cambiar una tecla, mueva el cursor, presione Enter y luego presione"}},
@@ -36,12 +37,15 @@ const PlacedWording INSTRUCTIONS[] = {
     {20, 3, {"Remember. Num Lock must be always on.", "Recuerde. Num Lock debe estar siempre activado."}},
     {22, 3, {"Multiplayer battle madness for you!", "Multiplayer battle madness for you!"}},
 };
+// clang-format on
 
 const Wording PLAYER_HEADING = {"Player", "Jugador"};
 
+// clang-format off
 const Wording ACTION_LABELS[ACTIONS + 1] = {
     {"", ""}, {"UP", "ARRIBA"}, {"RIGHT", "DERECHA"}, {"DOWN", "ABAJO"}, {"LEFT", "IZQUIERDA"}, {"ACTION", "ACCIóN"},
 };
+// clang-format on
 
 // Either language puts "FULL-E:" at column 32.
 const Wording OPTION_LABELS = {"ORB:                       FULL-E:", "ESFERA:                    FULL-E:"};
@@ -51,10 +55,12 @@ const Wording ORB_STATE[2] = {{"OFF", "DESACTIVADA"}, {"ON ", "ACTIVADA   "}};
 const Wording FULL_E_STATE[2] = {{"OFF", "DESACTIVADO"}, {"ON ", "ACTIVADO   "}};
 
 // One column of the grid per player, rows 6..16.
+// clang-format off
 const char* const GRID_COLUMN[] = {
     "┬───────────", "│           ", "┼───────────", "│           ", "┼───────────", "│           ",
     "┼───────────", "│           ", "┼───────────", "│           ", "┴───────────",
 };
+// clang-format on
 const char* const GRID_LEFT_EDGE = "┌│├│├│├│├│└";
 const char* const GRID_RIGHT_EDGE = "┐│┤│┤│┤│┤│┘";
 

@@ -60,6 +60,7 @@ void check(const std::string& fault) {
 
 constexpr const char* SAME = "";  // a row's text in the server's --help: the same as zandrovia's
 
+// clang-format off
 const OptionRow OPTIONS[] = {
     {.name = "version", .help = "print the name and version and exit (also -V)",
      .take = [](const char*) -> std::string { printVersion(); }, .server = SAME},
@@ -125,6 +126,7 @@ const OptionRow OPTIONS[] = {
          return std::string();
      }},
 };
+// clang-format on
 
 // The server of rooms, zandrovia --serve and zandrovia-server.
 template <const char* NAME> std::string netOption(const char* value) { return setNetOption(NAME, value); }
@@ -137,6 +139,7 @@ constexpr char SERVE[] = "serve", CERT[] = "cert", KEY[] = "key", WEB[] = "web",
                SOURCE_URL[] = "source-url", LOBBY[] = "lobby", THREADS[] = "threads";
 constexpr char HOLD_SEAT[] = "hold-seat";
 
+// clang-format off
 const OptionRow SERVER_OPTIONS[] = {
 #ifndef __EMSCRIPTEN__
     {.name = "serve", .value = "[HOST:]PORT",
@@ -214,6 +217,7 @@ const OptionRow SERVER_OPTIONS[] = {
 #endif
     {.name = "help", .help = "this text", .take = [](const char*) -> std::string { printUsage(); }, .server = SAME},
 };
+// clang-format on
 
 // Every row of the program being read, in the order --help lists them.
 std::vector<const OptionRow*> allRows;
@@ -239,7 +243,8 @@ void printUsage() {
         out += left;
         if (left.size() < HELP_COLUMN - 1) out += std::string(HELP_COLUMN - left.size(), ' ');
         else out += "\n" + std::string(HELP_COLUMN, ' ');  // a long name: its text on the next line
-        for (const char* c = help; *c; ++c) out += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
+        for (const char* c = help; *c; ++c)
+            out += *c == '\n' ? "\n" + std::string(HELP_COLUMN, ' ') : std::string(1, *c);
         out += "\n";
     };
     if (!forServer) row("  (no option)", "play in this terminal");
@@ -255,7 +260,8 @@ void printUsage() {
 // The option an element of argv names, without its "=value"; nullptr if it names none.
 const OptionRow* namedOption(std::string_view element) {
     if (element.substr(0, 2) != "--") return nullptr;
-    std::string_view name = element.substr(2, element.find('=') == std::string_view::npos ? element.npos : element.find('=') - 2);
+    std::string_view name =
+        element.substr(2, element.find('=') == std::string_view::npos ? element.npos : element.find('=') - 2);
     for (const OptionRow* option : allRows)
         if (name == option->name) return option;
     return nullptr;
@@ -341,7 +347,8 @@ void readCommandLine(int argc, char** argv, bool server, std::initializer_list<s
     add(SERVER_OPTIONS);
     const std::vector<const OptionRow*>& rows = allRows;
     std::vector<struct option> table;
-    for (const OptionRow* row : rows) table.push_back({row->name, row->value ? required_argument : no_argument, nullptr, 0});
+    for (const OptionRow* row : rows)
+        table.push_back({row->name, row->value ? required_argument : no_argument, nullptr, 0});
     table.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;     // the faults are told here, in one line
     optind = 0;     // from the start, also when called again (tests)
@@ -362,7 +369,8 @@ void readCommandLine(int argc, char** argv, bool server, std::initializer_list<s
         } else if (found == '?') {
             const OptionRow* option = namedOption(element);
             if (option && !option->value) usageError(std::string("--") + option->name + " takes no value");
-            usageError("unknown option '" + echo(optopt && element[1] != '-' ? std::string("-") + char(optopt) : element) + "'");
+            usageError("unknown option '" +
+                       echo(optopt && element[1] != '-' ? std::string("-") + char(optopt) : element) + "'");
         } else if (namedOption(element) != rows[index]) {
             usageError("unknown option '" + echo(element) + "'");  // a shortened name: only whole names count
         } else {
@@ -397,8 +405,6 @@ bool optionFromSettings(const char* name) {
     return std::find(settingsNames.begin(), settingsNames.end(), name) != settingsNames.end();
 }
 
-bool optionGiven(const char* name) {
-    return std::find(givenNames.begin(), givenNames.end(), name) != givenNames.end();
-}
+bool optionGiven(const char* name) { return std::find(givenNames.begin(), givenNames.end(), name) != givenNames.end(); }
 
 }  // namespace zandrovia

@@ -7,6 +7,7 @@
 namespace zandrovia {
 
 // Match.
+// clang-format off
 inline constexpr const char* CUE_MATCH_TEMPO = "t255l64";            // match set-up
 inline constexpr const char* CUE_OPENING_STEP = "p32p64";            // each frame step opening the match screen
 inline constexpr const char* CUE_COUNTDOWN_NUMBER = "o3l8b";         // 3, 2, 1 shown; default length 1/8
@@ -52,5 +53,6 @@ inline constexpr const char* CUE_MENU_PASS = "p64";                  // each pas
 inline constexpr const char* CUE_MENU_ENTER = "o4l16mncl8e.p64";     // a menu entry is chosen
 inline constexpr const char* CUE_KEYS_TEMPO = "t120";                // the keyboard configuration opens
 inline constexpr const char* CUE_CAPTURE_BLINK = "p32";              // each half of the capture blink
+// clang-format on
 
 }  // namespace zandrovia

@@ -19,6 +19,7 @@
 // An array's initial value must be its element's empty value (0, "", T{}): state.cpp
 // checks it.
 
+// clang-format off
 // Run settings -----------------------------------------------------------------------------------------------------
 //          type          name                  dims                                 initial             fp  from
 STATE_FIELD(int16_t,      language,             ,                                    0,                  1,  0)  // 1 English, 2 Spanish; 0 before the first screen is answered
@@ -53,3 +54,4 @@ STATE_FIELD(std::string,  keyPressed,           ,                               
 STATE_FIELD(int16_t,      pollIndex,            ,                                    1,                  1,  0)  // which poll of the pass is in hand: 1 or 2
 STATE_FIELD(int16_t,      stepRow,              ,                                    0,                  1,  0)  // the step of the move attempt: -1, 0 or +1
 STATE_FIELD(int16_t,      stepColumn,           ,                                    0,                  1,  0)  // the step of the move attempt: -1, 0 or +1
+// clang-format on

@@ -14,7 +14,10 @@ namespace zandrovia {
 // Tile codes of the Board.
 enum : int16_t {
     TILE_FLOOR = 0,
-    TILE_PLAYER_1 = 1, TILE_PLAYER_2 = 2, TILE_PLAYER_3 = 3, TILE_PLAYER_4 = 4,
+    TILE_PLAYER_1 = 1,
+    TILE_PLAYER_2 = 2,
+    TILE_PLAYER_3 = 3,
+    TILE_PLAYER_4 = 4,
     TILE_WALL = 5,
     TILE_BULLET = 6,
     TILE_BRICK = 7,
@@ -46,7 +49,9 @@ inline constexpr int BOARD_COLUMNS = 100;   // play area columns 1..100; column 
 inline constexpr int MAX_ENERGY = 12;
 inline constexpr int MAX_PLAYERS = 4;
 
-struct Step { int row, column; };
+struct Step {
+    int row, column;
+};
 
 struct Bullet {
     int16_t row, column;        // where the bullet is; a new bullet starts on its shooter's cell
@@ -71,7 +76,9 @@ struct Orb {
     int16_t row, column;
 };
 
-struct BoardCell { int16_t row, column; };  // row 0: no cell
+struct BoardCell {
+    int16_t row, column;
+};  // row 0: no cell
 
 int cellAt(int row, int column);                // TILE_WALL outside rows 0..70, columns 0..100
 void setCell(int row, int column, int code);    // ignored outside rows 0..70, columns 0..100

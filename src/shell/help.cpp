@@ -18,6 +18,7 @@ struct HelpLine {
 };
 
 // The ☺ becomes code 1 of the code page: the glyph players have on the Board.
+// clang-format off
 const HelpLine PAGE_1[] = {
     {3, {" Player moves the ☺ character. The goal is to defeat all enemy",
          " El jugador mueve el caracter ☺. El objetivo es derrotar a los jugadores"}},
@@ -52,7 +53,9 @@ const HelpLine PAGE_1[] = {
     {22, {" Press any key to continue.", nullptr}},
     {23, {nullptr, " Presione alguna tecla para continuar."}},
 };
+// clang-format on
 
+// clang-format off
 const HelpLine PAGE_2[] = {
     {3, {"You may run into these items as you roam on the battlefield:",
          "Durante el encuentro, el jugador puede hallar estos ítems:"}},
@@ -82,6 +85,7 @@ const HelpLine PAGE_2[] = {
     {19, {"It's time to enjoy hunting down enemies! Last man standing wins!",
           "eliminando oponentes! ¡Solo puede quedar uno!"}},
 };
+// clang-format on
 
 // Each item's glyph in its board colours, over the first blank of its line on page 2.
 struct LegendEntry {
@@ -90,6 +94,7 @@ struct LegendEntry {
     int fore, back;
 };
 
+// clang-format off
 const LegendEntry LEGEND[] = {
     {5, 'O', 14, 0},    // coin
     {6, 'V', 11, 3},    // life
@@ -99,6 +104,7 @@ const LegendEntry LEGEND[] = {
     {10, 'F', 14, 3},   // Full-E
     {11, 'S', 14, 4},   // shield
 };
+// clang-format on
 
 struct HelpHeading {
     Wording text;
@@ -108,8 +114,7 @@ struct HelpHeading {
 
 const HelpHeading HEADING = {{"ZANDROVIA GAME RULES:", "REGLAS DE ZANDROVIA:"}, 34, 47, 53, 68};
 
-template <std::size_t N>
-void writePage(const HelpLine (&page)[N]) {
+template <std::size_t N> void writePage(const HelpLine (&page)[N]) {
     for (const HelpLine& line : page) {
         if (const char* text = wordingText(line.text)) writeAt(line.row, 1, cp437(text));
     }

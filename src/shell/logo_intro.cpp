@@ -27,12 +27,14 @@ struct LogoPanel {
 };
 
 // Q V / R T, each letter centred in its panel with a band along the logo's outer edge.
+// clang-format off
 const LogoPanel PANELS[4] = {
     {LOGO_RED, 5, 26, 4, 23, {"▄█▀▀▀▀▀█▄", "██     ██", "██  ▄▄ ██", "▀█▄▄▄████", "        ▀"}},
     {LOGO_BLUE, 5, 42, 4, 39, {"██     ██", "██     ██", " ██   ██ ", "  ██▄██  ", "   ▀▀▀   "}},
     {LOGO_MAGENTA, 13, 26, 18, 23, {"██▀▀▀▀▀█▄", "██     ██", "██▀▀▀██▀ ", "██    ▀█▄", "▀▀     ▀▀"}},
     {LOGO_GREEN, 13, 42, 18, 39, {"█████████", "   ███   ", "   ███   ", "   ███   ", "   ▀▀▀   "}},
 };
+// clang-format on
 const int BAND_WIDTH = 15;
 
 // The drop shadow: five columns right of the frame from row 5, and below it from

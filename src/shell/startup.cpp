@@ -20,6 +20,7 @@ struct FirstScreenLine {
     const char* text;
 };
 
+// clang-format off
 const FirstScreenLine FIRST_SCREEN[] = {
     {15, "Zandrovia 1.1a"},
     {7, CREDITS},
@@ -30,6 +31,7 @@ const FirstScreenLine FIRST_SCREEN[] = {
     {14, "1 = English"},
     {14, "2 = Español"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -26,6 +26,7 @@ const char* const LEAD_IN_WORDS[3] = {"GET", "SET", "GO "};
 // bannerRows[r - 1]: rows 1..4 the first banner line, 11 letter cells of 4 characters
 // and a blank; row 5 empty; rows 6..9 the second line, cells 8..11 only: a shot
 // streaking away under the title.
+// clang-format off
 const char* const bannerRows[9] = {
     "█▄   ▀▀▀█ ▄▀▀▄ █▄ █ █▀▀▄ █▀▀▄ ▄▀▀▄ █  █ ▀█▀  ▄▀▀▄   ▄█ ",
     "███▄  ▄▀  █▄▄█ █▀▄█ █  █ █▄▄▀ █  █ █  █  █   █▄▄█ ▄███ ",
@@ -37,6 +38,7 @@ const char* const bannerRows[9] = {
     "                                     ▀▀ ▀▀▀▀ ▀▀▀▀ ████ ",
     "                                                   ▀▀  ",
 };
+// clang-format on
 const int BANNER_CELLS = 11;
 
 const Wording CREDITS = {"December 2026 - Ramiro Ezcurra for Quorvent Entertainment",

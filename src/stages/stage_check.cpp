@@ -121,7 +121,8 @@ StageCheck checkStageFile(std::string_view bytes) {
         if (seen[i] == '\n' && (i == 0 || seen[i - 1] != '\r') && loneFeeds++ == 0) firstFeedLine = lineNumber;
     }
     if (loneFeeds)
-        check.warnings.push_back(std::to_string(loneFeeds) + " line feeds without a carriage return, the first in line " +
+        check.warnings.push_back(std::to_string(loneFeeds) +
+                                 " line feeds without a carriage return, the first in line " +
                                  std::to_string(firstFeedLine) +
                                  ": the game reads them as characters, so those lines run together (use CR LF)");
 

@@ -28,7 +28,8 @@ int nextByte(StageSource& source) {
     if (source.ended) return -1;
     int c = std::getc(source.file);
     if (c == EOF || c == CODE_END_OF_FILE) {
-        if (c == EOF && std::ferror(source.file)) consoleNote(std::string("cannot read KORVAX.MAP: ") + std::strerror(errno));
+        if (c == EOF && std::ferror(source.file))
+            consoleNote(std::string("cannot read KORVAX.MAP: ") + std::strerror(errno));
         source.ended = true;
         return -1;
     }
@@ -128,7 +129,8 @@ namespace {
 struct TileTable {
     int16_t tile[256];
     constexpr TileTable() : tile{} {
-        for (const StageCharacter& entry : STAGE_CHARACTERS) tile[static_cast<unsigned char>(entry.character)] = entry.tile;
+        for (const StageCharacter& entry : STAGE_CHARACTERS)
+            tile[static_cast<unsigned char>(entry.character)] = entry.tile;
     }
 };
 
@@ -154,10 +156,12 @@ namespace {
 
 enum StageMessageId { MESSAGE_MISSING, MESSAGE_CORRUPT };
 
+// clang-format off
 const Wording STAGE_MESSAGES[] = {
     {"KORVAX.MAP not found.", "Archivo KORVAX.MAP ausente."},
     {"KORVAX.MAP is corrupt.", "Formato de KORVAX.MAP incorrecto."},
 };
+// clang-format on
 
 std::FILE* stageFile = nullptr;
 StageSource stageSource;
@@ -209,10 +213,8 @@ std::string stageFileIn(const std::string& folder, std::vector<std::string>& pas
         std::string passed;  // why this one is not the stage file
         if (!fs::is_regular_file(entry->path(), statusError))
             passed = statusError ? statusError.message() : "not a regular file";
-        else if (std::uintmax_t size = fs::file_size(entry->path(), sizeError); sizeError)
-            passed = sizeError.message();
-        else if (size == 0)
-            passed = "empty";
+        else if (std::uintmax_t size = fs::file_size(entry->path(), sizeError); sizeError) passed = sizeError.message();
+        else if (size == 0) passed = "empty";
         if (!passed.empty()) {
             passedOver.push_back(prefix + name + ": " + passed);
             continue;

@@ -68,12 +68,14 @@ struct StageCharacter {
     const char* meaning;        // for the stage tool
 };
 
+// clang-format off
 inline constexpr StageCharacter STAGE_CHARACTERS[] = {
     {'0', TILE_HARD_BRICK, "hard brick"}, {'1', TILE_WALL, "wall"},   {'F', TILE_FLOOR, "floor"},
     {'C', TILE_BRICK, "brick"},           {'E', TILE_COIN, "coin"},   {'A', TILE_LIFE, "Life"},
     {'4', TILE_BOMB, "Bomb"},             {'9', TILE_WATER, "water"}, {'7', TILE_MINE, "Mine"},
     {'8', TILE_FULL_E, "Full-E (a coin with the option off)"},
 };
+// clang-format on
 
 // The tile of one stage character, fullE standing for fullEOption.
 int stageTile(char character, int fullE);

@@ -151,12 +151,14 @@ TEST(ComputerPlayers, FindTheirWayToACoinAroundWaterThroughBricksAndPastMines) {
         int foot;                   // the row below the barrier: open floor, or -foot a wall
         int within;                 // passes it may take
     };
+    // clang-format off
     const Case cases[] = {
         {"around water", TILE_WATER, 50, 600},
         {"through a brick", TILE_BRICK, -50, 200},
         {"through a hard brick", TILE_HARD_BRICK, -50, 300},
         {"around mines", TILE_MINE, 25, 600},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ComputerMatch match({{1, LEVEL_HARD}});
         match.boxInPlayer2();
@@ -164,7 +166,8 @@ TEST(ComputerPlayers, FindTheirWayToACoinAroundWaterThroughBricksAndPastMines) {
         const int foot = std::abs(c.foot);
         for (int r = 2; r < foot; ++r) match.at(r, 20) = c.barrier;
         match.at(foot, 20) = c.foot < 0 ? TILE_WALL : TILE_FLOOR;
-        for (int column = 2; column < 99; ++column) match.at(foot + 1, column) = TILE_WALL;  // the way round is by the foot only
+        for (int column = 2; column < 99; ++column)
+            match.at(foot + 1, column) = TILE_WALL;  // the way round is by the foot only
         match.at(10, 30) = TILE_COIN;
         int pass = 0;
         while (players[1].gold == 0 && pass < c.within) {

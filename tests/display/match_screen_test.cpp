@@ -19,11 +19,13 @@ TEST(WindowPlace, FollowsThePlayerCount) {
         int count, p;
         WindowPlace place;
     };
+    // clang-format off
     const Case cases[] = {
         {2, 1, {1, 1, 13}}, {2, 2, {13, 1, 13}},
         {3, 1, {1, 1, 6}}, {3, 2, {1, 15, 6}}, {3, 3, {13, 1, 13}},
         {4, 1, {1, 1, 6}}, {4, 2, {1, 15, 6}}, {4, 3, {13, 1, 6}}, {4, 4, {13, 15, 6}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const WindowPlace place = windowPlace(c.count, c.p);
         EXPECT_EQ(place.top, c.place.top) << c.count << "/" << c.p;
@@ -33,10 +35,12 @@ TEST(WindowPlace, FollowsThePlayerCount) {
 }
 
 TEST(TileGlyph, GivesEveryCodeItsCharacterAndColours) {
+    // clang-format off
     const Glyph expected[] = {
         {' ', 0, 7}, {1, 9, 7}, {1, 12, 7}, {1, 14, 7}, {1, 0, 7}, {219, 1, 0}, {'*', 4, 7}, {177, 12, 4}, {178, 9, 1},
         {'O', 12, 7}, {'V', 11, 3}, {'B', 12, 1}, {'O', 0, 7}, {'M', 4, 7}, {'F', 14, 3}, {177, 15, 12}, {'S', 14, 4},
     };
+    // clang-format on
     blinkPhase = 1;
     for (int code = 0; code <= TILE_SHIELD; ++code) {
         const Glyph glyph = tileGlyph(code);

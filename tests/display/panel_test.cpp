@@ -18,10 +18,12 @@ TEST(DrawPanel, ShowsNameFullBarPositionAndGold) {
         const char* name;
         const char* nameColours;   // foreground and background of the name
     };
+    // clang-format off
     const Case cases[] = {
         {1, 1, "PLAYER 1", "90"}, {1, 2, "PLAYER 2", "c0"}, {1, 3, "PLAYER 3", "e0"}, {1, 4, "PLAYER 4", "80"},
         {2, 1, "JUGADOR 1", "90"}, {2, 4, "JUGADOR 4", "80"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MatchFixture match(4, c.lang);
@@ -33,7 +35,10 @@ TEST(DrawPanel, ShowsNameFullBarPositionAndGold) {
         EXPECT_EQ(cellColours(match.console, top, 29), c.nameColours);
         EXPECT_EQ(match.console.text(top + 1, 29, 12), "████████████");
         EXPECT_EQ(match.console.colours(top + 1).substr(56), "404040404040404040404040");
-        const std::string position = c.p == 1 ? "X=2  Y=2    " : c.p == 2 ? "X=99 Y=2    " : c.p == 3 ? "X=2  Y=69   " : "X=99 Y=69   ";
+        const std::string position = c.p == 1   ? "X=2  Y=2    "
+                                     : c.p == 2 ? "X=99 Y=2    "
+                                     : c.p == 3 ? "X=2  Y=69   "
+                                                : "X=99 Y=69   ";
         EXPECT_EQ(match.console.text(top + 2, 29, 12), position);
         EXPECT_EQ(cellColours(match.console, top + 2, 29), "70");
         EXPECT_EQ(cellColours(match.console, top + 2, 34), "70");
@@ -90,6 +95,7 @@ TEST(ShowPosition, LeavesNoStrayDigits) {
         int fromRow, fromColumn, toRow, toColumn;
         const char* shown;
     };
+    // clang-format off
     const Case cases[] = {
         {2, 10, 2, 9, "X=9  Y=2    "},
         {10, 2, 9, 2, "X=2  Y=9    "},
@@ -97,6 +103,7 @@ TEST(ShowPosition, LeavesNoStrayDigits) {
         {69, 100, 69, 99, "X=99 Y=69   "},
         {1, 1, 0, 0, "X=0  Y=0    "},
     };
+    // clang-format on
     for (const Case& c : cases) {
         MatchFixture match(2);
         players[1].row = int16_t(c.fromRow);

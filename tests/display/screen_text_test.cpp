@@ -14,7 +14,12 @@ namespace {
 TEST(Wording, GivesTheChosenLanguageInCodePage437) {
     const Wording prompt = {"EXIT? [Y/N]", "¿SALIR? [S/N]"};
     const Wording onlySpanish = {nullptr, "sí"};
-    struct Case { int language; const Wording* wording; std::string expected; };
+    struct Case {
+        int language;
+        const Wording* wording;
+        std::string expected;
+    };
+    // clang-format off
     const Case cases[] = {
         {1, &prompt, "EXIT? [Y/N]"},
         {2, &prompt, "\xa8SALIR? [S/N]"},
@@ -22,6 +27,7 @@ TEST(Wording, GivesTheChosenLanguageInCodePage437) {
         {1, &onlySpanish, ""},
         {2, &onlySpanish, "s\xa1"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         language = int16_t(c.language);
         EXPECT_EQ(inLanguage(*c.wording), c.expected) << "language " << c.language;

@@ -19,6 +19,7 @@ TEST(BulletHitTest, ActsOnEveryTileCode) {
         Music music;
     };
     const Music none, wall{"o4aa"}, destroy{"o3bagfedc"};
+    // clang-format off
     const Case cases[] = {
         {TILE_FLOOR, TILE_FLOOR, false, none},
         {TILE_PLAYER_1, TILE_PLAYER_1, false, none},   // the owner's own cell
@@ -38,6 +39,7 @@ TEST(BulletHitTest, ActsOnEveryTileCode) {
         {TILE_HARD_BRICK, TILE_BRICK, true, wall},
         {TILE_SHIELD, TILE_SHIELD, false, none},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         MatchFixture match(4);
@@ -170,7 +172,8 @@ TEST(BulletPath, IsHiddenOverWaterAndSharedCellsAndShowsOnFloor) {
     match.at(10, 11) = TILE_WATER;
     match.at(10, 12) = TILE_WATER;
     players[1].bullet = Bullet{10, 10, DIR_RIGHT, 1, 1};
-    const int expected[][3] = {{11, TILE_WATER, TILE_FLOOR}, {12, TILE_WATER, TILE_WATER}, {13, TILE_BULLET, TILE_WATER}};
+    const int expected[][3] = {
+        {11, TILE_WATER, TILE_FLOOR}, {12, TILE_WATER, TILE_WATER}, {13, TILE_BULLET, TILE_WATER}};
     for (const auto& step : expected) {
         moveBullets();
         EXPECT_EQ(players[1].bullet.column, step[0]);
@@ -194,9 +197,11 @@ TEST(BulletPath, MeetsAWallWhenItLeavesTheBoard) {
         int row, column, direction;
         int outRow, outColumn;
     };
+    // clang-format off
     const Case cases[] = {
         {70, 50, DIR_DOWN, 71, 50}, {50, 100, DIR_RIGHT, 50, 101}, {0, 50, DIR_UP, -1, 50}, {50, 0, DIR_LEFT, 50, -1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         MatchFixture match(2);
         fillPlayArea(TILE_FLOOR);

@@ -38,6 +38,7 @@ TEST(EffectsOn, SilencesExactlyTheEffectCues) {
         std::function<void()> act;
         Music on, off;
     };
+    // clang-format off
     const Event events[] = {
         {"shot", [] { fireBullet(1); }, {"o3l64ab"}, {}},
         {"wall", [] { bulletInto(TILE_WALL); }, {"o4aa"}, {}},
@@ -69,6 +70,7 @@ TEST(EffectsOn, SilencesExactlyTheEffectCues) {
          }, {"o3bagfedc"}, {"o3bagfedc"}},
         {"pass rest", [] { runPass(); }, {"p64"}, {"p64"}},
     };
+    // clang-format on
     for (const Event& event : events) {
         for (int on : {1, 0}) {
             SCOPED_TRACE(std::string(event.name) + (on ? " with effects" : " without effects"));

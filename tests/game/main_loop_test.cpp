@@ -18,7 +18,8 @@ TEST(ExitPrompt, AnswersInBothLanguagesAndLosesOtherKeys) {
         const char* answer;
         bool leaves;
     };
-    const Case cases[] = {{1, "y", true}, {1, "s", true}, {2, "y", true}, {2, "s", true}, {1, "n", false}, {2, "n", false}};
+    const Case cases[] = {{1, "y", true}, {1, "s", true},  {2, "y", true},
+                          {2, "s", true}, {1, "n", false}, {2, "n", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " in language " + std::to_string(c.lang));
         MatchFixture match(2, c.lang);

@@ -22,6 +22,7 @@ TEST(TryMove, ActsOnEveryTileCode) {
     };
     Music bomb;
     for (int i = 0; i < 5; ++i) bomb.insert(bomb.end(), {"o2bgp64", "o2ecp64"});
+    // clang-format off
     const Case cases[] = {
         {TILE_FLOOR, true, 10, 0, 2, 12, {}},
         {TILE_PLAYER_2, true, 10, 0, 2, 12, {}},
@@ -38,6 +39,7 @@ TEST(TryMove, ActsOnEveryTileCode) {
         {TILE_HARD_BRICK, false, 10, 0, 2, 12, {}},
         {TILE_SHIELD, true, 10, 0, 1, 12, {"o4cdefo5cdef"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         MatchFixture match(2);
@@ -68,12 +70,14 @@ TEST(TryMove, TheTenthCoinMakesTheBulletsFaster) {
         const char* goldRow;
         Music music;
     };
+    // clang-format off
     const Case cases[] = {
         {4, 8, 4, 9, "$ 9         ", {"o3dbb"}},
         {4, 9, 3, 0, "$ 0      *  ", {"o3cdefo4cdef"}},
         {2, 9, 1, 0, "$ 0        *", {"o3cdefo4cdef"}},
         {1, 0, 1, 0, "$ 0         ", {}},       // at the highest speed the coin just vanishes
     };
+    // clang-format on
     for (const Case& c : cases) {
         MatchFixture match(2);
         drawPanel(1);

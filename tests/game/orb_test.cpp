@@ -18,12 +18,14 @@ TEST(OrbStep, ActsOnTheCodeInItsOwnCell) {
         int code;
         Outcome outcome;
     };
+    // clang-format off
     const Case cases[] = {
         {TILE_FLOOR, STEPS}, {TILE_PLAYER_1, CONTACT}, {TILE_PLAYER_2, CONTACT}, {TILE_PLAYER_3, CONTACT},
         {TILE_PLAYER_4, CONTACT}, {TILE_WALL, HELD}, {TILE_BULLET, STEPS}, {TILE_BRICK, HELD}, {TILE_WATER, HELD},
         {TILE_COIN, HELD}, {TILE_LIFE, HELD}, {TILE_BOMB, HELD}, {TILE_ORB, STEPS}, {TILE_MINE, STEPS},
         {TILE_FULL_E, HELD}, {TILE_HARD_BRICK, STEPS}, {TILE_SHIELD, HELD},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         MatchFixture match(4, 1, 1);

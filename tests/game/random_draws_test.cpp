@@ -31,6 +31,7 @@ TEST(RandomDraws, EachRuleDrawsInItsOrderAndRange) {
         std::function<void()> act;                          // runs right after seeding
         std::function<void(const std::vector<double>&)> check;
     };
+    // clang-format off
     const Case cases[] = {
         {"set-up places the Orb on rows 1..70, columns 1..100",
          [] { setUpMatch(); },
@@ -66,6 +67,7 @@ TEST(RandomDraws, EachRuleDrawsInItsOrderAndRange) {
              EXPECT_EQ(cellAt(whole(r[1], 70), whole(r[2], 100)), randomItemTile(whole(r[3], 6)));
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MatchFixture match(2, 1, 1);

@@ -19,8 +19,8 @@ constexpr long SHORT_RUN_PASSES = 30000;
 constexpr int MATCH_PASS_LIMIT = 15000;   // a stalled match gives way to a new stage
 
 // What a stage can hold besides floor; bullet and Orb marks come only from play.
-constexpr int16_t STAGE_TILES[10] = {TILE_WALL, TILE_BRICK, TILE_WATER, TILE_COIN, TILE_LIFE,
-                                     TILE_BOMB, TILE_MINE, TILE_FULL_E, TILE_HARD_BRICK, TILE_SHIELD};
+constexpr int16_t STAGE_TILES[10] = {TILE_WALL, TILE_BRICK, TILE_WATER,  TILE_COIN,       TILE_LIFE,
+                                     TILE_BOMB, TILE_MINE,  TILE_FULL_E, TILE_HARD_BRICK, TILE_SHIELD};
 
 struct Soak {
     std::mt19937 rng{20240601};
@@ -106,7 +106,8 @@ void checkInvariants() {
         // At most one step off the Board, where its next hit test ends it.
         if (bullet.direction != DIR_NONE) {
             ASSERT_TRUE(bullet.row >= -1 && bullet.row <= BOARD_ROWS + 1 && bullet.column >= -1 &&
-                        bullet.column <= BOARD_COLUMNS + 1) << p;
+                        bullet.column <= BOARD_COLUMNS + 1)
+                << p;
         }
         living += isAlive(p);
     }

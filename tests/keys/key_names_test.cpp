@@ -15,6 +15,7 @@ struct NamedKey {
     const char* english;
 };
 
+// clang-format off
 const NamedKey NAMED_KEYS[] = {
     {"\r", "Enter", "Enter"},
     {"\b", "Backspace", "Backspace"},
@@ -44,6 +45,7 @@ const NamedKey NAMED_KEYS[] = {
     {extendedKey(143), "F12", "F12"},   // F12 as a capture stores it, upper-cased
     {" ", "Barra", "Spacebar"},
 };
+// clang-format on
 
 class KeyNames : public ::testing::Test {
 protected:
@@ -63,8 +65,8 @@ TEST_F(KeyNames, NamesEveryKeyOfTheTableInBothLanguages) {
 TEST_F(KeyNames, GivesAnyOtherKeyTextUnchanged) {
     // A letter "H" is not the Up arrow (code 0 + "H"); Alt+A (scan 30), code 0 + 115
     // before upper-casing, Ctrl+A and Esc are not named either.
-    const std::string others[] = {"H", "+", "8", "\x8f", extendedKey(30), extendedKey(115), "\x01", "\x1b",
-                                  std::string(1, '\0'), "", "\r\r"};
+    const std::string others[] = {
+        "H", "+", "8", "\x8f", extendedKey(30), extendedKey(115), "\x01", "\x1b", std::string(1, '\0'), "", "\r\r"};
     for (int lang : {1, 2}) {
         language = int16_t(lang);
         for (const std::string& text : others) EXPECT_EQ(keyName(text), text) << lang;

@@ -61,7 +61,9 @@ protected:
         for (std::size_t i = 0; i < utf8Row.size();) {
             std::size_t n = 1;
             unsigned char c = utf8Row[i];
-            if (c >= 0xF0) n = 4; else if (c >= 0xE0) n = 3; else if (c >= 0xC0) n = 2;
+            if (c >= 0xF0) n = 4;
+            else if (c >= 0xE0) n = 3;
+            else if (c >= 0xC0) n = 2;
             if (at >= column && at < column + length) out += utf8Row.substr(i, n);
             i += n;
             ++at;
@@ -115,12 +117,14 @@ TEST_F(KeyboardConfiguration, TheWholeKeyTextIsStoredUpperCased) {
     struct Case {
         std::string pressed, stored;
         const char* name;
+    // clang-format off
     } cases[] = {
         {"q", "Q", "Q         "},
         {extendedKey(115), extendedKey(83), "Delete    "},  // scan code 115 upper-cased is Delete's 83
         {extendedKey(134), extendedKey(143), "F12       "},
         {"\x84", "\x8e", "Ä         "},                    // ä
     };
+    // clang-format on
     for (const Case& c : cases) {
         SetUp();
         configure({ENTER, c.pressed});
@@ -155,6 +159,7 @@ TEST_F(KeyboardConfiguration, EAndFToggleTheOptionsAndShowTheirStates) {
         std::vector<std::string> keys;
         int orb, fullE;
         const char *orbText, *fullEText;
+    // clang-format off
     } cases[] = {
         {1, {"e"}, 0, 1, "OFF", "ON "},
         {1, {"F"}, 1, 0, "ON ", "OFF"},
@@ -162,6 +167,7 @@ TEST_F(KeyboardConfiguration, EAndFToggleTheOptionsAndShowTheirStates) {
         {2, {"E", "F"}, 0, 0, "DESACTIVADA", "DESACTIVADO"},
         {2, {"e", "e", "F", "f"}, 1, 1, "ACTIVADA   ", "ACTIVADO   "},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SetUp();
         language = int16_t(c.lang);

@@ -12,11 +12,13 @@ struct StartCase {
 };
 
 TEST(SetUpMatch, PutsThePlayersOnTheirStartCells) {
+    // clang-format off
     const StartCase cases[] = {
         {2, {{2, 2}, {69, 99}}},
         {3, {{2, 2}, {2, 99}, {69, 2}, {69, 99}}},
         {4, {{2, 2}, {2, 99}, {69, 2}, {69, 99}}},
     };
+    // clang-format on
     for (const StartCase& c : cases) {
         MatchFixture match(c.count);
         for (int p = 1; p <= (c.count == 2 ? 2 : 4); ++p) {
@@ -105,8 +107,7 @@ TEST(SetUpMatch, StartsASecondMatchAfresh) {
     for (int pass = 0; pass < 10 && matchOverCountdown == 0; ++pass) runPass();
     ASSERT_EQ(winner, 1);
     ASSERT_EQ(players[1].hitDamage, 1);
-    while (!runPass()) {
-    }
+    while (!runPass()) {}
     ASSERT_EQ(screen.width, 80);
     players[1].bullet.direction = DIR_RIGHT;
     setUpMatch();

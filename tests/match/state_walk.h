@@ -28,8 +28,8 @@ struct StatePart {
 namespace state_walk {
 
 template <class T>
-void addParts(std::vector<StatePart>& parts, const std::string& what, T& value, const std::remove_all_extents_t<T>& start,
-              bool folded, std::size_t from) {
+void addParts(std::vector<StatePart>& parts, const std::string& what, T& value,
+              const std::remove_all_extents_t<T>& start, bool folded, std::size_t from) {
     if constexpr (std::is_array_v<T>) {
         const std::size_t last = std::extent_v<T> - 1;
         for (std::size_t i = 0; i <= last; ++i)
@@ -50,7 +50,8 @@ void addParts(std::vector<StatePart>& parts, const std::string& what, T& value, 
 
 inline std::vector<StatePart> stateParts() {
     std::vector<StatePart> parts;
-#define STATE_FIELD(type, name, dims, initial, fp, from) state_walk::addParts(parts, #name, name, type(initial), fp != 0, from);
+#define STATE_FIELD(type, name, dims, initial, fp, from) \
+    state_walk::addParts(parts, #name, name, type(initial), fp != 0, from);
 #include "match/state_fields.h"
 #undef STATE_FIELD
     return parts;

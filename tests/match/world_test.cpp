@@ -15,7 +15,9 @@ void fillBoard(int code) {
 
 TEST(Board, OutsideTheGridReadsAsWallAndIsNeverWritten) {
     fillBoard(TILE_FLOOR);
-    struct Cell { int row, column; } outside[] = {{-1, 5}, {71, 5}, {5, -1}, {5, 101}, {-3, -3}, {200, 200}};
+    struct Cell {
+        int row, column;
+    } outside[] = {{-1, 5}, {71, 5}, {5, -1}, {5, 101}, {-3, -3}, {200, 200}};
     for (Cell c : outside) {
         EXPECT_EQ(cellAt(c.row, c.column), TILE_WALL);
         setCell(c.row, c.column, TILE_COIN);  // must not touch memory next to the Board

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace zandrovia {
 namespace {
 
@@ -25,6 +24,7 @@ TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
     const struct {
         const char* what;
         void (*change)();
+    // clang-format off
     } CHANGES[] = {
         {"the language", [] { language = int16_t(language == 1 ? 2 : 1); }},
         {"the Orb option", [] { orbOption = int16_t(1 - orbOption); }},
@@ -40,6 +40,7 @@ TEST(GameFingerprint, MovesWithEveryPartOfTheGameState) {
         {"the computers' random sequence", [] { seedComputers(computerRandomState() & 0xffff); }},
         {"the key of the poll", [] { keyPressed += "X"; }},
     };
+    // clang-format on
     uint64_t before = gameFingerprint(1);
     for (const auto& change : CHANGES) {
         change.change();
@@ -57,10 +58,8 @@ TEST(GameFingerprint, FollowsTheSharedStateList) {
     for (const StatePart& part : stateParts()) {
         const uint64_t before = gameFingerprint(1);
         part.change();
-        if (part.folded)
-            EXPECT_NE(gameFingerprint(1), before) << part.what;
-        else
-            EXPECT_EQ(gameFingerprint(1), before) << part.what << " is left out";
+        if (part.folded) EXPECT_NE(gameFingerprint(1), before) << part.what;
+        else EXPECT_EQ(gameFingerprint(1), before) << part.what << " is left out";
         resetRunState();
     }
 }

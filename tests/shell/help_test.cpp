@@ -15,10 +15,12 @@ TEST(Help, KeysAlreadyWaitingTurnBothPagesAndLeaveAClearedGreyScreen) {
         int lang;
         const char* page2;      // page 2, row 3
         const char* underline;  // as long as the heading
+    // clang-format off
     } cases[] = {
         {1, "You may run into these items", "~~~~~~~~~~~~~~~~~~~~~ "},
         {2, "Durante el encuentro, el jugador", "~~~~~~~~~~~~~~~~~~~~  "},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TestConsole console;
         language = int16_t(c.lang);

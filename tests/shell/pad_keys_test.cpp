@@ -21,6 +21,7 @@ TEST(PadKeys, APadPressesItsPlayersKeysInAMatchAndTheMenusKeysElsewhere) {
         bool match;
         int player, control;
         std::string text;
+    // clang-format off
     } cases[] = {
         {"the first screen: left is 1", 0, false, 1, PAD_LEFT, "1"},
         {"the first screen: right is 2", 0, false, 2, PAD_RIGHT, "2"},
@@ -36,6 +37,7 @@ TEST(PadKeys, APadPressesItsPlayersKeysInAMatchAndTheMenusKeysElsewhere) {
         {"match: Start asks to leave", 1, true, 1, PAD_START, esc},
         {"match: B asks to leave", 2, true, 1, PAD_EAST, esc},
     };
+    // clang-format on
     for (const auto& c : cases) {
         language = int16_t(c.language);
         matchRunning = c.match;

@@ -23,6 +23,7 @@ struct SeatKeys : ::testing::Test {
 TEST_F(SeatKeys, InAMatchEachSeatSteersItsOwnPlayer) {
     matchRunning = true;
     const std::string left = extendedKey(SCAN_LEFT), up = extendedKey(SCAN_UP);
+    // clang-format off
     const struct { int seat; std::string key; std::string becomes; } cases[] = {
         {1, left, left}, {1, "\r", "\r"},                 // player 1's own keys
         {1, "w", ""}, {1, "8", ""},                       // another player's keys do nothing
@@ -33,6 +34,7 @@ TEST_F(SeatKeys, InAMatchEachSeatSteersItsOwnPlayer) {
         {3, left, "4"}, {4, "\r", " "}, {4, "h", "H"},
         {0, left, ""}, {5, left, ""},                     // watchers and no seat
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(seatKey(c.seat, c.key), c.becomes) << "seat " << c.seat << " key " << int(c.key.back());
 }
@@ -49,6 +51,7 @@ TEST_F(SeatKeys, OutsideAMatchSeatOneDrivesTheMenus) {
 TEST_F(SeatKeys, AnotherSeatDrivesWhileSeatOneIsAway) {
     const std::string down = extendedKey(SCAN_DOWN), left = extendedKey(SCAN_LEFT);
     seatDrives(2);
+    // clang-format off
     const struct { bool match; int seat; std::string key; std::string becomes; } cases[] = {
         {false, 2, down, down}, {false, 2, "\r", "\r"}, {false, 2, "\x1b", "\x1b"},
         {false, 1, down, ""}, {false, 3, down, ""},
@@ -56,6 +59,7 @@ TEST_F(SeatKeys, AnotherSeatDrivesWhileSeatOneIsAway) {
         {true, 2, left, "A"}, {true, 2, "\r", "\t"},           // its own player, not player 1
         {true, 1, "\x1b", ""}, {true, 1, left, left}, {true, 3, "\x1b", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         matchRunning = c.match;
         EXPECT_EQ(seatKey(c.seat, c.key), c.becomes) << "seat " << c.seat << " key " << int(c.key.back());
@@ -80,12 +84,14 @@ TEST_F(SeatKeys, APlayerTheComputerPlaysTakesNoKeysFromItsSeat) {
     computerLevel[1] = LEVEL_HARD;
     computerLevel[3] = LEVEL_EASY;
     const std::string left = extendedKey(SCAN_LEFT);
+    // clang-format off
     const struct { int seat; std::string key; std::string becomes; } cases[] = {
         {3, left, ""}, {3, "4", ""}, {3, "\r", ""},      // neither player 1's keys nor its own
         {1, left, ""}, {1, "\r", ""},                    // seat 1's player too...
         {1, "\x1b", "\x1b"}, {1, "y", "y"},              // ... but Esc and the exit prompt are still its
         {2, left, "A"}, {4, "h", "H"},                  // the people's seats as before
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(seatKey(c.seat, c.key), c.becomes) << "seat " << c.seat << " key " << int(c.key.back());
     for (int seat : {0, 1, 2, 3, 4, 5}) EXPECT_EQ(seatIsComputer(seat), seat == 1 || seat == 3) << "seat " << seat;

@@ -14,12 +14,14 @@ TEST(StartUp, OnlyTheDigitsOneAndTwoChooseTheLanguage) {
         std::vector<std::string> keys;
         int language;
         std::size_t keysLeft;  // keys after the answer stay for whatever comes next
+    // clang-format off
     } cases[] = {
         {{"1"}, 1, 0},
         {{"2"}, 2, 0},
         {{"3", "\r", extendedKey(SCAN_UP), "\x1b", "e", "1"}, 1, 0},
         {{"0", "2", "1"}, 2, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TestConsole console;
         orbOption = fullEOption = 0;

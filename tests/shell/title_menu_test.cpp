@@ -38,6 +38,7 @@ std::vector<std::string> expand(const std::vector<std::pair<std::string, int>>& 
 }
 
 // Every step of the logo intro and of the title sequence, in order.
+// clang-format off
 const std::vector<std::pair<std::string, int>> LOGO_AND_TITLE_MUSIC = {
     {"p64", 34},                            // the wipe, at tempo 120
     {"t200", 1},
@@ -54,6 +55,7 @@ const std::vector<std::pair<std::string, int>> LOGO_AND_TITLE_MUSIC = {
     {"o4l64cp64", 11 + 4},
     {"o5l32c", 1},
 };
+// clang-format on
 
 class TitleAndMenu : public ::testing::Test {
 protected:
@@ -85,7 +87,8 @@ TEST_F(TitleAndMenu, TheMenuComesWhenTheLogoAndTitleMusicHavePlayed) {
     runTitleAndMenu();
 
     ASSERT_GE(menuAt, 0);
-    std::vector<std::string> played(console.music.begin() + long(firstString), console.music.begin() + long(menuString));
+    std::vector<std::string> played(console.music.begin() + long(firstString),
+                                    console.music.begin() + long(menuString));
     EXPECT_EQ(played, expand(LOGO_AND_TITLE_MUSIC));
     // The maker line waits for more than four clock readings' worth of seconds; the
     // closing strings of the logo and of the title return a little before they end.
@@ -110,7 +113,7 @@ TEST_F(TitleAndMenu, TheBannerColoursMoveNinePlacesEachRedrawAndNeverShowBlack) 
         if (menuMusic == 0) menuMusic = console.music.size();
         std::size_t pass = console.music.size() - menuMusic;
         if (pass == 0) return;
-        std::vector<int> now = {foreground(1, 1), foreground(1, 2), foreground(2, 1),
+        std::vector<int> now = {foreground(1, 1),  foreground(1, 2), foreground(2, 1),
                                 foreground(4, 11), foreground(6, 8), foreground(9, 11)};
         if (redraws.empty() || redraws.back() != now) {
             redraws.push_back(now);
@@ -123,7 +126,8 @@ TEST_F(TitleAndMenu, TheBannerColoursMoveNinePlacesEachRedrawAndNeverShowBlack) 
     ASSERT_GE(redraws.size(), 10u);
     // The first redraw starts at colour 1 and moves on for each of the 99 (row, cell) pairs.
     auto first = [](int r, int a) { return ((r - 1) * 11 + a - 1) % 15 + 1; };
-    EXPECT_EQ(redraws[0], (std::vector<int>{first(1, 1), first(1, 2), first(2, 1), first(4, 11), first(6, 8), first(9, 11)}));
+    EXPECT_EQ(redraws[0],
+              (std::vector<int>{first(1, 1), first(1, 2), first(2, 1), first(4, 11), first(6, 8), first(9, 11)}));
     for (std::size_t k = 1; k < redraws.size(); ++k)
         for (std::size_t i = 0; i < redraws[k].size(); ++i) {
             EXPECT_EQ(redraws[k][i], (redraws[k - 1][i] - 1 + 9) % 15 + 1) << k << " " << i;
@@ -159,10 +163,12 @@ TEST_F(TitleAndMenu, BackFromOptionsOrHelpTheMarkerIsOnStartAndTheFifteenSeconds
         std::vector<std::string> open;     // from Start
         const char* shown;                 // stands on the screen once it is open
         std::vector<std::string> leave;
+    // clang-format off
     } cases[] = {
         {"Options", {extendedKey(80), ENTER}, "KEYBOARD", {"\x1b"}},
         {"Help", {extendedKey(80), extendedKey(80), ENTER}, "GAME RULES", {"x", "x"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         int phase = 0;
         double menuAt = -1, openedAt = -1, backAt = -1, replayAt = -1;
@@ -181,8 +187,8 @@ TEST_F(TitleAndMenu, BackFromOptionsOrHelpTheMarkerIsOnStartAndTheFifteenSeconds
                 phase = 3;
             } else if (phase == 3 && menuShowing()) {
                 backAt = now;
-                markerOnStart = screenText(18, 34, 1) == "►" && screenText(19, 34, 1) == " " &&
-                                screenText(20, 34, 1) == " ";
+                markerOnStart =
+                    screenText(18, 34, 1) == "►" && screenText(19, 34, 1) == " " && screenText(20, 34, 1) == " ";
                 phase = 4;
             } else if (phase == 4 && !menuShowing()) {
                 replayAt = now;
@@ -258,7 +264,11 @@ TEST(LogoIntro, KeysDuringTheAnimationAreLostAndTheMakerLineEndsOnAKey) {
     EXPECT_EQ(musicState.length, 4);
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(console.row(row), std::string(80, ' ')) << row;
-        EXPECT_EQ(console.colours(row), [] { std::string s; for (int i = 0; i < 80; ++i) s += "70"; return s; }()) << row;
+        EXPECT_EQ(console.colours(row), [] {
+            std::string s;
+            for (int i = 0; i < 80; ++i) s += "70";
+            return s;
+        }()) << row;
     }
 }
 
@@ -273,8 +283,8 @@ TEST(LogoIntro, ThePanelsAreDrawnHiddenAndRevealedOneByOne) {
         }
     });
     playLogoIntro();
-    EXPECT_EQ(palettes, (std::vector<std::vector<int>>{
-                            {4, 7, 7, 7}, {7, 1, 7, 7}, {7, 7, 5, 7}, {7, 7, 7, 2}, {4, 1, 5, 2}}));
+    EXPECT_EQ(palettes,
+              (std::vector<std::vector<int>>{{4, 7, 7, 7}, {7, 1, 7, 7}, {7, 7, 5, 7}, {7, 7, 7, 2}, {4, 1, 5, 2}}));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct CheckCase {
     const char* warning;    // nullptr: no warning at all; else some warning holds this text
 };
 
+// clang-format off
 const CheckCase CHECK_CASES[] = {
     {"ClosedArena", fileOf(arena()), nullptr, nullptr},
     {"GapInTheBorder", fileOf(arena({{1, 50, 1, 50, 'F'}})), "border is not closed", nullptr},
@@ -60,6 +61,7 @@ const CheckCase CHECK_CASES[] = {
     {"JunkAfterCode26", fileOf(arena()) + "\x1a" "junk", nullptr, "ignores the 4 bytes after it"},
     {"Empty", "", "empty", nullptr},
 };
+// clang-format on
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
@@ -75,10 +77,8 @@ TEST_P(Check, FindsWhatTheGameWouldMeet) {
             all += line + "\n";
             found = found || (text && line.find(text) != std::string::npos);
         }
-        if (text)
-            EXPECT_TRUE(found) << "no line holds \"" << text << "\" in:\n" << all;
-        else
-            EXPECT_TRUE(list.empty()) << all;
+        if (text) EXPECT_TRUE(found) << "no line holds \"" << text << "\" in:\n" << all;
+        else EXPECT_TRUE(list.empty()) << all;
     };
     expect(check.errors, c.error);
     expect(check.warnings, c.warning);
@@ -99,7 +99,8 @@ TEST(Check, GuardsEveryCellAMatchStartsAPlayerOn) {
         for (int p = 1; p <= count; ++p) {
             const int row = players[p].row, column = players[p].column;
             StageCheck check = checkStageFile(fileOf(arena({{row, column, row, column, '9'}})));
-            const std::string expected = "start cell (" + std::to_string(row) + ", " + std::to_string(column) + ") is water";
+            const std::string expected =
+                "start cell (" + std::to_string(row) + ", " + std::to_string(column) + ") is water";
             bool found = false;
             for (const std::string& error : check.errors) found = found || error.find(expected) != std::string::npos;
             EXPECT_TRUE(found) << count << " players, player " << p << " at (" << row << ", " << column << ")";
@@ -155,7 +156,8 @@ TEST(BundledStages, AreFairBetweenTheStartCorners) {
         bool mirrored = true, turned = true;
         for (int row = 1; row <= 70; ++row)
             for (int column = 1; column <= 100; ++column) {
-                mirrored = mirrored && at(row, column) == at(71 - row, column) && at(row, column) == at(row, 101 - column);
+                mirrored =
+                    mirrored && at(row, column) == at(71 - row, column) && at(row, column) == at(row, 101 - column);
                 turned = turned && at(row, column) == at(71 - row, 101 - column);
             }
         EXPECT_TRUE(mirrored || turned) << "stage " << n;

@@ -32,6 +32,7 @@ struct LoaderCase {
 const std::string TWO_STAGES =
     "2" + CRLF + "A twenty-char title!" + CRLF + stageOf('1') + CRLF + CRLF + stageOf('C') + CRLF;
 
+// clang-format off
 const LoaderCase LOADER_CASES[] = {
     {"SecondLongLineIsStage2", "KORVAX.MAP", TWO_STAGES, 2, LOADS, TILE_BRICK},
     {"FirstLongLineIsStage1", "KORVAX.MAP", TWO_STAGES, 1, LOADS, TILE_WALL},
@@ -67,6 +68,7 @@ const LoaderCase LOADER_CASES[] = {
      TILE_FLOOR},
     {"LineFeedsAloneMakeOneLine", "KORVAX.MAP", "1\n" + stageOf('1') + "\n", 1, PAST_END},
 };
+// clang-format on
 
 void PrintTo(const LoaderCase& c, std::ostream* out) { *out << c.name; }
 
@@ -106,7 +108,8 @@ TEST_P(Loader, ReadsTheChosenStageOrEndsAsItShould) {
             run();
             for (int row = 1; row <= BOARD_ROWS; ++row)
                 for (int column = 1; column <= BOARD_COLUMNS; ++column) {
-                    int expected = row == BOARD_ROWS && column == BOARD_COLUMNS && c.lastTile >= 0 ? c.lastTile : c.tile;
+                    int expected =
+                        row == BOARD_ROWS && column == BOARD_COLUMNS && c.lastTile >= 0 ? c.lastTile : c.tile;
                     ASSERT_EQ(cellAt(row, column), expected) << "row " << row << ", column " << column;
                 }
             EXPECT_EQ(cellAt(0, 7), TILE_WATER);
@@ -123,9 +126,7 @@ TEST_P(Loader, ReadsTheChosenStageOrEndsAsItShould) {
                         c.language == 2 ? "\\[Formato de KORVAX\\.MAP incorrecto\\.\\]\\[70\\]\\[\\]"
                                         : "\\[KORVAX\\.MAP is corrupt\\.\\]\\[70\\]\\[\\]");
             break;
-        case PAST_END:
-            EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(EXIT_ERROR_STOP), "error 62");
-            break;
+        case PAST_END: EXPECT_EXIT(runToTheEnd(), testing::ExitedWithCode(EXIT_ERROR_STOP), "error 62"); break;
     }
     // Neither the existence test nor the reading creates, changes or removes a file.
     EXPECT_EQ(directory.names(), before);
@@ -157,7 +158,12 @@ TEST(Loader, OpeningSetsTheCountAndStartsAtStage1) {
 
 // Every character of the table at its own cell, and a few that are not in it.
 TEST(Loader, MapsEveryCharacterToItsTileAtItsCell) {
-    struct Cell { char character; int fullE; int tile; };
+    struct Cell {
+        char character;
+        int fullE;
+        int tile;
+    };
+    // clang-format off
     const Cell cells[] = {
         {'0', 1, TILE_HARD_BRICK}, {'1', 1, TILE_WALL}, {'F', 1, TILE_FLOOR}, {'C', 1, TILE_BRICK},
         {'E', 1, TILE_COIN},       {'A', 1, TILE_LIFE}, {'4', 1, TILE_BOMB},  {'9', 1, TILE_WATER},
@@ -165,6 +171,7 @@ TEST(Loader, MapsEveryCharacterToItsTileAtItsCell) {
         {'x', 1, TILE_FLOOR},      {' ', 1, TILE_FLOOR}, {'2', 1, TILE_FLOOR}, {'\0', 1, TILE_FLOOR},
         {'\xdb', 1, TILE_FLOOR},   {'e', 1, TILE_FLOOR},
     };
+    // clang-format on
     std::string stage = stageOf('1');
     for (std::size_t i = 0; i < std::size(cells); ++i) stage[i * 383 + 99] = cells[i].character;
     for (int fullE : {0, 1}) {
@@ -181,12 +188,17 @@ TEST(Loader, MapsEveryCharacterToItsTileAtItsCell) {
 }
 
 TEST(StageCount, IsLineOneRoundedAndHeldToSixteenBits) {
-    struct Case { const char* line; int count; };
+    struct Case {
+        const char* line;
+        int count;
+    };
+    // clang-format off
     const Case cases[] = {
         {"2", 2},       {"  3 stages", 3},  {"2.5", 3},     {"2.49", 2},       {"-4", -4},
         {"", 0},        {"stages: 4", 0},   {"0", 0},       {"32767", 32767},  {"40000", 32767},
         {"1e9", 32767}, {"-99999", -32768}, {"1e999", 0},   {"7\n8", 7},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(stageCountOf(c.line), c.count) << '"' << c.line << '"';
 }
 
@@ -221,6 +233,7 @@ TEST(StageLines, EveryStageOfAFileInMemory) {
         std::string bytes;
         std::vector<std::string> stages;
     };
+    // clang-format off
     const Case cases[] = {
         {"3\r\nfirst\r\n" + a + "\r\nsecond\r\n" + shortStage + "\r\n" + b + "\r\n", {a, "", b}},
         {"1\r\n" + a + "\r\n" + b, {a}},                 // only as many as announced
@@ -228,6 +241,7 @@ TEST(StageLines, EveryStageOfAFileInMemory) {
         {"no count\r\n" + a, {}},
         {"", {}},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(stagesOf(c.bytes), c.stages) << c.bytes.substr(0, 12);
 }
 

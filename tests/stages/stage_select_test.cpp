@@ -17,11 +17,12 @@ const std::string RIGHT = extendedKey(SCAN_RIGHT), LEFT = extendedKey(SCAN_LEFT)
 // Stage n is filled with the n-th of these characters, so the Board tells which was loaded.
 const char STAGE_FILLS[] = "1C90E7A4F81C90E7A4F8";
 const int STAGE_TILES[] = {TILE_WALL, TILE_BRICK, TILE_WATER, TILE_HARD_BRICK, TILE_COIN,
-                           TILE_MINE, TILE_LIFE, TILE_BOMB, TILE_FLOOR, TILE_FULL_E};
+                           TILE_MINE, TILE_LIFE,  TILE_BOMB,  TILE_FLOOR,      TILE_FULL_E};
 
 std::string fileOf(int stages) {
     std::string bytes = std::to_string(stages) + "\r\n";
-    for (int n = 0; n < stages; ++n) bytes += "Stage " + std::to_string(n + 1) + "\r\n" + stageOf(STAGE_FILLS[n]) + "\r\n";
+    for (int n = 0; n < stages; ++n)
+        bytes += "Stage " + std::to_string(n + 1) + "\r\n" + stageOf(STAGE_FILLS[n]) + "\r\n";
     return bytes;
 }
 
@@ -34,6 +35,7 @@ struct SelectCase {
     int players;
 };
 
+// clang-format off
 const SelectCase SELECT_CASES[] = {
     {"EnterAtOnce", 5, {}, {}, 1, 2},
     {"OneStageCannotMove", 1, {RIGHT, UP, "+", "+", LEFT}, {}, 1, 2},
@@ -47,6 +49,7 @@ const SelectCase SELECT_CASES[] = {
     {"PlayersStopAtTwo", 3, {}, {LEFT, "-", DOWN, RIGHT, RIGHT, LEFT, LEFT, LEFT}, 1, 2},
     {"ThreePlayers", 3, {RIGHT, RIGHT}, {"+"}, 3, 3},
 };
+// clang-format on
 
 void PrintTo(const SelectCase& c, std::ostream* out) { *out << c.name; }
 
@@ -78,11 +81,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Selection, testing::ValuesIn(SELECT_CASES),
                          [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
 
 TEST(Selection, ShowsBothPromptsInTheChosenLanguageAndColours) {
-    struct Texts { int language; const char* stage; const char* players; };
+    struct Texts {
+        int language;
+        const char* stage;
+        const char* players;
+    };
+    // clang-format off
     const Texts texts[] = {
         {1, "STAGE SELECT [Left/Right]:", "HOW MANY PLAYERS? [Left/Right]:"},
         {2, "ELIJA EL ESCENARIO [Izq/Der]:", "ELIJA CANTIDAD DE JUGADORES [Izq/Der]:"},
     };
+    // clang-format on
     for (const Texts& t : texts) {
         TestConsole console;
         ScratchDirectory directory;

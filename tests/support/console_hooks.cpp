@@ -16,7 +16,7 @@ ConsoleHooks* active = nullptr;
 void atChance(Chance chance) {
     static bool running = false;
     if (running || !active) return;
-    std::function<void()>& hook = chance == Chance::Poll ? active->onPoll
+    std::function<void()>& hook = chance == Chance::Poll   ? active->onPoll
                                   : chance == Chance::Idle ? active->onIdle
                                                            : active->onWait;
     if (!hook) return;

@@ -50,7 +50,8 @@ std::string TestConsole::text(int r, int column, int length) const { return scre
 
 std::string screenText(int row, int column, int length) {
     std::string codes;
-    for (int c = column; c < column + length && c <= screen.width; ++c) codes += char(screen.cells[row - 1][c - 1].code);
+    for (int c = column; c < column + length && c <= screen.width; ++c)
+        codes += char(screen.cells[row - 1][c - 1].code);
     return utf8(codes);
 }
 

@@ -245,7 +245,8 @@ struct Options {
     std::string replay;             // --replay FILE
     bool toEnd = false;             // --to-end: headless, the final screen and fingerprint of the replay
     std::string title = "Zandrovia";// the window's title
-    std::string terminalTitle;      // the terminal's title while the game has it, given back on every way out; "": untouched
+    std::string
+        terminalTitle;      // the terminal's title while the game has it, given back on every way out; "": untouched
 };
 
 extern Options options;

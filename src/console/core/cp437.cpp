@@ -10,6 +10,7 @@ namespace zandrovia {
 namespace {
 
 // Codes 1..31 and 127 are glyphs on the text screen, never control codes.
+// clang-format off
 constexpr char32_t GLYPHS[256] = {
     U' ',    U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -28,6 +29,7 @@ constexpr char32_t GLYPHS[256] = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 const std::unordered_map<char32_t, uint8_t>& reverseTable() {
     static const std::unordered_map<char32_t, uint8_t> table = [] {
@@ -64,7 +66,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-
 std::string cp437(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -73,11 +74,23 @@ std::string cp437(std::string_view text) {
         unsigned char b = text[i];
         char32_t c;
         int extra;
-        if (b < 0x80) { c = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-        else { out += '?'; ++i; continue; }
+        if (b < 0x80) {
+            c = b;
+            extra = 0;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
         if (i + extra >= text.size() && extra > 0) {  // a sequence cut short
             out += '?';
             break;
@@ -85,10 +98,17 @@ std::string cp437(std::string_view text) {
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             unsigned char n = text[i + k];
-            if ((n & 0xC0) != 0x80) { ok = false; break; }
+            if ((n & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             c = (c << 6) | (n & 0x3F);
         }
-        if (!ok) { out += '?'; ++i; continue; }
+        if (!ok) {
+            out += '?';
+            ++i;
+            continue;
+        }
         i += extra + 1;
         auto found = table.find(c);
         out += found == table.end() ? '?' : char(found->second);

@@ -46,7 +46,8 @@ uint64_t contentVersion = 0;
 
 bool sameDisplay(const ScreenModel& a, const ScreenModel& b) {
     return a.width == b.width && a.cursorRow == b.cursorRow && a.cursorColumn == b.cursorColumn &&
-           std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 && std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+           std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
+           std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
 }
 
 bool holds(const Flicker& f, const ScreenCell& value) {

@@ -28,7 +28,8 @@ std::vector<HeldKey> held;          // in the order pressed
 double interval() { return 1.0 / keyRepeat.rate; }
 
 std::vector<HeldKey>::iterator find(const std::string& keyText, int hand) {
-    return std::find_if(held.begin(), held.end(), [&](const HeldKey& key) { return key.text == keyText && key.hand == hand; });
+    return std::find_if(held.begin(), held.end(),
+                        [&](const HeldKey& key) { return key.text == keyText && key.hand == hand; });
 }
 
 }  // namespace
@@ -87,7 +88,9 @@ void releaseAllKeys(double now) {
         for (const HeldKey& key : was) keyChangesTo(key.text, false);
 }
 
-int keysHeldBy(int hand) { return int(std::count_if(held.begin(), held.end(), [&](const HeldKey& key) { return key.hand == hand; })); }
+int keysHeldBy(int hand) {
+    return int(std::count_if(held.begin(), held.end(), [&](const HeldKey& key) { return key.hand == hand; }));
+}
 
 bool keyHeld(const std::string& keyText) { return find(keyText, 0) != held.end(); }
 

@@ -104,8 +104,7 @@ void discardKeys() {
         Flag() { discarding = true; }
         ~Flag() { discarding = false; }  // also when a test's hook throws from a poll
     } flag;
-    while (!pollKey().empty()) {
-    }
+    while (!pollKey().empty()) {}
 }
 
 bool discardingKeys() { return discarding; }
@@ -115,6 +114,7 @@ struct NamedKey {
     const char* name;
     std::string text;
 };
+// clang-format off
 const NamedKey NAMED_KEYS[] = {
     {"Enter", "\r"}, {"Esc", "\x1b"}, {"Tab", "\t"}, {"Backspace", "\b"}, {"Space", " "},
     {"Up", extendedKey(SCAN_UP)}, {"Down", extendedKey(SCAN_DOWN)}, {"Left", extendedKey(SCAN_LEFT)},
@@ -126,6 +126,7 @@ const NamedKey NAMED_KEYS[] = {
     {"F9", extendedKey(SCAN_F1 + 8)}, {"F10", extendedKey(SCAN_F1 + 9)}, {"F11", extendedKey(SCAN_F11)},
     {"F12", extendedKey(SCAN_F12)},
 };
+// clang-format on
 }  // namespace
 
 std::string namedKeyText(const std::string& name) {

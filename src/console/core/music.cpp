@@ -24,8 +24,8 @@ namespace {
 double musicEnd = 0;  // backend time when the queued notes have all sounded
 
 [[noreturn]] void musicError(std::string_view text, std::size_t at, const std::string& why) {
-    errorStop(ERROR_ILLEGAL_CALL, "playMusic: " + why + " at position " + std::to_string(at + 1) + " of \"" +
-                                      std::string(text) + "\"");
+    errorStop(ERROR_ILLEGAL_CALL,
+              "playMusic: " + why + " at position " + std::to_string(at + 1) + " of \"" + std::string(text) + "\"");
 }
 
 struct Reader {
@@ -58,7 +58,8 @@ struct Reader {
         std::size_t start = at;
         int value = number();
         if (value < low || value > high)
-            musicError(text, start, std::string(what) + " must be " + std::to_string(low) + ".." + std::to_string(high));
+            musicError(text, start,
+                       std::string(what) + " must be " + std::to_string(low) + ".." + std::to_string(high));
         return value;
     }
     double dots() {
@@ -75,9 +76,7 @@ double lengthSeconds(const MusicState& state, int length) { return 60.0 / state.
 
 }  // namespace
 
-double noteFrequency(int octave, int semitone) {
-    return 440.0 * std::pow(2.0, (octave - 2) + (semitone - 9) / 12.0);
-}
+double noteFrequency(int octave, int semitone) { return 440.0 * std::pow(2.0, (octave - 2) + (semitone - 9) / 12.0); }
 
 std::vector<MusicEvent> parseMusic(std::string_view text, MusicState& state) {
     static const int SEMITONES[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
@@ -90,8 +89,13 @@ std::vector<MusicEvent> parseMusic(std::string_view text, MusicState& state) {
         if (command >= 'A' && command <= 'G') {
             int semitone = SEMITONES[command - 'A'];
             char accidental = in.peek();
-            if (accidental == '#' || accidental == '+') { ++semitone; ++in.at; }
-            else if (accidental == '-') { --semitone; ++in.at; }
+            if (accidental == '#' || accidental == '+') {
+                ++semitone;
+                ++in.at;
+            } else if (accidental == '-') {
+                --semitone;
+                ++in.at;
+            }
             std::size_t lengthAt = in.at;
             int length = in.number();
             if (length == -1) length = state.length;
@@ -102,7 +106,9 @@ std::vector<MusicEvent> parseMusic(std::string_view text, MusicState& state) {
             int note = in.required("a note number", 0, 84);
             double duration = lengthSeconds(state, state.length) * in.dots();
             if (note == 0) events.push_back({duration, 0, 0});
-            else events.push_back({duration, noteFrequency((note - 1) / 12, (note - 1) % 12), duration * state.articulation});
+            else
+                events.push_back(
+                    {duration, noteFrequency((note - 1) / 12, (note - 1) % 12), duration * state.articulation});
         } else if (command == 'P') {
             int length = in.required("a rest length", 1, 64);
             events.push_back({lengthSeconds(state, length) * in.dots(), 0, 0});

@@ -69,8 +69,7 @@ StageFacts currentStage() {
 
 // The settings a recording carries at its start, each with the option it stands for:
 // a recording takes them from the options, a replay gives them back.
-template <class AnyRecording, class Copy>
-void eachSetting(AnyRecording& recording, Copy copy) {
+template <class AnyRecording, class Copy> void eachSetting(AnyRecording& recording, Copy copy) {
     copy(recording.haveSeed, options.haveSeed);
     copy(recording.seed, options.seed);
     copy(recording.classicKeys, keyRepeat.classic);
@@ -107,7 +106,7 @@ const char* fileKind(mode_t mode) {
 int openRecordingFile(const std::string& path) {
     const std::string cannot = "cannot write the recording '" + echo(path) + "': ";
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    struct stat facts {};
+    struct stat facts{};
     if (fd < 0) {
         int error = errno;
         if (::stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
@@ -391,14 +390,15 @@ const char* stepName(StepKind kind) {
 }
 
 const ReplayEvent* eventHere() {
-    if (nextEvent < playback.events.size() && playback.events[nextEvent].step == step) return &playback.events[nextEvent];
+    if (nextEvent < playback.events.size() && playback.events[nextEvent].step == step)
+        return &playback.events[nextEvent];
     return nullptr;
 }
 
 [[noreturn]] void diverge(int line, const std::string& what) {
     diverged = true;
-    closingMessage = echo(options.replay) + ":" + std::to_string(line) +
-                     ": the replay went another way at step " + std::to_string(step) + ": " + what;
+    closingMessage = echo(options.replay) + ":" + std::to_string(line) + ": the replay went another way at step " +
+                     std::to_string(step) + ": " + what;
     closeConsole(1);
 }
 
@@ -485,9 +485,7 @@ void pace(double t) {
     }
 }
 
-double nextEventTime() {
-    return nextEvent < playback.events.size() ? playback.events[nextEvent].time : INFINITY;
-}
+double nextEventTime() { return nextEvent < playback.events.size() ? playback.events[nextEvent].time : INFINITY; }
 
 }  // namespace
 
@@ -530,12 +528,16 @@ bool beginStep(StepKind kind) {
     if (nextEvent < playback.events.size() && playback.events[nextEvent].kind == ReplayKind::Stage &&
         playback.events[nextEvent].step < step)
         diverge(playback.events[nextEvent].line, "the recorded run read the stage file " +
-                                                     echo(playback.events[nextEvent].stageName) + " here, this one did not");
+                                                     echo(playback.events[nextEvent].stageName) +
+                                                     " here, this one did not");
     if (const ReplayEvent* event = eventHere()) {
-        bool fits = event->kind == ReplayKind::End || event->kind == ReplayKind::Stage ||
-                    (kind == StepKind::Poll && (event->kind == ReplayKind::Key || event->kind == ReplayKind::Settings)) ||
-                    (kind == StepKind::Clock && event->kind == ReplayKind::Clock);
-        if (!fits) diverge(event->line, std::string("the program ") + stepName(kind) + " where the recording has another event");
+        bool fits =
+            event->kind == ReplayKind::End || event->kind == ReplayKind::Stage ||
+            (kind == StepKind::Poll && (event->kind == ReplayKind::Key || event->kind == ReplayKind::Settings)) ||
+            (kind == StepKind::Clock && event->kind == ReplayKind::Clock);
+        if (!fits)
+            diverge(event->line,
+                    std::string("the program ") + stepName(kind) + " where the recording has another event");
     }
     return true;
 }
@@ -554,7 +556,8 @@ std::string replayedKey() {
         event = eventHere();
     }
     if (replaySettingsKnown && !settings.empty() && settings != replaySettings)
-        diverge(event ? event->line : playback.events[nextEvent - 1].line, "the settings are '" + settings + "', the recording has '" + replaySettings + "'");
+        diverge(event ? event->line : playback.events[nextEvent - 1].line,
+                "the settings are '" + settings + "', the recording has '" + replaySettings + "'");
     if (event && event->kind == ReplayKind::Key) {
         pace(event->time);
         ++nextEvent;
@@ -594,7 +597,8 @@ const std::string* stageFileRead(const std::string& name, std::FILE* file) {
     if (const ReplayEvent* event = eventHere(); event && event->kind == ReplayKind::Stage) {
         ++nextEvent;
         if (!event->stageKept)
-            diverge(event->line, "the recorded run read a stage file of over 1 MiB, whose bytes the recording does not hold");
+            diverge(event->line,
+                    "the recorded run read a stage file of over 1 MiB, whose bytes the recording does not hold");
         replayStageBytes = event->stageBytes;
         replayStageKnown = true;
     }
@@ -622,18 +626,20 @@ int replayClosing(int status, bool byProgram) {
             closingMessage = "the recording '" + echo(options.record) + "' could not be written whole";
             if (status == 0) status = 1;
         } else if (recordFull) {
-            closingMessage = "the recording '" + echo(options.record) + "' stopped at 64 MiB; it plays back up to there";
+            closingMessage =
+                "the recording '" + echo(options.record) + "' stopped at 64 MiB; it plays back up to there";
         }
     }
     if (!playing || diverged) return status;
     if (byProgram && (!endEvent || !endEvent->byProgram || endEvent->step != step)) {
-        closingMessage = echo(options.replay) + ": the replay went another way: the program ended at step " +
-                         std::to_string(step) + (endEvent && endEvent->byProgram
-                                                     ? ", the recorded run at step " + std::to_string(endEvent->step)
-                                                     : std::string(", before the recording's end"));
+        closingMessage =
+            echo(options.replay) + ": the replay went another way: the program ended at step " + std::to_string(step) +
+            (endEvent && endEvent->byProgram ? ", the recorded run at step " + std::to_string(endEvent->step)
+                                             : std::string(", before the recording's end"));
         return status == 0 ? 1 : status;
     }
-    if ((byProgram || reachedEnd) && endEvent && endEvent->haveFingerprint && endEvent->fingerprint != finalFingerprint) {
+    if ((byProgram || reachedEnd) && endEvent && endEvent->haveFingerprint &&
+        endEvent->fingerprint != finalFingerprint) {
         closingMessage = echo(options.replay) + ":" + std::to_string(endEvent->line) +
                          ": the replay ended in another state: fingerprint " + fingerprintText(finalFingerprint) +
                          ", recorded " + fingerprintText(endEvent->fingerprint);

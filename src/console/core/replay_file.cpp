@@ -123,8 +123,7 @@ std::string base64(const std::string& bytes) {
         uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
         if (i + 1 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
         if (i + 2 < bytes.size()) group |= uint8_t(bytes[i + 2]);
-        for (std::size_t k = 0; k < 4; ++k)
-            out += k <= bytes.size() - i ? BASE64[(group >> (18 - 6 * k)) & 63] : '=';
+        for (std::size_t k = 0; k < 4; ++k) out += k <= bytes.size() - i ? BASE64[(group >> (18 - 6 * k)) & 63] : '=';
     }
     return out;
 }
@@ -207,6 +206,7 @@ bool readSeed(const std::string& value, Recording& out) {
 
 using Words = std::vector<std::string>;
 
+// clang-format off
 const HeaderLine HEADER[] = {
     {"program", [](const Recording& r) { return r.program; },
      [](const Words& w, const std::string& line, Recording& out) {
@@ -257,6 +257,7 @@ const HeaderLine HEADER[] = {
          return true;
      }},
 };
+// clang-format on
 constexpr int FIELDS = int(std::size(HEADER));
 
 const HeaderLine* headerLine(const std::string& name) {
@@ -319,9 +320,18 @@ std::string eventLine(const ReplayEvent& event) {
     // Appended piece by piece: GCC 12 takes some concatenations here for overlapping copies.
     std::string out = head;
     switch (event.kind) {
-        case ReplayKind::Key: out += "key "; out += recordedKeyName(event.key); break;
-        case ReplayKind::Clock: out += "clock "; out += std::to_string(event.ticks); break;
-        case ReplayKind::Settings: out += "set "; out += event.settings; break;
+        case ReplayKind::Key:
+            out += "key ";
+            out += recordedKeyName(event.key);
+            break;
+        case ReplayKind::Clock:
+            out += "clock ";
+            out += std::to_string(event.ticks);
+            break;
+        case ReplayKind::Settings:
+            out += "set ";
+            out += event.settings;
+            break;
         case ReplayKind::Stage:
             out += "stage ";
             out += event.stageName;
@@ -410,7 +420,8 @@ struct RecordingReader {
 
     bool readFormat() {
         nextLine();
-        if (line.rfind(std::string(REPLAY_MAGIC) + " ", 0) != 0) return fail("not a zandrovia recording: " + quoted(line));
+        if (line.rfind(std::string(REPLAY_MAGIC) + " ", 0) != 0)
+            return fail("not a zandrovia recording: " + quoted(line));
         if (std::string why = notText(); !why.empty()) return fail(why);
         std::vector<std::string> w = words(line);
         if (w.size() != 2 || w[0] != REPLAY_MAGIC) return fail("not a zandrovia recording: " + quoted(line));
@@ -442,7 +453,8 @@ struct RecordingReader {
         if (field < 0) return fail("not a line of the header: " + quoted(line));
         if (seen[field]) return fail("a second '" + w[0] + "' line");
         seen[field] = true;
-        if (!HEADER[field].read(std::vector<std::string>(w.begin() + 1, w.end()), line, out)) return fail("a bad '" + w[0] + "' line: " + quoted(line));
+        if (!HEADER[field].read(std::vector<std::string>(w.begin() + 1, w.end()), line, out))
+            return fail("a bad '" + w[0] + "' line: " + quoted(line));
         return true;
     }
 
@@ -456,8 +468,8 @@ struct RecordingReader {
             if (why.empty()) why = readEvent(event);
             if (!why.empty() && lastLine()) {
                 out.leftOutLine = number;
-                out.leftOutNote = echo(file) + ":" + std::to_string(number) + ": " + why +
-                                  "; the replay plays the lines before it";
+                out.leftOutNote =
+                    echo(file) + ":" + std::to_string(number) + ": " + why + "; the replay plays the lines before it";
                 return true;
             }
             if (!why.empty()) return fail(why);
@@ -513,7 +525,8 @@ struct RecordingReader {
         event.stageKept = w[5] != "-";
         if (!event.stageKept) return true;
         return w[5].size() <= (REPLAY_STAGE_BYTES + 2) / 3 * 4 && fromBase64(w[5], event.stageBytes) &&
-               fingerprintBytes(FINGERPRINT_START, event.stageBytes.data(), event.stageBytes.size()) == event.fingerprint;
+               fingerprintBytes(FINGERPRINT_START, event.stageBytes.data(), event.stageBytes.size()) ==
+                   event.fingerprint;
     }
 
     // end exit STATUS [HASH] / end stop STATUS CALLS [HASH]
@@ -522,7 +535,8 @@ struct RecordingReader {
         std::size_t fields = event.byProgram ? 5 : 6;
         uint64_t status = 0;
         bool good = (w.size() == fields || w.size() == fields + 1) && (event.byProgram || w[3] == "stop") &&
-                    wholeNumber(w[4], 255, status) && (event.byProgram || wholeNumber(w[5], UINT64_MAX / 2, event.calls)) &&
+                    wholeNumber(w[4], 255, status) &&
+                    (event.byProgram || wholeNumber(w[5], UINT64_MAX / 2, event.calls)) &&
                     (w.size() == fields || hexFingerprint(w[fields], event.fingerprint));
         event.status = int(status);
         event.haveFingerprint = w.size() == fields + 1;
@@ -537,14 +551,14 @@ struct RecordingReader {
             if (event.step < last.step) return fail("step " + step + " comes after step " + std::to_string(last.step));
             if (event.time < last.time)
                 return fail("the time goes back to " + words(line)[1] + " after line " + std::to_string(last.line));
-            if (event.step == last.step &&
-                (rankInStep(event.kind) <= rankInStep(last.kind) ||
-                 (event.kind == ReplayKind::Clock && last.kind == ReplayKind::Settings)))
+            if (event.step == last.step && (rankInStep(event.kind) <= rankInStep(last.kind) ||
+                                            (event.kind == ReplayKind::Clock && last.kind == ReplayKind::Settings)))
                 return fail("step " + step + " cannot have a " + kindName(event.kind) + " event after its " +
                             kindName(last.kind) + " event");
         }
         if (event.step > REPLAY_LAST_STEP)
-            return fail("step " + step + " is past the last step a recording can have, " + std::to_string(REPLAY_LAST_STEP));
+            return fail("step " + step + " is past the last step a recording can have, " +
+                        std::to_string(REPLAY_LAST_STEP));
         if (!stepFitsTime(event.step, event.time))
             return fail("step " + step + " at " + words(line)[1] + " s: more steps than a run makes in that time (" +
                         std::to_string(int(REPLAY_STEPS_PER_SECOND)) + " a second and " +

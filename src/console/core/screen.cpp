@@ -125,7 +125,8 @@ void writeText(std::string_view text) {
         ScreenCell* cell = &screen.cells[screen.cursorRow - 1][screen.cursorColumn - 1];
         for (std::size_t k = 0; k < count; ++k) cell[k] = ScreenCell{uint8_t(text[done + k]), attr};
         if (noted)
-            for (std::size_t k = 0; k < count; ++k) noteCellWritten(screen.cursorRow - 1, screen.cursorColumn - 1 + int(k));
+            for (std::size_t k = 0; k < count; ++k)
+                noteCellWritten(screen.cursorRow - 1, screen.cursorColumn - 1 + int(k));
         screen.cursorColumn += int(count);
         done += count;
     }

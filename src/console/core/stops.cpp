@@ -42,8 +42,13 @@ struct ClosingGuard {
 
 }  // namespace
 
-const Backend modelBackend = {.name = "model", .open = opened, .wait = noWait, .now = zero, .sound = silent,
-                              .timeOfDay = zero, .close = keepStatus};
+const Backend modelBackend = {.name = "model",
+                              .open = opened,
+                              .wait = noWait,
+                              .now = zero,
+                              .sound = silent,
+                              .timeOfDay = zero,
+                              .close = keepStatus};
 const Backend* backend = &modelBackend;
 
 // The WAV file is written on every way out, so that a run that stops on an error keeps its sound.

@@ -84,10 +84,16 @@ double numberValue(std::string_view text) {
     std::string number;
     if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
     bool digits = false;
-    while (i < n && std::isdigit((unsigned char)text[i])) { number += text[i++]; digits = true; }
+    while (i < n && std::isdigit((unsigned char)text[i])) {
+        number += text[i++];
+        digits = true;
+    }
     if (i < n && text[i] == '.') {
         number += text[i++];
-        while (i < n && std::isdigit((unsigned char)text[i])) { number += text[i++]; digits = true; }
+        while (i < n && std::isdigit((unsigned char)text[i])) {
+            number += text[i++];
+            digits = true;
+        }
     }
     if (!digits) return 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
@@ -95,7 +101,10 @@ double numberValue(std::string_view text) {
         std::string exponent = "e";
         if (j < n && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
         bool expDigits = false;
-        while (j < n && std::isdigit((unsigned char)text[j])) { exponent += text[j++]; expDigits = true; }
+        while (j < n && std::isdigit((unsigned char)text[j])) {
+            exponent += text[j++];
+            expDigits = true;
+        }
         if (expDigits) number += exponent;
     }
     double value = std::strtod(number.c_str(), nullptr);

@@ -26,20 +26,20 @@ constexpr double AFTER_TICK = 0.0005;       // a sleep for the clock ends this f
 constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
                                             // (a precise backend sleeps it, showing nothing in it)
 constexpr double ALMOST_OVER = 1e-6;        // a music wait with less left is over (its sums leave an ulp or two)
-constexpr double RUN_ON_MARGIN = 0.002;     // a step resumed at a refresh still has this long before its music runs out
+constexpr double RUN_ON_MARGIN = 0.002;  // a step resumed at a refresh still has this long before its music runs out
 
 WaitKind kind = WaitKind::Poll;
-double nextRefresh = 0;         // backend time the next refresh falls due
-uint64_t refreshedModel = 0;    // the model version the last refresh saw
+double nextRefresh = 0;  // backend time the next refresh falls due
+uint64_t refreshedModel = 0;  // the model version the last refresh saw
 uint64_t presentedContent = 0;  // the version of the model under the flicker it presented
-double lastMusicWait = -1;      // backend time music last stopped blocking
-double lastActivity = 0;        // ... and of the last key, change of the model shown, or music
-uint64_t idleModel = 0;         // the model version when the last idle wait ended
-bool clockWatched = false;      // the clock was read since the last idle wait
-double nextTick = 0;            // backend time of the clock's next tick after that reading
-bool stepReadClock = false;     // the clock was read since the last music wait ended
-bool refreshHeld = false;       // a music wait ran on to a refresh: its step's writes are what it shows
-bool endsLate = false;          // the backend's wait ends on no moment of the program's
+double lastMusicWait = -1;  // backend time music last stopped blocking
+double lastActivity = 0;  // ... and of the last key, change of the model shown, or music
+uint64_t idleModel = 0;  // the model version when the last idle wait ended
+bool clockWatched = false;  // the clock was read since the last idle wait
+double nextTick = 0;  // backend time of the clock's next tick after that reading
+bool stepReadClock = false;  // the clock was read since the last music wait ended
+bool refreshHeld = false;  // a music wait ran on to a refresh: its step's writes are what it shows
+bool endsLate = false;  // the backend's wait ends on no moment of the program's
 
 bool showing() { return backend->present != nullptr; }
 bool virtualClock() { return backend->pollStep > 0; }
@@ -197,8 +197,7 @@ void waitUntil(double t, double musicRunsUntil) {
         if (end > t && keysWaiting() > 0) end = std::max(t, after);
         if (after >= end) break;
         if (spun && t - after <= SPIN) {
-            while (backend->now() < t) {
-            }
+            while (backend->now() < t) {}
             break;
         }
     }

@@ -109,10 +109,12 @@ std::string stripComment(const std::string& text) {
     return out;
 }
 
+// clang-format off
 const struct { const char* word; Kind kind; } COMMAND_WORDS[] = {
     {"key", Kind::Key}, {"down", Kind::Down}, {"up", Kind::Up}, {"wait", Kind::Wait}, {"run", Kind::Run},
     {"screen", Kind::Screen}, {"colours", Kind::Colours}, {"png", Kind::Png}, {"time", Kind::Time},
 };
+// clang-format on
 
 void parseLine(Reading& reading, std::string line, int number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -135,7 +137,8 @@ void parseLine(Reading& reading, std::string line, int number) {
             std::string name = rest.size() == 1 ? rest : stripComment(rest);
             command.text = keyFromName(name);
             if (command.text.empty())
-                scriptError(reading, number, word + " needs a printable character or a key name, not '" + echo(rest) + "'");
+                scriptError(reading, number,
+                            word + " needs a printable character or a key name, not '" + echo(rest) + "'");
             if (command.kind == Kind::Down && !reading.held.insert(command.text).second)
                 scriptError(reading, number, "down " + echo(name) + ": the key is held already");
             if (command.kind == Kind::Up && reading.held.erase(command.text) == 0)
@@ -151,7 +154,8 @@ void parseLine(Reading& reading, std::string line, int number) {
             char* end = nullptr;
             command.seconds = std::strtod(value.c_str(), &end);
             if (value.empty() || *end != '\0' || !(command.seconds >= 0) || command.seconds > RUN_LIMIT)
-                scriptError(reading, number, "run needs a number of seconds from 0 to 10000000, not '" + echo(rest) + "'");
+                scriptError(reading, number,
+                            "run needs a number of seconds from 0 to 10000000, not '" + echo(rest) + "'");
             break;
         }
         case Kind::Screen:
@@ -180,7 +184,8 @@ std::vector<ScriptCommand> readScript(const std::string& path, const std::vector
     int number = 0;
     std::size_t read = 0;
     for (int c; (c = std::getc(in)) != EOF;) {
-        if (++read > SCRIPT_LIMIT) unreadable(reading, "it is longer than " + std::to_string(SCRIPT_LIMIT >> 20) + " MiB");
+        if (++read > SCRIPT_LIMIT)
+            unreadable(reading, "it is longer than " + std::to_string(SCRIPT_LIMIT >> 20) + " MiB");
         if (c == '\n') {
             parseLine(reading, line, ++number);
             line.clear();
@@ -221,9 +226,7 @@ void fail(const Command& command, const std::string& message) {
     scriptFailed = true;
 }
 
-void failWait(const Command& command, const char* why) {
-    fail(command, "wait: \"" + echo(command.text) + "\" " + why);
-}
+void failWait(const Command& command, const char* why) { fail(command, "wait: \"" + echo(command.text) + "\" " + why); }
 
 bool screenShowsText(const std::string& text) {
     // Busy screens poll thousands of times a second: look again only after a change.
@@ -273,7 +276,8 @@ void runScript() {
             case Kind::Png: {
                 std::string error;
                 if (!saveScreenPicture(command.text, error)) {
-                    printMessage(scriptName() + ":" + std::to_string(command.line) + ": png: " + echo(error, 4 * ECHO_LIMIT));
+                    printMessage(scriptName() + ":" + std::to_string(command.line) +
+                                 ": png: " + echo(error, 4 * ECHO_LIMIT));
                     scriptFailed = true;
                     if (!programEnded) closeConsole(1);
                     return;
@@ -282,7 +286,10 @@ void runScript() {
             }
             case Kind::Wait:
                 if (!screenShowsText(command.text)) {
-                    if (programEnded) { failWait(command, "is not on the final screen"); return; }
+                    if (programEnded) {
+                        failWait(command, "is not on the final screen");
+                        return;
+                    }
                     if (waited > WAIT_LIMIT) {
                         failWait(command, "did not appear within 600 seconds");
                         closeConsole(1);
@@ -317,6 +324,7 @@ int headlessClose(int status) {
     return scriptFailed ? 1 : status;
 }
 
+// clang-format off
 const OptionRow HEADLESS_OPTIONS[] = {
     {.name = "headless", .help = "run without a display, on virtual time; needs --script or --replay",
      .take = [](const char*) {
@@ -333,6 +341,7 @@ const OptionRow HEADLESS_OPTIONS[] = {
                                                                                : "--clock must be 0 <= SECONDS < 86400";
      }},
 };
+// clang-format on
 
 }  // namespace
 

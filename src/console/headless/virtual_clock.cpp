@@ -45,14 +45,33 @@ void startVirtualClock(double timeOfDay) {
 }
 
 Backend virtualClockBackendAs(const char* name, const char* option, bool (*open)(), int (*close)(int status)) {
-    return Backend{.name = name, .open = open, .wait = wait, .now = now, .sound = sound, .timeOfDay = timeOfDay,
-                   .close = close, .chosenBy = option, .pollStep = VIRTUAL_POLL_STEP};
+    return Backend{.name = name,
+                   .open = open,
+                   .wait = wait,
+                   .now = now,
+                   .sound = sound,
+                   .timeOfDay = timeOfDay,
+                   .close = close,
+                   .chosenBy = option,
+                   .pollStep = VIRTUAL_POLL_STEP};
 }
 
-const Backend virtualClockBackend = {.name = "virtual", .open = opened, .wait = wait, .now = now, .sound = sound,
-                                     .timeOfDay = timeOfDay, .close = keepStatus, .pollStep = VIRTUAL_POLL_STEP};
-const Backend virtualClockShownBackend = {.name = "virtual-shown", .open = opened, .present = present, .wait = wait,
-                                          .now = now, .sound = sound, .timeOfDay = timeOfDay, .close = keepStatus,
+const Backend virtualClockBackend = {.name = "virtual",
+                                     .open = opened,
+                                     .wait = wait,
+                                     .now = now,
+                                     .sound = sound,
+                                     .timeOfDay = timeOfDay,
+                                     .close = keepStatus,
+                                     .pollStep = VIRTUAL_POLL_STEP};
+const Backend virtualClockShownBackend = {.name = "virtual-shown",
+                                          .open = opened,
+                                          .present = present,
+                                          .wait = wait,
+                                          .now = now,
+                                          .sound = sound,
+                                          .timeOfDay = timeOfDay,
+                                          .close = keepStatus,
                                           .pollStep = VIRTUAL_POLL_STEP};
 
 }  // namespace zandrovia

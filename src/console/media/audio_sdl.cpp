@@ -35,7 +35,8 @@ constexpr int AUDIO_FRAMES = 256;               // 5.8 ms a block
 constexpr double AUDIO_LEAD_BLOCKS = 2;
 constexpr double AUDIO_FOLLOW = 0.05;           // share of the clock difference taken up per block
 constexpr double AUDIO_RESYNC_SECONDS = 0.05;   // a larger difference is a stall: snap
-constexpr std::size_t AUDIO_MAX_PENDING = 4096; // notes between two callbacks at most: a device that never asks must not grow memory
+constexpr std::size_t AUDIO_MAX_PENDING =
+    4096; // notes between two callbacks at most: a device that never asks must not grow memory
 
 struct PendingNote {
     double at;          // steady-clock seconds

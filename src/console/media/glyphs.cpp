@@ -18,8 +18,7 @@ namespace zandrovia {
 namespace {
 
 // A hollow box: visibly "no glyph" without looking like any character of the game.
-constexpr uint8_t BOX[GLYPH_HEIGHT] = {0, 0, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x42,
-                                       0x42, 0x42, 0x42, 0x42, 0x7E, 0, 0, 0};
+constexpr uint8_t BOX[GLYPH_HEIGHT] = {0, 0, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x7E, 0, 0, 0};
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

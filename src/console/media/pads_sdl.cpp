@@ -114,7 +114,8 @@ void connect(int deviceIndex) {
     pad.controller = controller;
     pad.id = id;
     for (int player = 1; player <= MAX_STEERING && !pad.player; ++player)
-        if (std::none_of(pads.begin(), pads.end(), [&](const Pad& p) { return p.player == player; })) pad.player = player;
+        if (std::none_of(pads.begin(), pads.end(), [&](const Pad& p) { return p.player == player; }))
+            pad.player = player;
     pads.push_back(std::move(pad));
 }
 

@@ -97,7 +97,8 @@ uint32_t mix(const uint32_t* pixels, std::size_t stride, const Cover& c, int x, 
 
 }  // namespace
 
-Span fitPictureArea(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end, int firstX, int endX) {
+Span fitPictureArea(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end, int firstX,
+                    int endX) {
     // Output pixel x covers picture columns x * picture.width / place.width up to (x + 1) * ...
     const long long from = picture.width, to = place.width;
     const Span across{int(firstX * to / from), int(std::min(to, (endX * to + from - 1) / from))};
@@ -128,7 +129,8 @@ void fitPicture(const Picture& picture, const ScreenPlace& place, Picture& out) 
     const Cover lines = cover(wide.height, place.height);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
-            out.pixels[std::size_t(y) * out.width + x] = mix(&wide.pixels[x], std::size_t(wide.width), lines, y, wide.height);
+            out.pixels[std::size_t(y) * out.width + x] =
+                mix(&wide.pixels[x], std::size_t(wide.width), lines, y, wide.height);
 }
 
 uint32_t borderRgb(const ScreenModel& model) { return displayRgb(model.palette[0] & 63); }

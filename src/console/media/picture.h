@@ -64,7 +64,8 @@ struct Span {
 };
 // The same for picture columns firstX..endX-1 of those lines: it refits the output
 // columns they reach, edge pixels mixed with their neighbours included, and gives them.
-Span fitPictureArea(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end, int firstX, int endX);
+Span fitPictureArea(const Picture& picture, const ScreenPlace& place, Picture& out, int first, int end, int firstX,
+                    int endX);
 
 // The border colour: palette register 0, so the game's palette flashes reach the border.
 uint32_t borderRgb(const ScreenModel& model);

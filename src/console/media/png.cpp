@@ -22,7 +22,9 @@ void put32(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
 }
 
-uint32_t get32(const uint8_t* at) { return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3]; }
+uint32_t get32(const uint8_t* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+}
 
 uint32_t chunkCrc(const uint8_t* typeAndData, std::size_t size) {
     return uint32_t(::crc32(::crc32(0, nullptr, 0), typeAndData, uInt(size)));
@@ -38,8 +40,7 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
 
 }  // namespace
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
-              std::string& error) {
+bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels, std::string& error) {
     if (width <= 0 || height <= 0 || uint32_t(width) > MAX_SIDE || uint32_t(height) > MAX_SIDE ||
         pixels.size() != std::size_t(width) * std::size_t(height)) {
         error = "no picture to write to " + path;

@@ -12,8 +12,7 @@
 namespace zandrovia {
 
 // Writes width x height pixels as an 8-bit RGB PNG, compressed; false with a one-line error.
-bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
-              std::string& error);
+bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels, std::string& error);
 // Decodes an 8-bit RGB, non-interlaced PNG, checking every chunk's CRC and the stream's
 // Adler-32; false with a one-line error for anything else or anything damaged.
 bool readPng(const std::vector<uint8_t>& file, int& width, int& height, std::vector<uint32_t>& pixels,

@@ -95,8 +95,7 @@ void settle(Synth& s) {
 
 }  // namespace
 
-Synth::Synth()
-    : highPass(butterworth(SYNTH_HIGH_PASS_HZ, true)), lowPass(butterworth(SYNTH_LOW_PASS_HZ, false)) {
+Synth::Synth() : highPass(butterworth(SYNTH_HIGH_PASS_HZ, true)), lowPass(butterworth(SYNTH_LOW_PASS_HZ, false)) {
     waiting.reserve(SYNTH_MAX_NOTES);  // the audio thread never allocates
 }
 
@@ -157,6 +156,8 @@ void renderSynth(Synth& s, float* out, std::size_t count) {
     }
 }
 
-bool synthSilent(const Synth& s) { return !s.playing && s.waiting.empty() && s.ramp == 0 && quiet(s.highPass) && quiet(s.lowPass); }
+bool synthSilent(const Synth& s) {
+    return !s.playing && s.waiting.empty() && s.ramp == 0 && quiet(s.highPass) && quiet(s.lowPass);
+}
 
 }  // namespace zandrovia

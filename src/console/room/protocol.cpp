@@ -173,7 +173,9 @@ std::string encodeWelcome(int seat, std::string_view roomCode) {
 
 std::string encodeEnd(int status) { return std::string{char(MSG_END), char(uint8_t(status))}; }
 
-std::string encodeSeatKey(int seat, std::string_view key) { return std::string{char(MSG_SEAT_KEY), char(seat)} + std::string(key); }
+std::string encodeSeatKey(int seat, std::string_view key) {
+    return std::string{char(MSG_SEAT_KEY), char(seat)} + std::string(key);
+}
 
 std::string encodeKeyDown(std::string_view key) { return char(MSG_KEY_DOWN) + std::string(key); }
 
@@ -213,11 +215,12 @@ bool decodeClientMessage(std::string_view in, ClientMessage& out, std::string& e
         case MSG_KEY_UP:
             out.key = std::string(in.substr(1));
             if (!validKeyText(out.key))
-                return fail(error, std::string(out.type == MSG_KEY ? "key" : out.type == MSG_KEY_DOWN ? "key down" : "key up") +
+                return fail(error, std::string(out.type == MSG_KEY        ? "key"
+                                               : out.type == MSG_KEY_DOWN ? "key down"
+                                                                          : "key up") +
                                        ": not one key text");
             return true;
-        default:
-            return fail(error, "unknown message type " + std::to_string(out.type));
+        default: return fail(error, "unknown message type " + std::to_string(out.type));
     }
 }
 
@@ -284,7 +287,11 @@ namespace {
 std::size_t utf8At(std::string_view in, std::size_t at, char32_t& point) {
     const auto byte = [&](std::size_t i) { return uint8_t(in[at + i]); };
     const uint8_t lead = byte(0);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t length = lead < 0x80             ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
     if (length == 0 || in.size() - at < length) return 0;
     point = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
@@ -299,11 +306,13 @@ std::size_t utf8At(std::string_view in, std::size_t at, char32_t& point) {
 // What shows as itself: not a control, nothing that turns text around or hides in it.
 bool visible(char32_t c) {
     if (c < 0x80) return c >= 0x20 && c < 0x7F;
+    // clang-format off
     static constexpr char32_t HIDDEN[][2] = {
         {0x80, 0xA0},      {0xAD, 0xAD},      {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F},
         {0x2028, 0x202E},  {0x2060, 0x206F},  {0xE000, 0xF8FF}, {0xFDD0, 0xFDEF}, {0xFEFF, 0xFEFF},
         {0xFFF9, 0xFFFB},  {0xE0000, 0xE007F}, {0xF0000, 0x10FFFF},
     };
+    // clang-format on
     for (const auto& range : HIDDEN)
         if (c >= range[0] && c <= range[1]) return false;
     return (c & 0xFFFE) != 0xFFFE;  // U+FFFE and U+FFFF of every plane are no characters
@@ -378,7 +387,8 @@ bool decodeRoster(std::string_view in, Roster& out, std::string& error) {
         if (seat && seen[seat]) return fail(error, "roster: a seat listed twice");
         if (seat) seen[seat] = true;
         else if (++watchers > ROSTER_WATCHERS_LISTED) return fail(error, "roster: too many watchers listed");
-        if (length > PLAYER_NAME_BYTES || in.size() - at < length) return fail(error, "roster: a name cut short or too long");
+        if (length > PLAYER_NAME_BYTES || in.size() - at < length)
+            return fail(error, "roster: a name cut short or too long");
         std::string name(in.substr(at, length));
         if (length && !validName(name)) return fail(error, "roster: a name that is not one");
         at += length;
@@ -464,7 +474,8 @@ void drawNoticeRow(ScreenModel& shown, std::string_view notice, int rowNumber) {
 
 bool decodeSeatHeld(std::string_view in, SeatKey& out, bool& down, std::string& error) {
     const uint8_t type = in.empty() ? 0 : uint8_t(in[0]);
-    if (in.size() < 3 || (type != MSG_SEAT_DOWN && type != MSG_SEAT_UP)) return fail(error, "not a seat down or up message");
+    if (in.size() < 3 || (type != MSG_SEAT_DOWN && type != MSG_SEAT_UP))
+        return fail(error, "not a seat down or up message");
     down = type == MSG_SEAT_DOWN;
     out.seat = uint8_t(in[1]);
     out.key = std::string(in.substr(2));

@@ -44,7 +44,6 @@ namespace {
 // State -----------------------------------------------------------------------
 constexpr std::size_t FRAME_MAX = 64;       // the server sends only seat keys and the driving seat
 
-
 int fd = -1;
 bool serverGone = false;
 ScreenModel sent;                           // what the server was last sent
@@ -114,7 +113,10 @@ void sendComputers() {
 void sendState(int phase) {
     const GameInterface& game = theGame();
     if (!game.playersChosen || !game.inMatch) return;
-    RoomState now{phase >= 0 ? phase : game.inMatch() ? PHASE_MATCH : PHASE_MENUS, std::clamp(game.playersChosen(), 1, SEATS)};
+    RoomState now{phase >= 0       ? phase
+                  : game.inMatch() ? PHASE_MATCH
+                                   : PHASE_MENUS,
+                  std::clamp(game.playersChosen(), 1, SEATS)};
     if (now.phase == sentState.phase && now.players == sentState.players) return;
     sentState = now;
     sendMessage(encodeRoomState(now));
@@ -317,7 +319,7 @@ bool roomOpen() {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the room dies with its server
     if (::getppid() == 1) return false;
     ::signal(SIGPIPE, SIG_IGN);
-    struct sigaction stop {};
+    struct sigaction stop{};
     stop.sa_handler = onStopSignal;
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &stop, nullptr);  // no SA_RESTART: a wait ends
@@ -368,6 +370,7 @@ int roomClose(int status) {
     return status;
 }
 
+// clang-format off
 const OptionRow ROOM_OPTIONS[] = {
     {.name = "room", .value = "FD", .help = "(the server's own) run one room on the socket FD",
      .take = [](const char* value) {
@@ -377,13 +380,22 @@ const OptionRow ROOM_OPTIONS[] = {
          return whole ? std::string() : std::string("--room needs a descriptor");
      }},
 };
+// clang-format on
 
 }  // namespace
 
 // ppoll sleeps to within the timer slack (50 us) of its deadline, well inside the pace
 // a room keeps: its music waits are not spun, which was most of its CPU.
-const Backend roomBackend = {.name = "room", .open = roomOpen, .present = roomPresent, .wait = roomWait,
-                             .now = roomNow, .sound = roomSound, .timeOfDay = localTimeOfDay, .close = roomClose,
-                             .chosenBy = "room", .preciseWait = true, .options = ROOM_OPTIONS};
+const Backend roomBackend = {.name = "room",
+                             .open = roomOpen,
+                             .present = roomPresent,
+                             .wait = roomWait,
+                             .now = roomNow,
+                             .sound = roomSound,
+                             .timeOfDay = localTimeOfDay,
+                             .close = roomClose,
+                             .chosenBy = "room",
+                             .preciseWait = true,
+                             .options = ROOM_OPTIONS};
 
 }  // namespace zandrovia

@@ -213,8 +213,7 @@ void wake() {
 // every later wait would end at once.
 void drainWakePipe() {
     char drain[64];
-    while (::read(wakePipe[0], drain, sizeof drain) > 0) {
-    }
+    while (::read(wakePipe[0], drain, sizeof drain) > 0) {}
 }
 
 void onStop(int sig) {
@@ -251,7 +250,7 @@ void onCrash(int sig) {
 }
 
 void handle(int sig, void (*handler)(int), struct sigaction* previous = nullptr) {
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -339,8 +338,10 @@ void answered(const KeyEvent& event) {
 bool signalKey(const std::string& key) {
     if (key.size() != 1 || !(savedModes.c_lflag & ISIG)) return false;
     cc_t c = cc_t(key[0]);
-    int sig = c == savedModes.c_cc[VINTR] ? SIGINT : c == savedModes.c_cc[VSUSP] ? SIGTSTP
-            : c == savedModes.c_cc[VQUIT] ? SIGQUIT : 0;
+    int sig = c == savedModes.c_cc[VINTR]   ? SIGINT
+              : c == savedModes.c_cc[VSUSP] ? SIGTSTP
+              : c == savedModes.c_cc[VQUIT] ? SIGQUIT
+                                            : 0;
     if (sig == 0 || c == _POSIX_VDISABLE) return false;
     ::raise(sig);
     return true;
@@ -515,9 +516,14 @@ void terminalRetitle() {
     writeAll("\x1b]0;" + title + "\x07");
 }
 
-const Backend terminalBackend = {.name = "terminal", .open = terminalOpen, .present = terminalPresent,
-                                 .wait = terminalWait, .now = terminalNow, .sound = terminalSound,
-                                 .timeOfDay = localTimeOfDay, .close = terminalClose,
+const Backend terminalBackend = {.name = "terminal",
+                                 .open = terminalOpen,
+                                 .present = terminalPresent,
+                                 .wait = terminalWait,
+                                 .now = terminalNow,
+                                 .sound = terminalSound,
+                                 .timeOfDay = localTimeOfDay,
+                                 .close = terminalClose,
 #ifdef __linux__
                                  .preciseWait = true,
 #endif

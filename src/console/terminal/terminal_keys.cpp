@@ -35,14 +35,24 @@ std::string finalKey(char final) {
 // The key of "CSI n ~" (vt220 and rxvt numbering); "" when none.
 std::string tildeKey(int n) {
     switch (n) {
-        case 1: case 7: return extendedKey(SCAN_HOME);
+        case 1:
+        case 7: return extendedKey(SCAN_HOME);
         case 2: return extendedKey(SCAN_INS);
         case 3: return extendedKey(SCAN_DEL);
-        case 4: case 8: return extendedKey(SCAN_END);
+        case 4:
+        case 8: return extendedKey(SCAN_END);
         case 5: return extendedKey(SCAN_PGUP);
         case 6: return extendedKey(SCAN_PGDN);
-        case 11: case 12: case 13: case 14: case 15: return extendedKey(SCAN_F1 + n - 11);
-        case 17: case 18: case 19: case 20: case 21: return extendedKey(SCAN_F1 + 5 + n - 17);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return extendedKey(SCAN_F1 + n - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return extendedKey(SCAN_F1 + 5 + n - 17);
         case 23: return extendedKey(SCAN_F11);
         case 24: return extendedKey(SCAN_F12);
         default: return std::string();
@@ -112,9 +122,11 @@ std::string kittyKey(int code, int modifiers, const std::string& text) {
     bool alt = modifiers & 2, ctrl = modifiers & 4, shift = modifiers & 1;
     switch (code) {
         case 27: return std::string(1, KEY_ESC);
-        case 13: case 57414: return std::string(1, KEY_ENTER);
+        case 13:
+        case 57414: return std::string(1, KEY_ENTER);
         case 9: return std::string(1, KEY_TAB);
-        case 8: case 127: return std::string(1, KEY_BACKSPACE);
+        case 8:
+        case 127: return std::string(1, KEY_BACKSPACE);
         case 57417: return extendedKey(SCAN_LEFT);     // the keypad without Num Lock
         case 57418: return extendedKey(SCAN_RIGHT);
         case 57419: return extendedKey(SCAN_UP);
@@ -181,9 +193,7 @@ bool finalByte(unsigned char c) { return c >= 0x40 && c <= 0x7e; }
 
 // Where a sequence breaks off without its final byte: an Esc begins a new sequence
 // and is decoded anew; any other byte is dropped with the broken sequence.
-Step brokenOff(std::string_view in, std::size_t at) {
-    return {in[at] == ESC ? at : at + 1, ""};
-}
+Step brokenOff(std::string_view in, std::size_t at) { return {in[at] == ESC ? at : at + 1, ""}; }
 
 Step csi(std::string_view in, bool final) {
     // in starts with ESC '['
@@ -234,7 +244,8 @@ Step ss3(std::string_view in, bool final) {
         if (!final) return {};
         return at == 2 ? Step{2, extendedKey(letterScanCode('O'))} : Step{at, ""};
     }
-    if (!finalByte((unsigned char)in[at])) return at == 2 ? Step{2, extendedKey(letterScanCode('O'))} : brokenOff(in, at);
+    if (!finalByte((unsigned char)in[at]))
+        return at == 2 ? Step{2, extendedKey(letterScanCode('O'))} : brokenOff(in, at);
     if (in[at] == 'M') return pressed(at + 1, "\r", LETTER_KEYS + 'M');  // keypad Enter
     return pressed(at + 1, finalKey(in[at]), LETTER_KEYS + in[at]);
 }
@@ -261,8 +272,10 @@ Step escape(std::string_view in, bool final, const std::vector<KeyDecoder::Seque
 
 Step utf8Char(std::string_view in, bool final) {
     unsigned char lead = in[0];
-    std::size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
-                       : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+    std::size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                         : lead >= 0xe0 && lead <= 0xef ? 3
+                         : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                        : 0;
     if (length == 0) return {1, ""};
     for (std::size_t i = 1; i < length; ++i) {
         if (i >= in.size()) return final ? Step{i, ""} : Step{};
@@ -305,12 +318,15 @@ void KeyDecoder::decode(bool final, std::vector<KeyEvent>& events) {
         }
         // The protocol fixes the sequences of its events: terminfo's own are for the legacy keys.
         static const std::vector<Sequence> none;
-        Step step = c == ESC ? escape(rest, final, releases ? none : extra) : c >= 0x80 ? utf8Char(rest, final) : plain(c);
+        Step step = c == ESC    ? escape(rest, final, releases ? none : extra)
+                    : c >= 0x80 ? utf8Char(rest, final)
+                                : plain(c);
         if (step.used == 0) break;
         discarding = step.overlong;
         at += step.used;
         if (step.kind != KeyEventKind::Press) {
-            if (step.kind != KeyEventKind::Typed || !step.key.empty()) events.push_back({step.kind, step.key, step.flags});
+            if (step.kind != KeyEventKind::Typed || !step.key.empty())
+                events.push_back({step.kind, step.key, step.flags});
             continue;
         }
         if (step.key.empty()) continue;

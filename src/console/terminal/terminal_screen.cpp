@@ -16,7 +16,8 @@ constexpr uint8_t UNKNOWN_COLOUR = 0xFE;  // the pen after a reset: the terminal
 void appendNumber(std::string& out, int n) {
     char digits[12];
     int length = 0;
-    do digits[length++] = char('0' + n % 10), n /= 10; while (n > 0);
+    do digits[length++] = char('0' + n % 10), n /= 10;
+    while (n > 0);
     while (length > 0) out += digits[--length];
 }
 
@@ -47,7 +48,8 @@ const uint8_t* cubeTable() {
         for (int colour = 0; colour < 64; ++colour) {
             int best = 16;
             for (int index = 16; index < 256; ++index)
-                if (distance(cubeRgb(index), displayRgb(colour)) < distance(cubeRgb(best), displayRgb(colour))) best = index;
+                if (distance(cubeRgb(index), displayRgb(colour)) < distance(cubeRgb(best), displayRgb(colour)))
+                    best = index;
             table[colour] = uint8_t(best);
         }
         made = true;
@@ -99,12 +101,39 @@ void appendColour(std::string& out, ColourMode mode, bool fore, uint8_t colour) 
 // on, box corners that join to the right continue as their line, the rest is blank.
 char32_t rightHalf(char32_t glyph) {
     switch (glyph) {
-        case U'█': case U'▀': case U'▄': case U'░': case U'▒': case U'▓': case U'═': case U'─': return glyph;
+        case U'█':
+        case U'▀':
+        case U'▄':
+        case U'░':
+        case U'▒':
+        case U'▓':
+        case U'═':
+        case U'─': return glyph;
         case U'▐': return U'█';
-        case U'╔': case U'╚': case U'╠': case U'╦': case U'╩': case U'╬':
-        case U'╒': case U'╘': case U'╞': case U'╤': case U'╧': case U'╪': return U'═';
-        case U'┌': case U'└': case U'├': case U'┬': case U'┴': case U'┼':
-        case U'╓': case U'╙': case U'╟': case U'╥': case U'╨': case U'╫': return U'─';
+        case U'╔':
+        case U'╚':
+        case U'╠':
+        case U'╦':
+        case U'╩':
+        case U'╬':
+        case U'╒':
+        case U'╘':
+        case U'╞':
+        case U'╤':
+        case U'╧':
+        case U'╪': return U'═';
+        case U'┌':
+        case U'└':
+        case U'├':
+        case U'┬':
+        case U'┴':
+        case U'┼':
+        case U'╓':
+        case U'╙':
+        case U'╟':
+        case U'╥':
+        case U'╨':
+        case U'╫': return U'─';
         default: return U' ';
     }
 }
@@ -336,10 +365,12 @@ std::string TerminalScreen::render(const ScreenModel& model) {
 std::string TerminalScreen::renderTooSmall(int rowsWanted) {
     std::string size = "80 x ";
     appendNumber(size, rowsWanted);
+    // clang-format off
     const std::string LINES[] = {
         "Please make the terminal at least " + size + ".",
         "Agrande la terminal a " + size + " como mínimo.",
     };
+    // clang-format on
     std::string now = "(";
     appendNumber(now, look.columns);
     now += " x ";

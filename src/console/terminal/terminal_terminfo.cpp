@@ -15,6 +15,7 @@ TerminfoFacts readTerminfo() {
 #ifdef ZANDROVIA_HAVE_TINFO
     int error = 0;
     if (setupterm(nullptr, 1, &error) != 0) return facts;  // no entry: the built-in sequences serve
+    // clang-format off
     static const struct { const char* name; int scanCode; } KEYS[] = {
         {"kcuu1", SCAN_UP}, {"kcud1", SCAN_DOWN}, {"kcub1", SCAN_LEFT}, {"kcuf1", SCAN_RIGHT},
         {"khome", SCAN_HOME}, {"kend", SCAN_END}, {"kpp", SCAN_PGUP}, {"knp", SCAN_PGDN},
@@ -23,6 +24,7 @@ TerminfoFacts readTerminfo() {
         {"kf5", SCAN_F1 + 4}, {"kf6", SCAN_F1 + 5}, {"kf7", SCAN_F1 + 6}, {"kf8", SCAN_F1 + 7},
         {"kf9", SCAN_F1 + 8}, {"kf10", SCAN_F1 + 9}, {"kf11", SCAN_F11}, {"kf12", SCAN_F12},
     };
+    // clang-format on
     auto text = [](const char* name) -> const char* {
         const char* value = tigetstr(const_cast<char*>(name));
         return value == nullptr || value == reinterpret_cast<const char*>(-1) ? nullptr : value;

@@ -41,7 +41,6 @@ EMSCRIPTEN_KEEPALIVE float* speaker_render(int count) {
     zandrovia::renderSynth(synth, block, std::size_t(count));
     return block;
 }
-
 }
 
 #endif

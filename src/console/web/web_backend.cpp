@@ -41,8 +41,8 @@ void zandrovia_web_canvas_size(int* width, int* height);
 // Shows a frame: rgba (width x height, 4 bytes a pixel) drawn at x, y stretched to
 // placeWidth x placeHeight, where only lines first .. first + count - 1 changed; all of it
 // on the border colour (0xRRGGBB) when whole.
-void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int first, int count, int x, int y,
-                         int placeWidth, int placeHeight, uint32_t border, int whole);
+void zandrovia_web_frame(const uint8_t* rgba, int width, int height, int first, int count, int x, int y, int placeWidth,
+                         int placeHeight, uint32_t border, int whole);
 // The oldest key event the page kept: WEB_KEY_DOWN, WEB_KEY_UP or WEB_KEYS_LOST, its key,
 // code, modifiers and performance time (seconds); -1 when none is left.
 int zandrovia_web_take_key(char* key, int keySize, char* code, int codeSize, int* modifiers, double* at);
@@ -169,7 +169,8 @@ void drawFrame(int width, int height, bool resized, const Changes& changes, int 
             const Span span = changes.cells[row];
             if (span.first == span.end) continue;
             const int top = row * GLYPH_HEIGHT;
-            fitPictureArea(picture, place, fitted, top, top + GLYPH_HEIGHT, span.first * cellWidth, span.end * cellWidth);
+            fitPictureArea(picture, place, fitted, top, top + GLYPH_HEIGHT, span.first * cellWidth,
+                           span.end * cellWidth);
             first = std::min(first, top);
             last = top + GLYPH_HEIGHT;
         }
@@ -240,7 +241,8 @@ void webPresent(const ScreenModel& display) {
 void drawPending(double until) {
     if (!havePending) return;
     const double now = webNow();
-    if (waitKind() == WaitKind::Music && until - now < frameCost + FRAME_MARGIN && now - pendingSince < FRAME_DELAY_LIMIT)
+    if (waitKind() == WaitKind::Music && until - now < frameCost + FRAME_MARGIN &&
+        now - pendingSince < FRAME_DELAY_LIMIT)
         return;
     havePending = false;
     drawDisplay(pending);
@@ -268,8 +270,8 @@ bool webPump() {
         const double when = std::clamp(at - origin, 0.0, webNow());
         auto place = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == code; });
         if (kind == WEB_KEY_DOWN || kind == WEB_PAD_DOWN) {
-            std::string text = kind == WEB_KEY_DOWN ? browserKeyText({key, code, modifiers})
-                                                    : padKeyText(modifiers, key, theGame());
+            std::string text =
+                kind == WEB_KEY_DOWN ? browserKeyText({key, code, modifiers}) : padKeyText(modifiers, key, theGame());
             if (text.empty() || place != held.end()) continue;
             pressKey(text, when);
             held.emplace_back(code, text);
@@ -355,8 +357,14 @@ int webClose(int status) {
 
 void webRetitle() { zandrovia_web_replay_mark(replayMark().c_str()); }
 
-const Backend webBackend = {.name = "web", .open = webOpen, .present = webPresent, .wait = webWait, .now = webNow,
-                            .sound = webSound, .timeOfDay = webTimeOfDay, .close = webClose,
+const Backend webBackend = {.name = "web",
+                            .open = webOpen,
+                            .present = webPresent,
+                            .wait = webWait,
+                            .now = webNow,
+                            .sound = webSound,
+                            .timeOfDay = webTimeOfDay,
+                            .close = webClose,
                             .retitle = webRetitle};
 
 }  // namespace zandrovia

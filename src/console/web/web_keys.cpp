@@ -16,6 +16,7 @@ struct Named {
 };
 
 // The keypad with Num Lock off gives the same names as the editing keys.
+// clang-format off
 const Named NAMED[] = {
     {"Enter", std::string(1, KEY_ENTER)},   {"Backspace", std::string(1, KEY_BACKSPACE)},
     {"Tab", std::string(1, KEY_TAB)},       {"Escape", std::string(1, KEY_ESC)},
@@ -26,6 +27,7 @@ const Named NAMED[] = {
     {"Insert", extendedKey(SCAN_INS)},      {"Delete", extendedKey(SCAN_DEL)},
     {"F11", extendedKey(SCAN_F11)},         {"F12", extendedKey(SCAN_F12)},
 };
+// clang-format on
 
 // The letter a Ctrl or Alt combination is made with: the layout's, or where the layout
 // has no Latin letter there, the letter printed on a US keyboard at that place.
@@ -53,14 +55,15 @@ std::string characterKey(std::string_view character) {
 
 std::string browserKeyText(const BrowserKeyEvent& event) {
     // AltGr arrives as AltGraph, or on some systems as Ctrl+Alt: either makes a character.
-    const bool altGraph = (event.modifiers & BROWSER_ALT_GRAPH) ||
-                          ((event.modifiers & BROWSER_CTRL) && (event.modifiers & BROWSER_ALT));
+    const bool altGraph =
+        (event.modifiers & BROWSER_ALT_GRAPH) || ((event.modifiers & BROWSER_CTRL) && (event.modifiers & BROWSER_ALT));
     const bool alt = (event.modifiers & BROWSER_ALT) && !altGraph;
     const bool ctrl = (event.modifiers & BROWSER_CTRL) && !altGraph;
 
     for (const Named& named : NAMED)
         if (event.key == named.key) return named.text;
-    if (event.key.size() >= 2 && event.key.size() <= 3 && event.key[0] == 'F' && event.key[1] >= '1' && event.key[1] <= '9') {
+    if (event.key.size() >= 2 && event.key.size() <= 3 && event.key[0] == 'F' && event.key[1] >= '1' &&
+        event.key[1] <= '9') {
         int n = event.key[1] - '0';
         if (event.key.size() == 3) n = event.key[2] >= '0' && event.key[2] <= '9' ? n * 10 + event.key[2] - '0' : 0;
         if (n >= 1 && n <= 10) return extendedKey(SCAN_F1 + n - 1);
@@ -82,8 +85,8 @@ std::string browserKeyText(const BrowserKeyEvent& event) {
 std::string padKeyText(int player, std::string_view control, const GameInterface& game) {
     // The page's names of a pad's controls; B and Back are its Esc, Start its Enter.
     static constexpr std::pair<std::string_view, int> CONTROLS[] = {
-        {"Up", PAD_UP}, {"Right", PAD_RIGHT}, {"Down", PAD_DOWN}, {"Left", PAD_LEFT},
-        {"Fire", PAD_FIRE}, {"Esc", PAD_EAST}, {"Enter", PAD_START}};
+        {"Up", PAD_UP},     {"Right", PAD_RIGHT}, {"Down", PAD_DOWN},  {"Left", PAD_LEFT},
+        {"Fire", PAD_FIRE}, {"Esc", PAD_EAST},    {"Enter", PAD_START}};
     for (const auto& [name, pad] : CONTROLS)
         if (control == name) return game.padKey ? game.padKey(player, pad) : std::string();
     return {};

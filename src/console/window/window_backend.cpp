@@ -18,6 +18,7 @@ namespace zandrovia {
 
 namespace {
 
+// clang-format off
 const OptionRow WINDOW_OPTIONS[] = {
     {.name = "window", .help = "play in an SDL2 window (Alt+Enter: full screen, PrintScreen: PNG)",
      .take = [](const char*) {
@@ -29,6 +30,7 @@ const OptionRow WINDOW_OPTIONS[] = {
          return std::string();
      }, .inSettings = true},
 };
+// clang-format on
 
 }  // namespace
 
@@ -297,7 +299,8 @@ void windowWait(double until) {
             const int ms = exact ? int((left - SLEEP_SLACK / 2) * 1000) : int(std::ceil(left * 1000));
             if (SDL_WaitEventTimeout(nullptr, ms) && windowPump()) return;
         } else {
-            std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)));
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)));
         }
         if (shownValid && windowNow() >= next && next < until) windowPresent(shown);
     }
@@ -379,8 +382,8 @@ bool windowOpen() {
         return false;
     }
     ScreenPlace size = fitScreen(1 << 20, SCREEN_ROWS * GLYPH_HEIGHT * startScale());
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                              size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     SDL_RendererInfo info;
@@ -437,13 +440,21 @@ void windowRetitle() {
     if (window) SDL_SetWindowTitle(window, options.title.c_str());
 }
 
-const Backend windowBackend = {.name = "window", .open = windowOpen, .present = windowPresent, .wait = windowWait,
-                               .now = windowNow, .sound = windowSound, .timeOfDay = localTimeOfDay,
-                               .close = windowClose, .chosenBy = "window", .keepFinalScreen = windowKeepFinalScreen,
+const Backend windowBackend = {.name = "window",
+                               .open = windowOpen,
+                               .present = windowPresent,
+                               .wait = windowWait,
+                               .now = windowNow,
+                               .sound = windowSound,
+                               .timeOfDay = localTimeOfDay,
+                               .close = windowClose,
+                               .chosenBy = "window",
+                               .keepFinalScreen = windowKeepFinalScreen,
 #ifdef __linux__
                                .preciseWait = true,
 #endif
-                               .options = WINDOW_OPTIONS, .retitle = windowRetitle};
+                               .options = WINDOW_OPTIONS,
+                               .retitle = windowRetitle};
 
 }  // namespace zandrovia
 
@@ -462,8 +473,14 @@ void soundNothing(const Note&) {}
 int closeStatus(int status) { return status; }
 }  // namespace
 
-const Backend windowBackend = {.name = "window", .open = windowOpen, .wait = waitNothing, .now = zero,
-                               .sound = soundNothing, .timeOfDay = zero, .close = closeStatus, .chosenBy = "window",
+const Backend windowBackend = {.name = "window",
+                               .open = windowOpen,
+                               .wait = waitNothing,
+                               .now = zero,
+                               .sound = soundNothing,
+                               .timeOfDay = zero,
+                               .close = closeStatus,
+                               .chosenBy = "window",
                                .options = WINDOW_OPTIONS};
 
 }  // namespace zandrovia

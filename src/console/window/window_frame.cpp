@@ -35,8 +35,8 @@ FrameChanges redrawAll(WindowFrame& frame, const ScreenModel& display, const Gly
 
 }  // namespace
 
-FrameChanges updateFrame(WindowFrame& frame, const ScreenModel& display, const GlyphSet& glyphs, const PictureLook& look,
-                         const ScreenPlace& place) {
+FrameChanges updateFrame(WindowFrame& frame, const ScreenModel& display, const GlyphSet& glyphs,
+                         const PictureLook& look, const ScreenPlace& place) {
     const ScreenModel& shown = frame.shown;
     if (!frame.valid || display.width != shown.width || look.nineDot != frame.look.nineDot ||
         !samePlace(place, frame.place) || std::memcmp(display.palette, shown.palette, sizeof display.palette) != 0)

@@ -39,7 +39,7 @@ struct WindowFrame {
 // Renders and fits again what display shows differently from frame.shown: the cells
 // that differ, blinking cells when the blink's phase changed, the cursor's old and new
 // cell. Everything when width, palette, nine-dot look or place changed, or !frame.valid.
-FrameChanges updateFrame(WindowFrame& frame, const ScreenModel& display, const GlyphSet& glyphs, const PictureLook& look,
-                         const ScreenPlace& place);
+FrameChanges updateFrame(WindowFrame& frame, const ScreenModel& display, const GlyphSet& glyphs,
+                         const PictureLook& look, const ScreenPlace& place);
 
 }  // namespace zandrovia

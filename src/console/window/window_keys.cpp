@@ -18,18 +18,22 @@ struct Extended {
 };
 
 // Editing keys, and the keypad's when Num Lock is off.
+// clang-format off
 constexpr Extended EXTENDED[] = {
     {SDLK_UP, SCAN_UP},         {SDLK_DOWN, SCAN_DOWN},       {SDLK_LEFT, SCAN_LEFT},
     {SDLK_RIGHT, SCAN_RIGHT},   {SDLK_HOME, SCAN_HOME},       {SDLK_END, SCAN_END},
     {SDLK_PAGEUP, SCAN_PGUP},   {SDLK_PAGEDOWN, SCAN_PGDN},   {SDLK_INSERT, SCAN_INS},
     {SDLK_DELETE, SCAN_DEL},    {SDLK_F11, SCAN_F11},         {SDLK_F12, SCAN_F12},
 };
+// clang-format on
+// clang-format off
 constexpr Extended KEYPAD[] = {
     {SDLK_KP_8, SCAN_UP},       {SDLK_KP_2, SCAN_DOWN},       {SDLK_KP_4, SCAN_LEFT},
     {SDLK_KP_6, SCAN_RIGHT},    {SDLK_KP_7, SCAN_HOME},       {SDLK_KP_1, SCAN_END},
     {SDLK_KP_9, SCAN_PGUP},     {SDLK_KP_3, SCAN_PGDN},       {SDLK_KP_0, SCAN_INS},
     {SDLK_KP_PERIOD, SCAN_DEL},
 };
+// clang-format on
 
 KeyPress key(std::string text) { return {KeyAction::KEY, std::move(text)}; }
 
@@ -52,7 +56,8 @@ void hold(WindowKeys& keys, SDL_Scancode scancode, const std::string& text, std:
 }
 
 bool isHeld(const WindowKeys& keys, SDL_Scancode scancode) {
-    return std::any_of(keys.held.begin(), keys.held.end(), [&](const HeldWindowKey& k) { return k.scancode == scancode; });
+    return std::any_of(keys.held.begin(), keys.held.end(),
+                       [&](const HeldWindowKey& k) { return k.scancode == scancode; });
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ constexpr std::size_t OUTBOX_MAX = 256;                     // messages the serv
 asio::io_context& io = *new asio::io_context;
 ssl::context* tlsClient = nullptr;
 
-template <class Next>
-struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
+template <class Next> struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
     static constexpr bool TLS = !std::is_same_v<Next, beast::tcp_stream>;
     tcp::resolver resolver;
     websocket::stream<Next> ws;
@@ -40,8 +39,7 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
     JoinAddress address;
     websocket::response_type response;
 
-    template <class... Args>
-    LinkOf(const JoinAddress& a, Args&... args) : resolver(io), ws(io, args...), address(a) {}
+    template <class... Args> LinkOf(const JoinAddress& a, Args&... args) : resolver(io), ws(io, args...), address(a) {}
 
     void fail(const std::string& what) {
         if (done) return;
@@ -51,25 +49,27 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
 
     void start() {
         auto self = this->shared_from_this();
-        resolver.async_resolve(address.server.host, std::to_string(address.server.port),
-                               [this, self](beast::error_code ec, tcp::resolver::results_type results) {
-            if (ec) return fail("cannot find the server " + address.server.host + ": " + ec.message());
-            beast::get_lowest_layer(ws).expires_after(CONNECT_TIMEOUT);
-            beast::get_lowest_layer(ws).async_connect(results, [this, self](beast::error_code ec, tcp::endpoint) {
-                if (ec) return fail("cannot reach the server " + address.hostHeader() + ": " + ec.message());
-                if constexpr (TLS) {
-                    if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), address.server.host.c_str()))
-                        return fail("cannot name the server for TLS");
-                    if (!netOptions.insecure) ws.next_layer().set_verify_callback(ssl::host_name_verification(address.server.host));
-                    ws.next_layer().async_handshake(ssl::stream_base::client, [this, self](beast::error_code ec) {
-                        if (ec) return fail("TLS with " + address.hostHeader() + " failed: " + ec.message());
+        resolver.async_resolve(
+            address.server.host, std::to_string(address.server.port),
+            [this, self](beast::error_code ec, tcp::resolver::results_type results) {
+                if (ec) return fail("cannot find the server " + address.server.host + ": " + ec.message());
+                beast::get_lowest_layer(ws).expires_after(CONNECT_TIMEOUT);
+                beast::get_lowest_layer(ws).async_connect(results, [this, self](beast::error_code ec, tcp::endpoint) {
+                    if (ec) return fail("cannot reach the server " + address.hostHeader() + ": " + ec.message());
+                    if constexpr (TLS) {
+                        if (!SSL_set_tlsext_host_name(ws.next_layer().native_handle(), address.server.host.c_str()))
+                            return fail("cannot name the server for TLS");
+                        if (!netOptions.insecure)
+                            ws.next_layer().set_verify_callback(ssl::host_name_verification(address.server.host));
+                        ws.next_layer().async_handshake(ssl::stream_base::client, [this, self](beast::error_code ec) {
+                            if (ec) return fail("TLS with " + address.hostHeader() + " failed: " + ec.message());
+                            upgrade();
+                        });
+                    } else {
                         upgrade();
-                    });
-                } else {
-                    upgrade();
-                }
+                    }
+                });
             });
-        });
     }
 
     void upgrade() {
@@ -95,8 +95,8 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
                 std::string said = response.body();
                 while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
                 // The server's words reach the terminal only as printable text.
-                return fail("the server " + address.hostHeader() + " refused: " +
-                            (said.empty() ? ec.message() : echo(said, 120)));
+                return fail("the server " + address.hostHeader() +
+                            " refused: " + (said.empty() ? ec.message() : echo(said, 120)));
             }
             open = true;
             send(encodeHello());
@@ -122,8 +122,8 @@ struct LinkOf : Link, std::enable_shared_from_this<LinkOf<Next>> {
             if (ec) {
                 if (ec == websocket::error::closed) return fail(closeReason());
                 if (ec == beast::error::timeout)
-                    return fail("the server stopped answering (nothing for " +
-                                std::to_string(SILENCE_LIMIT.count()) + " seconds)");
+                    return fail("the server stopped answering (nothing for " + std::to_string(SILENCE_LIMIT.count()) +
+                                " seconds)");
                 return fail("the connection was lost: " + ec.message());
             }
             readThisPoll += size;

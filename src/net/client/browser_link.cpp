@@ -12,7 +12,6 @@
 #include "console/room/protocol.h"
 #include "console/core/messages.h"
 
-
 #include <algorithm>
 #include <chrono>
 
@@ -128,7 +127,8 @@ struct BrowserLink : Link {
         } else if (code == CLOSE_NORMAL) {
             fail("the server closed the connection");
         } else {
-            fail("the connection was lost" + (code == CLOSE_ABNORMAL ? std::string() : " (" + std::to_string(code) + ")"));
+            fail("the connection was lost" +
+                 (code == CLOSE_ABNORMAL ? std::string() : " (" + std::to_string(code) + ")"));
         }
     }
 

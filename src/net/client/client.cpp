@@ -36,11 +36,15 @@ namespace {
         std::exit(2);
     }
     if (playRoom())
-        leaveScreen(session.roomStatus, "the game has ended\nzandrovia: a new room on the same server: " + newRoomCommand());
+        leaveScreen(session.roomStatus,
+                    "the game has ended\nzandrovia: a new room on the same server: " + newRoomCommand());
     if (session.link->serverStopped()) leaveScreen(1, "left the room: " + session.lostWhy);  // no seat to rejoin
-    if (session.welcome.seat == 0) leaveScreen(1, "left the room: " + session.lostWhy + "\nzandrovia: to watch again: " + rejoinCommand());
+    if (session.welcome.seat == 0)
+        leaveScreen(1, "left the room: " + session.lostWhy + "\nzandrovia: to watch again: " + rejoinCommand());
     leaveScreen(1, "left the room: " + session.lostWhy + "\nzandrovia: to come back to your seat: " + rejoinCommand() +
-                       (session.address.token.empty() ? "" : "\nzandrovia: the token in it is yours alone: pass on the room without it"));
+                       (session.address.token.empty()
+                            ? ""
+                            : "\nzandrovia: the token in it is yours alone: pass on the room without it"));
 }
 
 // One file a room, named by its code, readable by this user only.

@@ -61,7 +61,10 @@ double secondsSince(Clock::time_point since) { return std::chrono::duration<doub
                     break;
                 case ScriptKind::Screen: printRows(screenRowText); break;
                 case ScriptKind::Colours: printRows(screenRowColours); break;
-                case ScriptKind::Time: std::printf("%.3f\n", secondsSince(start)); std::fflush(stdout); break;
+                case ScriptKind::Time:
+                    std::printf("%.3f\n", secondsSince(start));
+                    std::fflush(stdout);
+                    break;
                 case ScriptKind::Run: finished = !live || secondsSince(began) >= command.seconds; break;
                 case ScriptKind::Wait:
                     finished = onScreen(command.text);
@@ -77,7 +80,9 @@ double secondsSince(Clock::time_point since) { return std::chrono::duration<doub
                     break;
                 case ScriptKind::Down:
                 case ScriptKind::Up:
-                    if (live) session.link->send(command.kind == ScriptKind::Down ? encodeKeyDown(command.text) : encodeKeyUp(command.text));
+                    if (live)
+                        session.link->send(command.kind == ScriptKind::Down ? encodeKeyDown(command.text)
+                                                                            : encodeKeyUp(command.text));
                     break;
                 case ScriptKind::Png: break;  // refused by the reader
             }

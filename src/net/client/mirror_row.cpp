@@ -10,6 +10,7 @@ namespace zandrovia {
 
 namespace {
 
+// clang-format off
 const OptionRow MIRROR_OPTIONS[] = {
     {.name = "join", .value = "URL",
      .help = "play the room ws://HOST:PORT/CODE here (/new: a new room); with\n"
@@ -27,6 +28,7 @@ const OptionRow MIRROR_OPTIONS[] = {
      .take = [](const char*) { return setNetOption("insecure", nullptr); }},
 #endif
 };
+// clang-format on
 
 }  // namespace
 

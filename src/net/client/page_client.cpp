@@ -68,11 +68,12 @@ void runClient() {
     zandrovia_page_joined(session.welcome.roomCode.c_str(), roomAddress().c_str(), session.welcome.seat);
     if (playRoom()) {
         if (session.roomStatus == 0) zandrovia_page_room_over();
-        leavePage(session.roomStatus, session.roomStatus == 0 ? "The game has ended."
-                                                              : "The game has ended (status " +
-                                                                    std::to_string(session.roomStatus) + ").");
+        leavePage(session.roomStatus, session.roomStatus == 0
+                                          ? "The game has ended."
+                                          : "The game has ended (status " + std::to_string(session.roomStatus) + ").");
     }
-    if (session.link->serverStopped()) leavePage(1, "Left the room: " + session.lostWhy + ".");  // a reload finds no room
+    if (session.link->serverStopped())
+        leavePage(1, "Left the room: " + session.lostWhy + ".");  // a reload finds no room
     leavePage(1, "Left the room: " + session.lostWhy + ". Reload this page to come back " +
                      (session.welcome.seat ? "to your seat" : "and watch") + " while the room lives.");
 }

@@ -33,8 +33,9 @@ constexpr double RATE_MAX = 2 << 20, RATE_BURST = 4 << 20;
 bool withinRate(std::size_t bytes) {
     Session& s = session;
     const auto now = Clock::now();
-    const double since = s.allowanceAt == Clock::time_point{} ? RATE_BURST / RATE_MAX
-                                                               : std::chrono::duration<double>(now - s.allowanceAt).count();
+    const double since = s.allowanceAt == Clock::time_point{}
+                             ? RATE_BURST / RATE_MAX
+                             : std::chrono::duration<double>(now - s.allowanceAt).count();
     s.allowance = std::min(RATE_BURST, s.allowance + RATE_MAX * since);
     s.allowanceAt = now;
     s.allowance -= double(bytes);
@@ -56,7 +57,8 @@ void hideNotice() {
 void showNotice() {
     Session& s = session;
     if (s.noticeShown || s.notice.empty() || Clock::now() >= s.noticeUntil) return;
-    std::copy(&screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0], &screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0] + Session::NOTICE_ROWS * SCREEN_MAX_COLUMNS,
+    std::copy(&screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0],
+              &screen.cells[SCREEN_ROWS - Session::NOTICE_ROWS][0] + Session::NOTICE_ROWS * SCREEN_MAX_COLUMNS,
               &s.underNotice[0][0]);
     // Too long for one row of a 40-column screen, it breaks at a space onto the row above.
     const std::size_t fits = std::size_t(screen.width) - 2;
@@ -104,7 +106,8 @@ bool takeMessages(bool sound) {
         }
         std::string error;
         const uint8_t type = message.empty() ? 0 : uint8_t(message[0]);
-        if (message.size() > SERVER_MESSAGE_MAX) return badMessage("longer than " + std::to_string(SERVER_MESSAGE_MAX) + " bytes");
+        if (message.size() > SERVER_MESSAGE_MAX)
+            return badMessage("longer than " + std::to_string(SERVER_MESSAGE_MAX) + " bytes");
         if (type == MSG_WELCOME && !s.welcomed) {
             if (!decodeWelcome(message, s.welcome, error)) return badMessage(error);
             if (s.welcome.version != PROTOCOL_VERSION) {
@@ -132,7 +135,8 @@ bool takeMessages(bool sound) {
             if (sound && !options.mute)
                 for (const NetNote& n : notes)
                     if (n.startMs >= -NOTES_WINDOW_MS && n.startMs <= NOTES_WINDOW_MS)
-                        backend->sound(Note{backend->now() + n.startMs / 1000.0, n.lengthMs / 1000.0, n.centiHertz / 100.0});
+                        backend->sound(
+                            Note{backend->now() + n.startMs / 1000.0, n.lengthMs / 1000.0, n.centiHertz / 100.0});
         } else if (type == MSG_ROSTER && s.welcomed) {
             if (!decodeRoster(message, s.roster, error)) return badMessage(error);
             if (s.rosterChanged) s.rosterChanged();

@@ -40,7 +40,8 @@ std::string setNetOption(const char* name, const char* value) {
         std::size_t scheme = url.find("://");
         std::string name = scheme == std::string::npos ? "" : url.substr(scheme + 3);
         if ((url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) || name.empty() || name[0] == '/' ||
-            name.find_first_of("?#@ \t") != std::string::npos || (name.find('/') != std::string::npos && name.find('/') + 1 != name.size()))
+            name.find_first_of("?#@ \t") != std::string::npos ||
+            (name.find('/') != std::string::npos && name.find('/') + 1 != name.size()))
             return "--public-url needs http://HOST[:PORT]/ or https://HOST[:PORT]/ (no path)";
         if (url.back() == '/') url.pop_back();
         netOptions.publicUrl = url;
@@ -56,36 +57,35 @@ std::string setNetOption(const char* name, const char* value) {
         netOptions.drain = n;
     } else if (option == "server-id") {
         std::string id = value;
-        if (id.empty() || id.size() > 4 || id.find_first_not_of("0123456789abcdefghjkmnpqrstvwxyz") != std::string::npos)
+        if (id.empty() || id.size() > 4 ||
+            id.find_first_not_of("0123456789abcdefghjkmnpqrstvwxyz") != std::string::npos)
             return "--server-id needs 1 to 4 characters of 0-9 and a-z without i, l, o, u";
         netOptions.serverId = id;
-    }
-    else if (option == "source-url") {
+    } else if (option == "source-url") {
         std::string url = value;
         if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
             return "--source-url needs an http:// or https:// address";
-        if (url.find_first_of("\"<>") != std::string::npos || url.find_first_not_of(
-                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/?#[]@!$&'()*+,;=%") != std::string::npos)
+        if (url.find_first_of("\"<>") != std::string::npos ||
+            url.find_first_not_of(
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/?#[]@!$&'()*+,;=%") !=
+                std::string::npos)
             return "--source-url needs an address of plain URL characters";
         netOptions.sourceUrl = url;
-    }
-    else if (option == "lobby") netOptions.lobby = true;
+    } else if (option == "lobby") netOptions.lobby = true;
     else if (option == "public") netOptions.publicRoom = true;
     else if (option == "name") {
         if (!validName(value))
-            return "--name needs 1 to " + std::to_string(PLAYER_NAME_MAX) + " letters, digits, spaces or punctuation "
+            return "--name needs 1 to " + std::to_string(PLAYER_NAME_MAX) +
+                   " letters, digits, spaces or punctuation "
                    "(no control or direction characters, no spaces at either end)";
         netOptions.name = value;
-    }
-    else if (option == "allow-host") {
+    } else if (option == "allow-host") {
         if (*value == '\0') return "--allow-host needs NAME[,NAME...]";
         netOptions.allowHosts += (netOptions.allowHosts.empty() ? "" : ",") + std::string(value);
-    }
-    else if (option == "threads") {
+    } else if (option == "threads") {
         if (!number(value, 1, 256, n) || n != std::floor(n)) return "--threads needs a number 1..256";
         netOptions.threads = int(n);
-    }
-    else if (option == "room") {
+    } else if (option == "room") {
         if (!number(value, 0, 1 << 20, n) || n != std::floor(n)) return "--room needs a descriptor";
         netOptions.roomFd = int(n);
     } else if (option == "max-rooms" || option == "max-clients") {

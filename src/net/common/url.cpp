@@ -58,7 +58,8 @@ bool splitHostPort(const std::string& text, Endpoint& out, bool zeroAllowed, std
 
 bool parseServeAddress(const std::string& text, Endpoint& out, std::string& error) {
     out = Endpoint{"127.0.0.1", 0};
-    if (text.find(':') == std::string::npos || (text.find(']') == std::string::npos && text.find(':') != text.rfind(':'))) {
+    if (text.find(':') == std::string::npos ||
+        (text.find(']') == std::string::npos && text.find(':') != text.rfind(':'))) {
         // PORT alone (a bare IPv6 address needs its brackets)
         if (!parsePort(text, out.port, true)) return error = "needs [HOST:]PORT, such as 8080 or 0.0.0.0:8080", false;
         return true;
@@ -74,8 +75,10 @@ bool parseJoinUrl(const std::string& text, JoinAddress& out, std::string& error)
     out = JoinAddress{};
     std::string rest;
     if (text.rfind("ws://", 0) == 0) rest = text.substr(5);
-    else if (text.rfind("wss://", 0) == 0) { rest = text.substr(6); out.tls = true; }
-    else return error = "needs ws://HOST:PORT/new or ws://HOST:PORT/CODE", false;
+    else if (text.rfind("wss://", 0) == 0) {
+        rest = text.substr(6);
+        out.tls = true;
+    } else return error = "needs ws://HOST:PORT/new or ws://HOST:PORT/CODE", false;
     std::size_t slash = rest.find('/');
     if (slash == std::string::npos) return error = "needs a room: /new or /CODE after the server", false;
     Endpoint server{"", out.tls ? 443 : 80};

@@ -158,7 +158,6 @@ bool draining = false;                          // SIGTERM: no new rooms, the ru
 int recordDir = -1;                             // --record DIR, opened at start: every room records into it
 std::string recordDirName;
 
-
 // A text for a log line or a JSON string: whatever is not printable ASCII is written
 // as \xNN (\u00NN in JSON), so that no byte a client chose can forge a line or a field.
 std::string escaped(std::string_view text, bool json) {
@@ -193,9 +192,9 @@ void vlog(Level level, const char* format, std::va_list args) {
     char buffer[2048];
     std::vsnprintf(buffer, sizeof buffer, format, args);
     const char* name = level == Level::info ? "info" : level == Level::warn ? "warn" : "error";
-    std::string line = netOptions.logJson
-        ? "{\"time\":\"" + timestamp() + "\",\"level\":\"" + name + "\",\"msg\":\"" + escaped(buffer, true) + "\"}\n"
-        : timestamp() + " " + name + " " + escaped(buffer, false) + "\n";
+    std::string line = netOptions.logJson ? "{\"time\":\"" + timestamp() + "\",\"level\":\"" + name + "\",\"msg\":\"" +
+                                                escaped(buffer, true) + "\"}\n"
+                                          : timestamp() + " " + name + " " + escaped(buffer, false) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 
@@ -265,10 +264,12 @@ struct Counts {
 
 // The kind of a refusal, as /metrics names it, from the words the log gives it.
 const char* refusalKind(const std::string& what) {
+    // clang-format off
     static const struct { const char* words; const char* kind; } KINDS[] = {
         {"is full", "full"}, {"too many", "rate"}, {"hello", "bad_hello"}, {"no such room", "unknown_room"},
         {"restarting", "draining"}, {"too big", "oversized"}, {"requests (", "origin"},
     };
+    // clang-format on
     for (const auto& k : KINDS)
         if (what.find(k.words) != std::string::npos) return k.kind;
     return "other";
@@ -310,7 +311,10 @@ std::string newRoomCode() {
     while (got < sizeof bytes) {
         ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
         if (n > 0) got += std::size_t(n);
-        else if (errno != EINTR) { log("no random numbers from the system"); std::exit(1); }
+        else if (errno != EINTR) {
+            log("no random numbers from the system");
+            std::exit(1);
+        }
     }
     return roomCodeOf(netOptions.serverId, bytes);  // a proxy in front of several servers routes by the id
 }
@@ -328,7 +332,9 @@ struct Peer {
     int seat = 0;                               // 1..4, 0 watching
     std::string name;                           // as the name rule kept it: "" when none was given
     std::string toldWhy, toldState;             // the last notices of watching and of the room's state it got
-    void tell(int kind, const std::string& text) { send(std::make_shared<const std::string>(encodeNotice(kind, text))); }
+    void tell(int kind, const std::string& text) {
+        send(std::make_shared<const std::string>(encodeNotice(kind, text)));
+    }
 };
 
 // A seat's secret: 128 bits from the system, in hex. It is never logged.
@@ -338,7 +344,10 @@ std::string newSeatToken() {
     while (got < sizeof bytes) {
         ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
         if (n > 0) got += std::size_t(n);
-        else if (errno != EINTR) { log("no random numbers from the system"); std::exit(1); }
+        else if (errno != EINTR) {
+            log("no random numbers from the system");
+            std::exit(1);
+        }
     }
     std::string token;
     for (uint8_t b : bytes) token += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
@@ -392,7 +401,8 @@ struct Room : std::enable_shared_from_this<Room> {
     asio::steady_timer holdEnds{*io};           // the room's line says when a held seat is free
     int driver = 1;
 
-    Room(std::string c, int fd, std::string by) : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
+    Room(std::string c, int fd, std::string by)
+        : code(std::move(c)), socket(*io), linger(*io), maker(std::move(by)), watchdog(*io) {
         socket.assign(asio::local::stream_protocol(), fd);
         beast::error_code ignored;
         socket.non_blocking(true, ignored);     // read and written as far as it goes, then waited on
@@ -422,8 +432,8 @@ struct Room : std::enable_shared_from_this<Room> {
             beast::error_code ignored;
             if (room->socket.available(ignored) > 0) room->heard = Clock::now();  // said, not yet read
             if (secondsSince(room->heard) > (room->heardAny ? ROOM_HUNG : ROOM_FIRST_WORD)) {
-                log("room %s stopped responding (silent for %.1f s; %ld key(s) dropped): killed", shortCode(room->code).c_str(),
-                    secondsSince(room->heard), room->keysDropped);
+                log("room %s stopped responding (silent for %.1f s; %ld key(s) dropped): killed",
+                    shortCode(room->code).c_str(), secondsSince(room->heard), room->keysDropped);
                 ++counts.roomFailures;
                 room->stop(SIGKILL);
                 return room->end(websocket::close_code::going_away, "the game stopped responding");
@@ -488,7 +498,8 @@ struct Room : std::enable_shared_from_this<Room> {
         while (input.size() - at >= 4) {
             const auto* h = reinterpret_cast<const uint8_t*>(input.data() + at);
             uint32_t length = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
-            if (length == 0 || length > SERVER_MESSAGE_MAX) return broken("a frame of " + std::to_string(length) + " bytes");
+            if (length == 0 || length > SERVER_MESSAGE_MAX)
+                return broken("a frame of " + std::to_string(length) + " bytes");
             if (input.size() - at < 4 + length) break;
             if (heardAny && secondsSince(heard) > ROOM_STALL)
                 log("room %s answered again after %.1f s of silence; %ld key(s) to it dropped", shortCode(code).c_str(),
@@ -678,7 +689,10 @@ struct Room : std::enable_shared_from_this<Room> {
         std::string line = match ? "Match of " + std::to_string(playersChosen) + " players:" : std::string("Menus:");
         for (int s = 1; s <= (match ? playersChosen : SEATS); ++s)
             line += std::string(s > 1 ? "," : "") + " " + std::to_string(s) + " " +
-                    (computer[s] ? "computer" : seated[s] ? "person" : held(s) ? "away" : "free");
+                    (computer[s] ? "computer"
+                     : seated[s] ? "person"
+                     : held(s)   ? "away"
+                                 : "free");
         return line + ".";
     }
 
@@ -688,10 +702,11 @@ struct Room : std::enable_shared_from_this<Room> {
         for (auto peers_ = peers; auto& p : peers_) {
             int s = p->seat;
             std::string why = s == 0 ? ""
-                            : computer[s] ? "You are watching: player " + std::to_string(s) + " is played by the computer."
-                            : phase == "match" && s > playersChosen
-                                ? "You are watching: this match has " + std::to_string(playersChosen) + " players."
-                                : "";
+                              : computer[s]
+                                  ? "You are watching: player " + std::to_string(s) + " is played by the computer."
+                              : phase == "match" && s > playersChosen
+                                  ? "You are watching: this match has " + std::to_string(playersChosen) + " players."
+                                  : "";
             if (why != p->toldWhy && !why.empty()) p->tell(NOTICE_SAY, why);
             p->toldWhy = why;
             if (line != p->toldState) p->tell(NOTICE_STATE, line);
@@ -816,7 +831,10 @@ std::shared_ptr<Room> startRoom(const std::string& maker) {
         // The child keeps only the standard streams, its end of the pair as fd 3 and its
         // recording as fd 4; each moves above both places first, so neither lands on the other.
         int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) { ::dup2(null, 0); ::dup2(null, 1); }
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+        }
         int socketFd = ::fcntl(pair[1], F_DUPFD, 5);
         int recordFd = recording >= 0 ? ::fcntl(recording, F_DUPFD, 5) : -1;
         if (socketFd < 0 || (recording >= 0 && recordFd < 0)) ::_exit(127);
@@ -840,8 +858,7 @@ std::shared_ptr<Room> startRoom(const std::string& maker) {
     if (recording >= 0)
         log("room %s started (process %d), recording to %s/%s.rec; %zu room(s)", shortCode(code).c_str(), int(pid),
             recordDirName.c_str(), shortCode(code).c_str(), rooms.size());
-    else
-        log("room %s started (process %d); %zu room(s)", shortCode(code).c_str(), int(pid), rooms.size());
+    else log("room %s started (process %d); %zu room(s)", shortCode(code).c_str(), int(pid), rooms.size());
     return room;
 }
 
@@ -879,12 +896,14 @@ std::string etagOf(const std::string& body) {
 }
 
 const char* contentType(const std::string& name) {
+    // clang-format off
     static const struct { const char* ext; const char* type; } TYPES[] = {
         {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".wasm", "application/wasm"},
         {".css", "text/css"}, {".png", "image/png"}, {".ico", "image/x-icon"}, {".json", "application/json"},
         {".data", "application/octet-stream"}, {".txt", "text/plain; charset=utf-8"},
         {".map", "application/octet-stream"},  // the stage file, KORVAX.MAP
     };
+    // clang-format on
     for (const auto& t : TYPES) {
         std::size_t length = std::strlen(t.ext);
         if (name.size() > length && beast::iequals(beast::string_view(name).substr(name.size() - length), t.ext))
@@ -910,7 +929,8 @@ void loadWebFiles(const std::filesystem::path& dir) {
         std::string name = entry.path().filename().string();
         const char* type = contentType(name);
         if (!type || name[0] == '.' || !entry.is_regular_file(ec) || entry.file_size(ec) > (64u << 20)) continue;
-        if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") != std::string::npos)
+        if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") !=
+            std::string::npos)
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -933,7 +953,8 @@ void loadPage() {
     for (const std::string& folder : dataFolders()) {
         std::error_code ec;
         tried += (tried.empty() ? "" : ", ") + folder + "/web";
-        if (std::filesystem::is_regular_file(folder + "/web/index.html", ec)) return loadWebFiles(webDir = folder + "/web");
+        if (std::filesystem::is_regular_file(folder + "/web/index.html", ec))
+            return loadWebFiles(webDir = folder + "/web");
     }
     webDir = tried;
 }
@@ -1023,7 +1044,8 @@ std::string learnTrusted(const std::string& list) {
         int most = a.is_v4() ? 32 : 128;
         char* end = nullptr;
         long bits = slash == std::string::npos ? most : std::strtol(item.c_str() + slash + 1, &end, 10);
-        if (slash != std::string::npos && (end == item.c_str() + slash + 1 || *end || bits < 0 || bits > most)) return item;
+        if (slash != std::string::npos && (end == item.c_str() + slash + 1 || *end || bits < 0 || bits > most))
+            return item;
         trusted.push_back({asV6(a), int(bits) + (a.is_v4() ? 96 : 0)});
     }
     return "";
@@ -1088,8 +1110,10 @@ template <class Request> Forwarded forwardedBy(const Request& request) {
         }
     } else {
         chain = splitList(allOf(request, "X-Forwarded-For"), ',');
-        if (auto proto = splitList(allOf(request, "X-Forwarded-Proto"), ','); !proto.back().empty()) out.proto = lowered(proto.back());
-        if (auto host = splitList(allOf(request, "X-Forwarded-Host"), ','); !host.back().empty()) out.host = host.back();
+        if (auto proto = splitList(allOf(request, "X-Forwarded-Proto"), ','); !proto.back().empty())
+            out.proto = lowered(proto.back());
+        if (auto host = splitList(allOf(request, "X-Forwarded-Host"), ','); !host.back().empty())
+            out.host = host.back();
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         std::string a = forwardedAddress(*it);
@@ -1161,7 +1185,8 @@ std::string hostProblem(const http::request<http::empty_body>& request, const Fo
     if (origins > 1) return "one Origin, please";
     std::string origin = lowered(std::string(request[http::field::origin]));
     std::string scheme = origin.substr(0, origin.find("://"));
-    if ((scheme != "http" && scheme != "https") || origin.size() == scheme.size()) return "pages of other sites may not join";
+    if ((scheme != "http" && scheme != "https") || origin.size() == scheme.size())
+        return "pages of other sites may not join";
     HostPort from;
     if (!splitHostPort(origin.substr(scheme.size() + 3), from)) return "pages of other sites may not join";
     const char* defaultPort = scheme == "https" ? "443" : "80";
@@ -1192,9 +1217,10 @@ Census census() {
 std::string healthText() {
     Census c = census();
     long free = draining ? 0 : std::max(0L, long(netOptions.maxRooms) - long(c.rooms));
-    return std::string("{\"status\":\"") + (draining ? "draining" : "ok") + "\",\"version\":\"" + escaped(PROGRAM_VERSION, true) +
-           "\",\"rooms\":" + std::to_string(c.rooms) + ",\"clients\":" + std::to_string(c.clients) +
-           ",\"watchers\":" + std::to_string(c.watchers) + ",\"free_rooms\":" + std::to_string(free) + "}\n";
+    return std::string("{\"status\":\"") + (draining ? "draining" : "ok") + "\",\"version\":\"" +
+           escaped(PROGRAM_VERSION, true) + "\",\"rooms\":" + std::to_string(c.rooms) +
+           ",\"clients\":" + std::to_string(c.clients) + ",\"watchers\":" + std::to_string(c.watchers) +
+           ",\"free_rooms\":" + std::to_string(free) + "}\n";
 }
 
 // A JSON string of text that is valid UTF-8 (names, as the name rule keeps them): the
@@ -1223,8 +1249,9 @@ std::string lobbyText() {
             free += !room->seated[s] && !room->computer[s] && !room->held(s);  // a held seat waits for its own
             for (const auto& peer : room->peers)
                 if (peer->seat == s)
-                    players += std::string(players.empty() ? "" : ",") + "{\"seat\":" + std::to_string(s) + ",\"name\":" +
-                               jsonText(peer->name.empty() ? "Player " + std::to_string(s) : peer->name) + "}";
+                    players +=
+                        std::string(players.empty() ? "" : ",") + "{\"seat\":" + std::to_string(s) +
+                        ",\"name\":" + jsonText(peer->name.empty() ? "Player " + std::to_string(s) : peer->name) + "}";
         }
         for (const auto& peer : room->peers) watchers += peer->seat == 0;
         out += std::string(out.size() > 1 ? "," : "") + "{\"code\":" + jsonText(code) + ",\"players\":[" + players +
@@ -1245,7 +1272,10 @@ struct JoinQuery {
 // %XX as its byte, '+' as a space; a '%' without two hex digits stays itself.
 std::string percentDecoded(std::string_view text) {
     auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
     };
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -1297,7 +1327,8 @@ std::string metricsText() {
                     std::to_string(found == counts.refused.end() ? 0 : found->second) + "\n";
     }
     metric("zandrovia_refused_total", "counter", "Connections, requests and joins refused, by reason.", refusals);
-    metric("zandrovia_room_starts_total", "counter", "Rooms started.", one("zandrovia_room_starts_total", counts.roomStarts));
+    metric("zandrovia_room_starts_total", "counter", "Rooms started.",
+           one("zandrovia_room_starts_total", counts.roomStarts));
     metric("zandrovia_room_failures_total", "counter", "Rooms that failed, hung or broke the protocol.",
            one("zandrovia_room_failures_total", counts.roomFailures));
     metric("zandrovia_bytes_sent_total", "counter", "Bytes of WebSocket messages sent to clients.",
@@ -1311,15 +1342,16 @@ std::string metricsText() {
         if (room->pid > 0 && !room->ended)
             byRoom += "zandrovia_room_late_passes_total{process=\"" + std::to_string(room->pid) + "\"} " +
                       std::to_string(room->latePasses) + "\n";
-    metric("zandrovia_room_late_passes_total", "counter", "Passes of each running room that ended more than 2 ms late.", byRoom);
-    metric("zandrovia_draining", "gauge", "1 while SIGTERM lets the rooms play out.", one("zandrovia_draining", draining));
+    metric("zandrovia_room_late_passes_total", "counter", "Passes of each running room that ended more than 2 ms late.",
+           byRoom);
+    metric("zandrovia_draining", "gauge", "1 while SIGTERM lets the rooms play out.",
+           one("zandrovia_draining", draining));
     metric("zandrovia_build_info", "gauge", "The version of the server.",
            "zandrovia_build_info{version=\"" + escaped(PROGRAM_VERSION, true) + "\"} 1\n");
     return out;
 }
 
-template <class Next>
-struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
+template <class Next> struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     static constexpr bool TLS = !std::is_same_v<Next, beast::tcp_stream>;
     websocket::stream<Next> ws;
     beast::flat_buffer buffer;
@@ -1369,7 +1401,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
     // (onSocketThread is the control thread's; onControl the socket thread's, and the destructor's.)
     template <class Work> void onSocketThread(Work&& work) {
         if (!thread) return work();
-        thread->mail.give([self = this->shared_from_this(), work = std::forward<Work>(work)]() mutable { work(); }, true);
+        thread->mail.give([self = this->shared_from_this(), work = std::forward<Work>(work)]() mutable { work(); },
+                          true);
     }
     template <class Work> static void onControlThread(Work&& work) {
         if (!controlMail) return work();
@@ -1507,7 +1540,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
                 if (packed) r.set(http::field::content_encoding, "gzip");
             };
             for (const std::string& tag : splitList(std::string(request[http::field::if_none_match]), ','))
-                if (auto t = tag.substr(tag.find_first_not_of(' ') == std::string::npos ? 0 : tag.find_first_not_of(' '));
+                if (auto t =
+                        tag.substr(tag.find_first_not_of(' ') == std::string::npos ? 0 : tag.find_first_not_of(' '));
                     t == etag || t == "*") {
                     static const std::string NOTHING;
                     return respond(http::status::not_modified, "", f.type, &NOTHING, true, headers);
@@ -1555,7 +1589,9 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
             timer.async_wait([this, self](beast::error_code ec) {
                 if (ec) return;
                 onControl([this] {
-                    if (!welcomed) refuse(websocket::close_code::policy_error, "no hello in time", "connections (no hello in time)");
+                    if (!welcomed)
+                        refuse(websocket::close_code::policy_error, "no hello in time",
+                               "connections (no hello in time)");
                 });
             });
             readMessage();
@@ -1615,7 +1651,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         if (tokens < 1) return finish(websocket::close_code::policy_error, "more than 60 keys a second");
         tokens -= 1;
         // An up without its down, a second down and downs past the bound are ignored.
-        if (message.type == MSG_KEY_UP || (message.type == MSG_KEY_DOWN && (isHeld != held.end() || held.size() >= HELD_KEYS_MAX)))
+        if (message.type == MSG_KEY_UP ||
+            (message.type == MSG_KEY_DOWN && (isHeld != held.end() || held.size() >= HELD_KEYS_MAX)))
             return;
         if (message.type == MSG_KEY_DOWN) held.push_back(message.key);
         if (seat == 0 || !room || room->ended) return;
@@ -1627,15 +1664,19 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         constexpr auto LATER = websocket::close_code::try_again_later;
         if (path == "new") {
             AddressUse& mine = use(ip);
-            if (draining) return refuse(LATER, "the server is restarting; try again in a moment", "rooms (the server is restarting)");
+            if (draining)
+                return refuse(LATER, "the server is restarting; try again in a moment",
+                              "rooms (the server is restarting)");
             if (int(rooms.size()) >= netOptions.maxRooms)
                 return refuse(LATER, "the server has no room for another room", "rooms (the server is full)");
             if (mine.roomsAlive >= netOptions.roomsPerAddress)
                 return refuse(LATER, "this address has " + std::to_string(mine.roomsAlive) + " rooms already",
                               "rooms (too many alive)");
             if (int(mine.roomsMade.size()) >= netOptions.roomsPerMinute)
-                return refuse(LATER, "this address made " + std::to_string(mine.roomsMade.size()) +
-                                         " rooms in the last minute: wait a little", "rooms (too many a minute)");
+                return refuse(LATER,
+                              "this address made " + std::to_string(mine.roomsMade.size()) +
+                                  " rooms in the last minute: wait a little",
+                              "rooms (too many a minute)");
             room = startRoom(ip);
             if (!room) return finish(websocket::close_code::internal_error, "the server could not start a room");
             room->isPublic = wantsPublic && netOptions.lobby;  // without a lobby there is no list to be on
@@ -1656,7 +1697,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         ++counts.joins;
         onSocketThread([this] { timer.cancel(); });
         log("%s joined room %s as %s%s%s", address.c_str(), shortCode(room->code).c_str(),
-            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher", namedAs(name).c_str(), back ? " (back to its seat)" : "");
+            seat ? ("player " + std::to_string(seat)).c_str() : "a watcher", namedAs(name).c_str(),
+            back ? " (back to its seat)" : "");
         send(std::make_shared<const std::string>(encodeWelcome(seat, room->code)));
         if (seat) send(std::make_shared<const std::string>(encodeSeatToken(room->seatToken[seat])));
         if (room->haveScreen) send(std::make_shared<const std::string>(encodeScreen(room->model, room->model, true)));
@@ -1705,7 +1747,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         closing = true;
         closeCode = code;
         closeReason = reason.substr(0, 120);
-        if (code != websocket::close_code::normal && !quiet) log("%s: closed: %s", address.c_str(), closeReason.c_str());
+        if (code != websocket::close_code::normal && !quiet)
+            log("%s: closed: %s", address.c_str(), closeReason.c_str());
         leaveRoom();
         onSocketThread([this, code, reason = closeReason] { closeOnSocket(code, reason); });
     }
@@ -1753,7 +1796,8 @@ struct Connection : Peer, std::enable_shared_from_this<Connection<Next>> {
         if (!room) return;
         auto r = std::move(room);
         room = nullptr;
-        if (welcomed && !r->ended) log("%s left room %s%s", address.c_str(), shortCode(r->code).c_str(), namedAs(name).c_str());
+        if (welcomed && !r->ended)
+            log("%s left room %s%s", address.c_str(), shortCode(r->code).c_str(), namedAs(name).c_str());
         if (seat != 0 && !r->ended)  // a seat that leaves lets go of its keys
             for (const std::string& key : held) r->sendHeld(seat, key, false);
         held.clear();
@@ -1814,7 +1858,9 @@ void accept(tcp::acceptor& acceptor) {
                 // a round trip on a network.
                 beast::error_code ignored;
                 socket.set_option(tcp::no_delay(true), ignored);
-                if (tls) std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), *tls)->start();
+                if (tls)
+                    std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), *tls)
+                        ->start();
                 else std::make_shared<Connection<beast::tcp_stream>>(std::move(socket))->start();
             }
         }
@@ -1924,7 +1970,7 @@ void reapRooms(asio::signal_set& children) {
             if (!ownStop && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
                 ++counts.roomFailures;
                 warn("room %s (process %d): %s", shortCode(room->code).c_str(), int(pid),
-                    exitCause(status, room->haveScreen).c_str());
+                     exitCause(status, room->haveScreen).c_str());
             }
             room->exited(status);
         }
@@ -2037,7 +2083,8 @@ void runServer() {
     } else {
         log("serving rooms on %s; a new room: zandrovia --join %s/new", advertised.c_str(), advertised.c_str());
     }
-    log("version %s%s%s", PROGRAM_VERSION, netOptions.serverId.empty() ? "" : "; server id ", netOptions.serverId.c_str());
+    log("version %s%s%s", PROGRAM_VERSION, netOptions.serverId.empty() ? "" : "; server id ",
+        netOptions.serverId.c_str());
     if (!trusted.empty()) log("forwarded addresses believed from --trust-proxy peers");
     if (recordDir >= 0) log("every room records into %s", recordDirName.c_str());
     if (webFiles.count("index.html")) {  // the page joins the room its address names after the #
@@ -2052,7 +2099,9 @@ void runServer() {
     if (metricsAcceptor.is_open()) {
         auto m = metricsAcceptor.local_endpoint();
         log("metrics on http://%s/metrics",
-            (m.address().is_v6() ? "[" + m.address().to_string() + "]" : m.address().to_string()).append(":" + std::to_string(m.port())).c_str());
+            (m.address().is_v6() ? "[" + m.address().to_string() + "]" : m.address().to_string())
+                .append(":" + std::to_string(m.port()))
+                .c_str());
         acceptMetrics(metricsAcceptor);
     }
     std::fflush(stderr);
@@ -2118,7 +2167,8 @@ void runServer() {
             } else if (sig == SIGTERM && !draining && !stopping) {
                 draining = true;
                 drainSince = Clock::now();
-                log("SIGTERM: draining: no new rooms; %zu room(s) play on for up to %g s", rooms.size(), netOptions.drain);
+                log("SIGTERM: draining: no new rooms; %zu room(s) play on for up to %g s", rooms.size(),
+                    netOptions.drain);
                 drainWatch();
             } else {
                 stop();  // SIGINT, or a second SIGTERM: at once
@@ -2139,8 +2189,7 @@ void runServer() {
     // What the threads still held lets its connections go now, while all they count is there.
     socketThreads.clear();
     controlMail.reset();
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
     std::exit(0);
 }
 

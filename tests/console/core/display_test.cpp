@@ -23,9 +23,8 @@ struct Recorder {
     TestConsole console;
     std::vector<Shown> shown;
     Recorder() {
-        console.showDisplay([this](const ScreenModel& display) {
-            shown.push_back({display.cells[0][0], screen.cells[0][0]});
-        });
+        console.showDisplay(
+            [this](const ScreenModel& display) { shown.push_back({display.cells[0][0], screen.cells[0][0]}); });
     }
 };
 
@@ -45,6 +44,7 @@ TEST(Flicker, OnlyALoopThatRewritesACellWithDifferentValuesShowsThemInTurn) {
         const char* name;
         std::function<void(int round)> round;   // the writes of one round, then it polls
         bool flickers;
+    // clang-format off
     } cases[] = {
         {"colours 0..8 every round",
          [](int) { for (int c = 0; c <= 8; ++c) writeCorner(c, "X"); }, true},
@@ -72,6 +72,7 @@ TEST(Flicker, OnlyALoopThatRewritesACellWithDifferentValuesShowsThemInTurn) {
          }, false},
         {"the same value rewritten", [](int) { writeCorner(7, "A"); writeCorner(7, "A"); }, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Recorder recorder;
         for (int round = 0; round < 1000; ++round) {
@@ -232,7 +233,9 @@ TEST(IdlePolicy, NoWaitJustAfterMusicThenShortWaitsThenLongerOnesOnceQuiet) {
     EXPECT_NEAR(idleAt(end + 0.010), 0, 1e-5);      // a match polls between the music of its passes
     EXPECT_NEAR(idleAt(end + 0.060), 0.002, 1e-5);
     EXPECT_NEAR(idleAt(end + 2.0), 0.010, 1e-5);   // nothing has happened for a second
-    duringWait = [] { if (waitKind() == WaitKind::Poll) pushKey("a"); };
+    duringWait = [] {
+        if (waitKind() == WaitKind::Poll) pushKey("a");
+    };
     fakeTime = end + 3.0;
     EXPECT_EQ(pollKey(), "a");
     duringWait = nullptr;
@@ -271,12 +274,14 @@ TEST(IdlePolicy, AScreenLongStillSleepsUntilTheNextMomentThatCouldChangeIt) {
         std::function<double()> between;        // between the last two; gives the wait, if it knows it
         double wait;                            // the last one's idle wait
         std::string key;                        // ... and what it took
+    // clang-format off
     } cases[] = {
         {"nothing at all", 20, nullptr, nullptr, 0.1, ""},
         {"the loop reads the clock", 30, nullptr, [] { clockSeconds(); return toTick(); }, 0, ""},
         {"the loop writes", 40, nullptr, [] { writeCorner(7, "A"); return 0.010; }, 0, ""},
         {"a key held since a while", 50, [] { pressKey("x", 50 - 4.95); }, nullptr, 0.05, "x"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fakeTime = c.at;
@@ -337,11 +342,13 @@ TEST(MusicWait, RestsRunOnThroughTheRestBeforeOnARealClockOnly) {
         const char* second;
         double pollStep;
         std::vector<double> waits;  // the deadlines of the second string's waits
+    // clang-format off
     } cases[] = {
         {"p16", 0, {2 * 0.0588235 - MUSIC_RETURN_EARLY}},
         {"c16", 0, {0.0588235, 2 * 0.0588235 - MUSIC_RETURN_EARLY}},
         {"p16", 0.001, {0.0588235, 2 * 0.0588235 - MUSIC_RETURN_EARLY}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.second) + (c.pollStep > 0 ? ", virtual clock" : ", real clock"));
         TestConsole console;
@@ -397,6 +404,7 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         int wakeUps;            // the music waits of six colours (the first waits for a refresh as well)
         double taken;           // when the key was taken (0: none)
         const char* rest = "p16";
+    // clang-format off
     } cases[] = {
         {"nothing comes", 0, 0, false, false, true, 7, 0},
         {"nothing comes, the ends of waits spun", 0, 0, false, false, false, 7, 0},
@@ -409,6 +417,7 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
         {"a key before the moment", moment - 0.005, 0, false, false, true, 6, moment},
         {"a key repeating after the moment", 0, moment + 0.004, false, false, true, 5, moment + 0.004},
     };
+    // clang-format on
     struct Run {
         int wakeUps = 0;
         double taken = 0;
@@ -417,14 +426,14 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
     auto run = [&](const Case& c, bool readsClock) {
         Run result;
         TestConsole console;
-        console.showDisplay([&](const ScreenModel& display) {
-            result.shown.emplace(display.cells[0][0].attr & 15, fakeTime);
-        });
+        console.showDisplay(
+            [&](const ScreenModel& display) { result.shown.emplace(display.cells[0][0].attr & 15, fakeTime); });
         const Backend* saved = backend;
         const KeyRepeatSettings savedRepeat = keyRepeat;
         Backend real = *backend;
         real.wait = keyedWait;
-        real.now = c.precise ? +[] { return fakeTime; } : +[] { return fakeTime += 1e-7; };  // a spin needs time to pass
+        real.now =
+            c.precise ? +[] { return fakeTime; } : +[] { return fakeTime += 1e-7; };  // a spin needs time to pass
         real.timeOfDay = [] { return 1000 + fakeTime; };
         real.pollStep = 0;
         real.preciseWait = c.precise;
@@ -469,7 +478,8 @@ TEST(MusicStep, ResumesAtTheRefreshThatShowsItWhereNothingElseCanBeSeen) {
             ASSERT_TRUE(got.shown.count(colour) && reference.shown.count(colour)) << colour;
             EXPECT_NEAR(got.shown.at(colour), reference.shown.at(colour), 1e-5) << colour;
             if (std::string(c.rest) == "p16") {  // a frame after the moment
-                EXPECT_NEAR(got.shown.at(colour), start + (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE, 1e-5);
+                EXPECT_NEAR(got.shown.at(colour), start + (colour - 1) * REST - MUSIC_RETURN_EARLY + 1 / DISPLAY_RATE,
+                            1e-5);
             }
         }
     }
@@ -509,11 +519,13 @@ TEST(FinalScreen, IsKeptOnlyWhenTheProgramEndsByItselfOnASignificantScreen) {
         std::function<void()> draw;
         bool endsByItself;
         bool kept;
+    // clang-format off
     } cases[] = {
         {"a message", [] { writeCorner(7, "KORVAX.MAP not found."); }, true, true},
         {"a cleared screen", [] { clearScreen(); }, true, false},
         {"a message, stopped from outside", [] { writeCorner(7, "Start"); }, false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {

@@ -9,6 +9,7 @@ namespace {
 TEST(Echo, ShowsTextAsItIsAndEveryOtherByteAsItsCode) {
     struct Case {
         std::string bytes, shown;
+    // clang-format off
     } cases[] = {
         {"key Space", "key Space"},
         {"2 = Español ►", "2 = Español ►"},                       // whole UTF-8 sequences stay
@@ -19,6 +20,7 @@ TEST(Echo, ShowsTextAsItIsAndEveryOtherByteAsItsCode) {
         {"\xe0\x80\xaf\xed\xa0\x80", "\\xe0\\x80\\xaf\\xed\\xa0\\x80"},  // overlong, a surrogate
         {std::string("a\0b", 3), "a\\x00b"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(echo(c.bytes), c.shown) << c.shown;
 }
 

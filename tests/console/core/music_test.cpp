@@ -25,6 +25,7 @@ struct CueCase {
 };
 
 // Match cues at tempo 255 and default length 1/64 unless the case says otherwise.
+// clang-format off
 const CueCase CUES[] = {
     {CUE_MATCH_TEMPO, 120, 4, 0},
     {CUE_OPENING_STEP, 255, 64, 44},
@@ -66,6 +67,7 @@ const CueCase CUES[] = {
     {CUE_KEYS_TEMPO, 120, 4, 0},
     {CUE_CAPTURE_BLINK, 120, 4, 63},
 };
+// clang-format on
 
 TEST(MusicTiming, EveryCueLastsWhatTheGameWaitsFor) {
     for (const CueCase& cue : CUES) {
@@ -82,7 +84,8 @@ TEST(MusicTiming, BombFlashesTakeTogetherWhatTheTableSays) {
     state.tempo = 255;
     state.length = 64;
     double total = 0;
-    for (int flash = 0; flash < 5; ++flash) total += totalSeconds(CUE_BOMB_BRIGHT, state) + totalSeconds(CUE_BOMB_DARK, state);
+    for (int flash = 0; flash < 5; ++flash)
+        total += totalSeconds(CUE_BOMB_BRIGHT, state) + totalSeconds(CUE_BOMB_DARK, state);
     EXPECT_EQ(std::lround(total * 1000), 441);
 }
 
@@ -132,6 +135,7 @@ TEST(MusicParser, PitchLengthsDotsAndArticulation) {
         const char* text;
         double frequency;  // of the last note
         double sounding;   // seconds the last note sounds, at tempo 120
+    // clang-format off
     } cases[] = {
         {"o2a", 440, 0.5 * 7 / 8},
         {"o4a", 1760, 0.5 * 7 / 8},
@@ -147,6 +151,7 @@ TEST(MusicParser, PitchLengthsDotsAndArticulation) {
         {"o0<a", 440 / 4.0, 0.5 * 7 / 8},
         {"l16o2a", 440, 0.125 * 7 / 8},
     };
+    // clang-format on
     for (const Case& c : cases) {
         MusicState state;
         std::vector<MusicEvent> events = parseMusic(c.text, state);

@@ -115,6 +115,7 @@ TEST(ReplayText, LastLinesAndStepBounds) {
         std::string events;
         int leftOut;            // the line left out, 0 none; -1: refused
         const char* message;    // in the note or the error
+    // clang-format off
     } CASES[] = {
         {"whole", events, 0, ""},
         {"cut mid-line", events.substr(0, events.size() - 6), END_LINE, ":13: the line is cut short"},
@@ -135,6 +136,7 @@ TEST(ReplayText, LastLinesAndStepBounds) {
         {"at 2^32", "4294967296 300000.000000 end exit 0\n", 0, ""},
         {"a time past 10^9 s", "5 1000000000.500000 end exit 0\n", 11, ":11: not an event"},
     };
+    // clang-format on
     for (const auto& test : CASES) {
         Recording read;
         std::string error;
@@ -178,10 +180,12 @@ TEST(ReplayText, StageEventsCarryTheirBytesInFormat2) {
     const std::string header2 = recordingHeader(written);
     written.format = REPLAY_FORMAT;
     const std::string header1 = recordingHeader(written);
-    const std::string good = "40 1.500000 stage k.map " + fingerprintText(fingerprintBytes(FINGERPRINT_START, "1\r\n", 3)) + " MQ0K\n";
+    const std::string good =
+        "40 1.500000 stage k.map " + fingerprintText(fingerprintBytes(FINGERPRINT_START, "1\r\n", 3)) + " MQ0K\n";
     const std::string tail = "41 1.600000 key a\n";
     const struct {
         std::string text, says;
+    // clang-format off
     } refused[] = {
         {header1 + good + tail, "a stage event in a recording of format version 1"},
         {header2 + tail, "s.rec:1: format version 2 without a stage event"},
@@ -190,6 +194,7 @@ TEST(ReplayText, StageEventsCarryTheirBytesInFormat2) {
         {header2 + "40 1.500000 stage k.map 0000000000000000 MQ=K\n" + tail, "a bad 'stage' event"},
         {header2 + good + "40 1.500000 key a\n", "cannot have a key event after its stage event"},
     };
+    // clang-format on
     for (const auto& c : refused) {
         Recording read;
         std::string error;
@@ -207,6 +212,7 @@ TEST(ReplayFingerprint, MovesWithTheScreenTheRandomGeneratorAndTheMusic) {
     const struct {
         const char* what;
         void (*change)();
+    // clang-format off
     } CHANGES[] = {
         {"a cell", [] { writeText("x"); }},
         {"the cursor", [] { locate(3, 3); }},
@@ -217,6 +223,7 @@ TEST(ReplayFingerprint, MovesWithTheScreenTheRandomGeneratorAndTheMusic) {
         {"the tempo", [] { playMusic("t200"); }},
         {"the articulation", [] { playMusic("ms"); }},
     };
+    // clang-format on
     uint64_t before = start;
     for (const auto& change : CHANGES) {
         change.change();

@@ -21,11 +21,13 @@ TEST(NumberText, SignPositionDigitsAndFractions) {
     struct Case {
         double value;
         const char* text;
+    // clang-format off
     } cases[] = {
         {5, " 5"},           {-3, "-3"},         {0, " 0"},           {69, " 69"},
         {32767, " 32767"},   {-32768, "-32768"}, {1234567, " 1234567"}, {12345678, " 1.234568E+07"},
         {0.5, " .5"},        {-1.25, "-1.25"},   {1.0 / 3, " .3333333"}, {1e-9, " 1E-09"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
 
@@ -41,6 +43,7 @@ TEST(WriteText, ALineEndComesFirstOnlyWhenAFittingTextDoesNotFitTheRow) {
     struct Case {
         int width, column, length;
         int row, startColumn;   // where the text's first character lands, written from row 5
+    // clang-format off
     } cases[] = {
         {40, 38, 3, 5, 38},     // just fits
         {40, 38, 4, 6, 1},      // one too many: the next row
@@ -51,20 +54,17 @@ TEST(WriteText, ALineEndComesFirstOnlyWhenAFittingTextDoesNotFitTheRow) {
         {80, 80, 2, 6, 1},
         {80, 45, 80, 6, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TestConsole console;
         setWidth(c.width);
         locate(5, c.column);
         writeText(std::string(std::size_t(c.length), 'x'));
-        std::string where = std::to_string(c.length) + " at column " + std::to_string(c.column) + " of " +
-                            std::to_string(c.width);
+        std::string where =
+            std::to_string(c.length) + " at column " + std::to_string(c.column) + " of " + std::to_string(c.width);
         EXPECT_EQ(console.text(c.row, c.startColumn, 1), "x") << where;
-        if (c.startColumn > 1) {
-            EXPECT_EQ(console.text(c.row, c.startColumn - 1, 1), " ") << where;
-        }
-        if (c.row == 6) {
-            EXPECT_EQ(console.text(5, c.column, 1), " ") << where;
-        }
+        if (c.startColumn > 1) { EXPECT_EQ(console.text(c.row, c.startColumn - 1, 1), " ") << where; }
+        if (c.row == 6) { EXPECT_EQ(console.text(5, c.column, 1), " ") << where; }
     }
 }
 
@@ -140,6 +140,7 @@ TEST(ErrorStop, OutOfRangeArgumentsNameTheCallTheValueAndTheNumber) {
     struct Case {
         void (*call)();
         const char* message;
+    // clang-format off
     } cases[] = {
         {[] { locate(26, 1); }, "error 5 .*locate: row 26"},
         {[] { setWidth(40); locate(1, 41); }, "error 5 .*locate: column 41"},
@@ -150,6 +151,7 @@ TEST(ErrorStop, OutOfRangeArgumentsNameTheCallTheValueAndTheNumber) {
         {[] { setWidth(60); }, "error 5 .*setWidth: columns 60"},
         {[] { spaces(-1); }, "error 5 .*spaces: count -1"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {

@@ -19,11 +19,13 @@ TEST(NumberValue, ReadsTheNumberAtTheStart) {
     struct Case {
         const char* text;
         double value;
+    // clang-format off
     } cases[] = {
         {"8", 8},        {"   12", 12},   {"7 stages", 7},  {"-3", -3},     {"+4", 4},
         {"2.6", 2.6},    {".5x", 0.5},    {"1e2", 100},     {"1e", 1},      {"", 0},
         {"   ", 0},      {"abc", 0},      {"-", 0},         {"12abc34", 12}, {"1.5.5", 1.5},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
 

@@ -58,7 +58,7 @@ TEST(Glyphs, MissingAndWideGlyphsShowAsABox) {
                                  "263A:00000000000000000000000000000000000000000000000000000000000000FF\n"  // 16 wide
                                  "0042:not hex at all, skipped\n"
                                  "# a comment line\n"
-                                 "0000:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\n"     // code 0 stays blank anyway
+                                 "0000:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\n"  // code 0 stays blank anyway
                                  "0020:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\r\n");
     GlyphSet glyphs;
     std::string error;

@@ -115,7 +115,8 @@ TEST(Picture, TheCursorUnderlinesItsCellInTheCellsColour) {
         int cursorDots = 0, otherDifferences = 0;
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 640; ++x) {
-                bool inCursor = x >= left && x < left + cellWidth && y >= top + CURSOR_FIRST_LINE && y <= top + CURSOR_LAST_LINE;
+                bool inCursor =
+                    x >= left && x < left + cellWidth && y >= top + CURSOR_FIRST_LINE && y <= top + CURSOR_LAST_LINE;
                 if (inCursor) cursorDots += at(on, x, y) == 0xFFFF55 && at(off, x, y) == 0;
                 else otherDifferences += at(on, x, y) != at(off, x, y);
             }
@@ -128,6 +129,7 @@ TEST(Picture, FitsAt43WithWholeLineScalingWhereItCan) {
     const struct {
         int width, height;
         ScreenPlace place;
+    // clang-format off
     } cases[] = {
         {1067, 800, {0, 0, 1067, 800, 2}},
         {1920, 1080, {426, 140, 1067, 800, 2}},
@@ -136,6 +138,7 @@ TEST(Picture, FitsAt43WithWholeLineScalingWhereItCan) {
         {3840, 2160, {586, 80, 2667, 2000, 5}},
         {500, 400, {0, 12, 500, 375, 0}},        // smaller than 1:1: shrunk, still 4:3
     };
+    // clang-format on
     for (const auto& c : cases) {
         ScreenPlace p = fitScreen(c.width, c.height);
         EXPECT_EQ(p.x, c.place.x) << c.width << "x" << c.height;
@@ -145,7 +148,6 @@ TEST(Picture, FitsAt43WithWholeLineScalingWhereItCan) {
         EXPECT_EQ(p.scale, c.place.scale) << c.width << "x" << c.height;
     }
 }
-
 
 Picture uniform(int width, int height, uint32_t colour) {
     Picture p;
@@ -162,6 +164,7 @@ TEST(Picture, FittingByAreaKeepsDotsWhole) {
     const struct {
         int from, to;
         std::vector<std::pair<int, uint32_t>> expected;   // output column, colour
+    // clang-format off
     } cases[] = {
         {640, 1280, {{11, 0}, {12, 0xFFFFFF}, {13, 0xFFFFFF}, {14, 0}}},                 // twice: exact
         {720, 1440, {{11, 0}, {12, 0xFFFFFF}, {13, 0xFFFFFF}, {14, 0}}},
@@ -169,6 +172,7 @@ TEST(Picture, FittingByAreaKeepsDotsWhole) {
         {640, 533, {{3, 0}, {4, 0x010101}, {5, 0xD4D4D4}, {6, 0}}},                      // 2 and 531 of 640
         {720, 1067, {{7, 0}, {8, 0x1C1C1C}, {9, 0xFFFFFF}, {10, 0x5F5F5F}, {11, 0}}},    // 78, 720, 269 of 720
     };
+    // clang-format on
     for (const auto& c : cases) {
         Picture picture = uniform(c.from, 400, 0);
         for (int y = 0; y < 400; ++y) picture.pixels[std::size_t(y) * c.from + 6] = 0xFFFFFF;
@@ -238,8 +242,8 @@ TEST(Picture, TheWindowRepeatsLinesAndBordersThePictureInRegisterZero) {
         for (int y = 0; y < 1080; ++y)
             for (int x = 0; x < 1920; ++x) {
                 bool in = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
-                (in ? inside : bordered) += in ? at(window, x, y) == at(picture, 0, (y - place.y) / 2)
-                                               : at(window, x, y) == f.border;
+                (in ? inside : bordered) +=
+                    in ? at(window, x, y) == at(picture, 0, (y - place.y) / 2) : at(window, x, y) == f.border;
             }
         EXPECT_EQ(inside, 1067LL * 800) << f.register0;
         EXPECT_EQ(bordered, 1920LL * 1080 - 1067LL * 800) << f.register0;

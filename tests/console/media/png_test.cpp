@@ -60,7 +60,10 @@ TEST(Png, DamagedFilesAreRefused) {
     ASSERT_TRUE(writePng(path, 16, 16, noise(16, 16), error)) << error;
     const std::vector<uint8_t> good = readBytes(path);
     std::remove(path.c_str());
-    struct Damage { const char* what; std::size_t at; };  // a byte flipped at this offset
+    struct Damage {
+        const char* what;
+        std::size_t at;
+    };  // a byte flipped at this offset
     const std::size_t idatData = 8 + 25 + 8;              // signature, IHDR chunk, IDAT length and type
     for (Damage d : {Damage{"signature", 1}, Damage{"IHDR CRC", 8 + 21}, Damage{"IDAT data", idatData + 3},
                      Damage{"IEND", good.size() - 5}}) {

@@ -117,11 +117,13 @@ double measuredFrequency(const std::vector<double>& s, std::size_t from, std::si
 }
 
 TEST(SynthPitch, MusicStringsSoundAtThePitchOfTheirNotes) {
+    // clang-format off
     const struct { const char* music; double hz; } CASES[] = {
         {"o2a", 440.0},     {"o4a", 1760.0},    {"o3c", 523.2511}, {"O3 C#", 554.3653}, {"o3d-", 554.3653},
         {"o2>a", 880.0},    {"o2<a", 220.0},    {"n37", 523.2511}, {"o0c", 65.4064},    {"o6b", 7902.1328},
         {"o1g", 196.0},     {"o5e", 2637.0205},
     };
+    // clang-format on
     for (const auto& c : CASES) {
         std::vector<Note> notes = playedNotes({"t120l2ml", c.music});
         ASSERT_EQ(notes.size(), 1u) << c.music;
@@ -132,10 +134,12 @@ TEST(SynthPitch, MusicStringsSoundAtThePitchOfTheirNotes) {
 }
 
 TEST(SynthArticulation, NotesSoundForTheirArticulatedPart) {
+    // clang-format off
     const struct { const char* music; double sounding; } CASES[] = {
         {"t120l4o4mna", 0.5 * 7 / 8},   {"t120l4o4mla", 0.5},          {"t120l4o4msa", 0.5 * 3 / 4},
         {"t120l8o2mse.", 0.375 * 3 / 4}, {"t255l64o3mnc", 60.0 / 255 / 16 * 7 / 8}, {"t200l16o1mlg", 60.0 / 200 / 4},
     };
+    // clang-format on
     for (const auto& c : CASES) {
         std::vector<Note> notes = playedNotes({c.music});
         ASSERT_EQ(notes.size(), 1u) << c.music;
@@ -175,9 +179,11 @@ TEST(SynthEdges, NotesFadeInAndOutWithoutClicks) {
         std::vector<double> s = renderWav(notes);
         double peak = peakOf(s);
         double steadyJump = 0, edgeJump = 0;
-        for (std::size_t i = at(start + 0.01); i < at(end - 0.01); ++i) steadyJump = std::max(steadyJump, std::abs(s[i] - s[i - 1]));
+        for (std::size_t i = at(start + 0.01); i < at(end - 0.01); ++i)
+            steadyJump = std::max(steadyJump, std::abs(s[i] - s[i - 1]));
         for (double edge : {start, end})
-            for (std::size_t i = at(edge - 0.003); i < at(edge + 0.003); ++i) edgeJump = std::max(edgeJump, std::abs(s[i] - s[i - 1]));
+            for (std::size_t i = at(edge - 0.003); i < at(edge + 0.003); ++i)
+                edgeJump = std::max(edgeJump, std::abs(s[i] - s[i - 1]));
         EXPECT_EQ(peakOf(s, 0, at(start)), 0.0) << hz;
         EXPECT_LT(std::abs(s[at(start)]), 0.01 * peak) << hz;
         EXPECT_LT(peakOf(s, at(start), at(start + 0.0005)), 0.3 * peak) << hz << " Hz starts at once";
@@ -189,9 +195,11 @@ TEST(SynthEdges, NotesFadeInAndOutWithoutClicks) {
 }
 
 TEST(SynthEdges, LegatoNotesJoinWithoutAGapAndNormalOnesLeaveOne) {
+    // clang-format off
     const struct { const char* music; bool gaps; } CASES[] = {
         {"t120l8o3mlcdefgab", false}, {"t120l8o3mlaaaa", false}, {"t120l8o3mnaaaa", true}, {"t120l8o3mscdef", true},
     };
+    // clang-format on
     for (const auto& c : CASES) {
         std::vector<Note> notes = playedNotes({c.music});
         std::vector<double> s = renderWav(notes);
@@ -339,8 +347,8 @@ TEST(SynthStreaming, NotesSoundInOrderOfStartWhateverOrderTheyCameIn) {
 // A flood as a server could send it: perBlock notes before every block of 256, at random
 // starts from ahead to ahead + spread samples past the synth's position. The melody is
 // queued as it falls due, as writeWav does; the most notes ever waiting are kept.
-std::vector<float> renderFlooded(Synth& synth, const std::vector<SynthNote>& melody, std::size_t total,
-                                 int64_t ahead, int64_t spread, int perBlock, std::size_t& mostWaiting) {
+std::vector<float> renderFlooded(Synth& synth, const std::vector<SynthNote>& melody, std::size_t total, int64_t ahead,
+                                 int64_t spread, int perBlock, std::size_t& mostWaiting) {
     std::vector<float> got;
     std::size_t next = 0;
     uint32_t random = 7;
@@ -367,10 +375,12 @@ TEST(SynthFlood, NotesBeyondTheHorizonAreRefusedAndTheMusicSoundsAsWithout) {
     Synth clean;
     std::size_t most = 0;
     std::vector<float> expected = renderFlooded(clean, MELODY, TOTAL, 0, 1, 0, most);
+    // clang-format off
     const struct { const char* name; int64_t ahead, spread; } FLOODS[] = {
         {"weeks ahead, in no order", int64_t(21 * 86400 * FS), int64_t(3 * 86400 * FS)},
         {"just past the horizon", HORIZON + 1, int64_t(FS)},
     };
+    // clang-format on
     for (const auto& f : FLOODS) {
         Synth synth;
         EXPECT_EQ(renderFlooded(synth, MELODY, TOTAL, f.ahead, f.spread, 500, most), expected) << f.name;
@@ -395,11 +405,13 @@ TEST(SynthFlood, ANearFloodStaysWithinItsBoundAndPassesAway) {
 }
 
 TEST(SynthWav, HeaderDescribesMono16BitAndTheDataLength) {
+    // clang-format off
     const struct { std::vector<Note> notes; std::size_t samples; } CASES[] = {
         {{}, 0},
         {{Note{0.5, 0.1, 440}}, at(0.6) + at(SYNTH_RAMP_SECONDS + 0.05)},
         {{Note{2.0, 0.25, 523.25}, Note{0.0, 0.1, 440}}, at(2.25) + at(SYNTH_RAMP_SECONDS + 0.05)},
     };
+    // clang-format on
     for (const auto& c : CASES) {
         std::string path = tempPath("header.wav"), error;
         ASSERT_TRUE(writeWav(path, c.notes, error)) << error;
@@ -449,8 +461,7 @@ TEST(AudioDevice, WithoutADeviceEverythingStaysSilent) {
 #ifdef ZANDROVIA_HAVE_SDL2
 // What the device sounds, through SDL's disk driver, for the notes play(now) hands it
 // in the first ms milliseconds.
-template <typename Play>
-std::vector<double> deviceSound(const std::string& name, int ms, Play play) {
+template <typename Play> std::vector<double> deviceSound(const std::string& name, int ms, Play play) {
     std::string raw = tempPath(name);
     ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw);
     testClockZero = testClock();

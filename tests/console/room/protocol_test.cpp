@@ -29,6 +29,7 @@ TEST(ScreenUpdates, BringACopyToTheModel) {
         const char* name;
         void (*change)(ScreenModel&);
     };
+    // clang-format off
     const Case cases[] = {
         {"one cell", [](ScreenModel& m) { m.cells[0][0] = {'A', 0x1E}; }},
         {"last cell", [](ScreenModel& m) { m.cells[24][79] = {0xDB, 0x8C}; }},
@@ -38,6 +39,7 @@ TEST(ScreenUpdates, BringACopyToTheModel) {
         {"palette", [](ScreenModel& m) { m.palette[0] = 1; m.palette[15] = 63; }},
         {"everything", [](ScreenModel& m) { for (auto& row : m.cells) for (auto& cell : row) cell = {0xB1, 0x4F}; }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenModel from = startModel(), to = from, copy = from;
@@ -68,6 +70,7 @@ TEST(ScreenUpdates, NothingChangedIsNothingToSend) {
 TEST(ScreenUpdates, MalformedScreensChangeNothing) {
     ScreenModel m = startModel();
     std::string good = encodeScreen(m, m, true);
+    // clang-format off
     const struct { const char* name; std::string bytes; } cases[] = {
         {"empty", ""},
         {"another type", std::string("\x83") + good.substr(1)},
@@ -86,6 +89,7 @@ TEST(ScreenUpdates, MalformedScreensChangeNothing) {
         {"run header cut short", std::string("\x82\x00\x50\x01\x01\x00\x00", 7)},
         {"good run then a bad one", std::string("\x82\x00\x50\x01\x01\x00\x00\x01\x41\x07\x30\x00\x01\x41\x07", 15)},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenModel copy = m;
@@ -112,6 +116,7 @@ TEST(ClientMessages, DecodeHellosAndKeys) {
 }
 
 TEST(ClientMessages, RefuseWhatNoClientSends) {
+    // clang-format off
     const struct { const char* name; std::string bytes; } cases[] = {
         {"empty", ""},
         {"unknown type", "\x7f"},
@@ -124,6 +129,7 @@ TEST(ClientMessages, RefuseWhatNoClientSends) {
         {"extended key without scan code", std::string("\x02\x00\x00", 3)},
         {"too long", std::string("\x02") + std::string(CLIENT_MESSAGE_MAX, 'a')},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClientMessage m;
@@ -177,6 +183,7 @@ TEST(RoomMessages, NotesSeatKeysWelcomesAndEnds) {
 }
 
 TEST(Names, KeepOnlyWhatShowsAsItself) {
+    // clang-format off
     const struct { const char* name; std::string raw, kept; } cases[] = {
         {"plain", "Ann", "Ann"},
         {"punctuation and digits", "R2-D2 \"the\\bot\"", "R2-D2 \"the\\bot\""},
@@ -192,6 +199,7 @@ TEST(Names, KeepOnlyWhatShowsAsItself) {
         {"nothing left", "\x01\x02 ", ""},
         {"a cut that ends in a space", "abcdefghijklmno pqr", "abcdefghijklmno"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cleanName(c.raw), c.kept);
@@ -216,7 +224,11 @@ TEST(Rosters, SeatsThenAFewWatchersNamed) {
     ASSERT_TRUE(decodeRoster(encodeRoster({}), roster, error)) << error;
     EXPECT_TRUE(roster.people.empty());
     // Names are cleaned on the way out too: a roster never carries a control character.
-    ASSERT_TRUE(decodeRoster(encodeRoster({{2, "a\x1b" "b"}}), roster, error)) << error;
+    ASSERT_TRUE(decodeRoster(encodeRoster({{2,
+                                            "a\x1b"
+                                            "b"}}),
+                             roster, error))
+        << error;
     EXPECT_EQ(roster.people[0].name, "ab");
 }
 
@@ -224,6 +236,7 @@ TEST(Rosters, MalformedRostersAreRefused) {
     const std::string good = encodeRoster({{1, "Ann"}, {0, "Bo"}});
     Roster kept;
     kept.moreWatchers = 7;
+    // clang-format off
     const struct { const char* name; std::string bytes; } cases[] = {
         {"another type", std::string("\x84") + good.substr(1)},
         {"no header", good.substr(0, 3)},
@@ -236,6 +249,7 @@ TEST(Rosters, MalformedRostersAreRefused) {
         {"a control in a name", std::string("\x85\x01\x00\x00\x01\x02" "a\n", 8)},
         {"a name too long", std::string("\x85\x01\x00\x00\x01\x41", 6) + std::string(65, 'a')},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Roster roster = kept;
@@ -269,6 +283,7 @@ TEST(SeatMessages, RoundTripAndRefuseWhatTheyCannotMean) {
     EXPECT_EQ(state.phase, PHASE_MATCH);
     EXPECT_EQ(state.players, 4);
 
+    // clang-format off
     const struct { const char* what; std::string message; bool (*decode)(const std::string&); } bad[] = {
         {"a notice of no kind", encodeNotice(2, "x"), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
         {"a notice with a line break", encodeNotice(NOTICE_SAY, "a\nb"), [](const std::string& m) { Notice n; std::string e; return decodeNotice(m, n, e); }},
@@ -284,6 +299,7 @@ TEST(SeatMessages, RoundTripAndRefuseWhatTheyCannotMean) {
         {"a state of five players", encodeRoomState({PHASE_MENUS, 5}), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
         {"a state cut short", encodeRoomState({PHASE_MENUS, 2}).substr(0, 2), [](const std::string& m) { RoomState r; std::string e; return decodeRoomState(m, r, e); }},
     };
+    // clang-format on
     for (const auto& c : bad) EXPECT_FALSE(c.decode(c.message)) << c.what;
 }
 
@@ -319,12 +335,14 @@ TEST(HeldKeys, DownsAndUpsBothWays) {
 }
 
 TEST(HeldKeys, RefuseMalformed) {
+    // clang-format off
     const struct { const char* name; std::string bytes; } client[] = {
         {"down without a key", "\x03"},
         {"up without a key", "\x04"},
         {"down of two characters", "\x03" "ab"},
         {"up of code 0 alone", std::string("\x04\x00", 2)},
     };
+    // clang-format on
     for (const auto& c : client) {
         SCOPED_TRACE(c.name);
         ClientMessage m;
@@ -332,6 +350,7 @@ TEST(HeldKeys, RefuseMalformed) {
         EXPECT_FALSE(decodeClientMessage(c.bytes, m, error));
         EXPECT_FALSE(error.empty());
     }
+    // clang-format off
     const struct { const char* name; std::string bytes; } room[] = {
         {"seat 0", encodeSeatHeld(0, "a", true)},
         {"seat 5", encodeSeatHeld(5, "a", false)},
@@ -339,6 +358,7 @@ TEST(HeldKeys, RefuseMalformed) {
         {"no key", std::string("\x11\x01", 2)},
         {"a seat key, not held", encodeSeatKey(1, "a")},
     };
+    // clang-format on
     for (const auto& c : room) {
         SCOPED_TRACE(c.name);
         SeatKey key;
@@ -366,7 +386,10 @@ TEST(RoomCodes, ServerIdInFront) {
     EXPECT_EQ(roomCodeOf("", mixed), "0123456789abcdef");
     EXPECT_EQ(roomCodeOf("a", mixed), "a0123456789abcdef");
     EXPECT_EQ(roomCodeOf("zz9q", ones), "zz9qzzzzzzzzzzzzzzzz");
-    const struct { std::size_t length; bool valid; } LENGTHS[] = {{15, false}, {16, true}, {17, true}, {20, true}, {21, false}};
+    const struct {
+        std::size_t length;
+        bool valid;
+    } LENGTHS[] = {{15, false}, {16, true}, {17, true}, {20, true}, {21, false}};
     for (const auto& l : LENGTHS) {
         std::string code(l.length, 'k');
         EXPECT_EQ(validRoomCode(code), l.valid) << l.length;

@@ -31,6 +31,7 @@ struct Case {
     std::vector<std::string> keys;
 };
 
+// clang-format off
 const std::vector<Case> CASES = {
     {"arrows, CSI", "\x1b[A\x1b[B\x1b[D\x1b[C", {UP, DOWN, LEFT, RIGHT}},
     {"arrows, SS3", "\x1bOA\x1bOB\x1bOD\x1bOC", {UP, DOWN, LEFT, RIGHT}},
@@ -52,6 +53,7 @@ const std::vector<Case> CASES = {
     {"Ctrl+letter and Ctrl+@", std::string("\x01\x1a\x00", 3), {"\x01", "\x1a", extendedKey(3)}},
     {"invalid UTF-8 bytes are dropped", "\xff\x80z", {"z"}},
 };
+// clang-format on
 
 TEST(KeyDecoder, TurnsTerminalBytesIntoKeyTexts) {
     for (const Case& c : CASES) {
@@ -61,8 +63,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeyTexts) {
             std::vector<std::string> keys;
             if (byByte)
                 for (char b : c.bytes) decoder.feed(std::string_view(&b, 1), 1.0, keys);
-            else
-                decoder.feed(c.bytes, 1.0, keys);
+            else decoder.feed(c.bytes, 1.0, keys);
             decoder.flush(1.0 + ESC_TIMEOUT, keys);
             EXPECT_EQ(shown(keys), shown(c.keys));
             EXPECT_FALSE(decoder.waiting());
@@ -73,6 +74,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeyTexts) {
 // Noise that no key sends is dropped whole: none of its bytes becomes a key, and
 // what follows it decodes as usual.
 const std::string DIGITS(200000, '7');
+// clang-format off
 const std::vector<Case> NOISE = {
     {"a 200 KB CSI", "\x1b[" + DIGITS + "Ax", {"x"}},
     {"a 200 KB CSI of parameters of every kind", "\x1b[" + std::string(50000, '1') + std::string(50000, ';') +
@@ -86,6 +88,7 @@ const std::vector<Case> NOISE = {
     {"SS3 broken off", "\x1bO5\x02m", {"m"}},
     {"a CSI cut short by Esc", "\x1b[12\x1b[A", {UP}},
 };
+// clang-format on
 
 TEST(KeyDecoder, DropsMalformedAndOverlongSequencesWhole) {
     for (const Case& c : NOISE) {
@@ -135,6 +138,7 @@ struct EventCase {
     std::vector<KeyEvent> events;
 };
 
+// clang-format off
 const std::vector<EventCase> KITTY = {
     {"a letter pressed and let go", "\x1b[97u\x1b[97;1:3u", {press("a"), release("a")}},
     {"the press's text, whatever the modifiers at the release", "\x1b[97;2;65u\x1b[97;1:3u", {press("A"), release("A")}},
@@ -172,6 +176,7 @@ const std::vector<EventCase> KITTY = {
          return events;
      }()},
 };
+// clang-format on
 
 TEST(KeyDecoder, KittyKeyEventsArePressesAndReleases) {
     for (const EventCase& c : KITTY) {
@@ -183,8 +188,7 @@ TEST(KeyDecoder, KittyKeyEventsArePressesAndReleases) {
             std::vector<KeyEvent> events;
             if (byByte)
                 for (char b : c.bytes) decoder.feed(std::string_view(&b, 1), 1.0, events);
-            else
-                decoder.feed(c.bytes, 1.0, events);
+            else decoder.feed(c.bytes, 1.0, events);
             EXPECT_EQ(shownEvents(events), shownEvents(c.events));  // no flush: every event is complete
             EXPECT_FALSE(decoder.waiting());
         }

@@ -44,10 +44,11 @@ std::vector<std::string> shownRows(const std::string& output, int columns, int r
         std::size_t end = i + 2;
         while (end < output.size() && (unsigned char)output[end] < 0x40) ++end;
         char lead = i + 2 < output.size() ? output[i + 2] : 0;
-        bool renderers = lead != '<' && lead != '=' && lead != '>' && end < output.size() &&
-                         output[end] != 'u' && output[end] != 'c' &&
-                         (lead != '?' || output.compare(i, 8, "\x1b[?2026h") == 0 || output.compare(i, 8, "\x1b[?2026l") == 0 ||
-                          output.compare(i, 6, "\x1b[?25h") == 0 || output.compare(i, 6, "\x1b[?25l") == 0);
+        bool renderers =
+            lead != '<' && lead != '=' && lead != '>' && end < output.size() && output[end] != 'u' &&
+            output[end] != 'c' &&
+            (lead != '?' || output.compare(i, 8, "\x1b[?2026h") == 0 || output.compare(i, 8, "\x1b[?2026l") == 0 ||
+             output.compare(i, 6, "\x1b[?25h") == 0 || output.compare(i, 6, "\x1b[?25l") == 0);
         if (renderers) bytes.append(output, i, end + 1 - i);
         i = end + 1;
     }
@@ -137,11 +138,13 @@ TEST(KittyTerminal, EveryWayOutGivesTheKeyboardModeBack) {
         bool exits;
         int status;
     };
+    // clang-format off
     const Case CASES[] = {
         {"a stop signal", SIGTERM, true, 143},
         {"Ctrl+\\ as a key event", 0, true, 131},
         {"a crash", SIGSEGV, false, 0},
     };
+    // clang-format on
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         PtyTerminal terminal(100, 30, {"--mute"});
@@ -152,9 +155,7 @@ TEST(KittyTerminal, EveryWayOutGivesTheKeyboardModeBack) {
         if (c.sig) terminal.signal(c.sig);
         else terminal.type("\x1b[92;5u");
         int status = terminal.finish();
-        if (c.exits) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
-        }
+        if (c.exits) { EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status; }
         expectModeGivenBack(terminal.output);
     }
 }
@@ -185,11 +186,13 @@ TEST(KittyTerminal, TerminalsWithoutReleasesKeepTheirOwnKeys) {
         std::string answer;             // to the first question
         std::string confirmation;       // to the second, when our flags were pushed
     };
+    // clang-format off
     const Case CASES[] = {
         {"a terminal that answers only the device attributes", "\x1b[?62;22c", ""},
         {"a terminal that answers nothing", "", ""},
         {"a terminal that takes the flags but reports no releases", "\x1b[?0u\x1b[?62c", "\x1b[?1u\x1b[?62c"},
     };
+    // clang-format on
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         PtyTerminal terminal(100, 30, {"--mute"});
@@ -208,7 +211,8 @@ TEST(KittyTerminal, TerminalsWithoutReleasesKeepTheirOwnKeys) {
         int status = terminal.finish(SIGTERM, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
         std::size_t pushes = 0;
-        for (std::size_t at = terminal.output.find(PUSH); at != std::string::npos; at = terminal.output.find(PUSH, at + 1))
+        for (std::size_t at = terminal.output.find(PUSH); at != std::string::npos;
+             at = terminal.output.find(PUSH, at + 1))
             ++pushes;
         EXPECT_EQ(pushes, c.confirmation.empty() ? 0u : 1u);
     }

@@ -82,8 +82,7 @@ public:
     // Reads what the program writes for that long.
     void idle(double seconds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until && drain(0.01)) {
-        }
+        while (std::chrono::steady_clock::now() < until && drain(0.01)) {}
     }
 
     void type(const std::string& bytes) {
@@ -108,8 +107,7 @@ public:
             }
             drain(0.01);
         }
-        while (drain(0)) {
-        }
+        while (drain(0)) {}
         pid = -1;
         ::close(master);
         master = -1;

@@ -48,12 +48,13 @@ struct Shown {
                 TerminalCell want = inside ? TerminalScreen::wanted(screen, ar, ac)
                                            : TerminalCell{U' ', ANY_COLOUR, screen.palette[0], false};
                 bool same = got.glyph == want.glyph &&
-                            (want.fore == ANY_COLOUR || (got.fore == shownRgb(look.colours, want.fore) && got.blink == want.blink)) &&
+                            (want.fore == ANY_COLOUR ||
+                             (got.fore == shownRgb(look.colours, want.fore) && got.blink == want.blink)) &&
                             (want.back == ANY_COLOUR || got.back == shownRgb(look.colours, want.back));
                 if (!same && ++mismatches <= 5)
                     ADD_FAILURE() << "terminal row " << r << " column " << c << ": glyph U+" << std::hex
-                                  << unsigned(got.glyph) << " fore " << got.fore << " back " << got.back << ", wanted U+"
-                                  << unsigned(want.glyph);
+                                  << unsigned(got.glyph) << " fore " << got.fore << " back " << got.back
+                                  << ", wanted U+" << unsigned(want.glyph);
             }
         }
         EXPECT_EQ(mismatches, 0);
@@ -66,6 +67,7 @@ struct Shown {
     }
 };
 
+// clang-format off
 const TerminalLook LOOKS[] = {
     {80, 25, ColourMode::TrueColour, false},
     {80, 25, ColourMode::Ansi16, true},
@@ -75,6 +77,7 @@ const TerminalLook LOOKS[] = {
     {80, 24, ColourMode::TrueColour, false},   // a row short: rows 1..24
     {100, 24, ColourMode::Cube256, true},
 };
+// clang-format on
 
 void randomCell(std::mt19937& random) {
     locate(int(random() % 25) + 1, int(random() % unsigned(screen.width)) + 1);
@@ -167,7 +170,8 @@ TEST(TerminalScreen, APaletteChangeRepaintsExactlyTheCellsInThatColour) {
             for (int c = 0; c < SCREEN_MAX_COLUMNS; ++c) {
                 TerminalCell cell = TerminalScreen::wanted(screen, r, c);
                 const ScreenCell& model = screen.cells[r][width == 40 ? c / 2 : c];
-                if ((cell.fore != ANY_COLOUR && (model.attr & 15) == 4) || (cell.back != ANY_COLOUR && ((model.attr >> 4) & 7) == 4))
+                if ((cell.fore != ANY_COLOUR && (model.attr & 15) == 4) ||
+                    (cell.back != ANY_COLOUR && ((model.attr >> 4) & 7) == 4))
                     expected.insert({shown.top() + r, shown.left() + c});
             }
         ASSERT_FALSE(expected.empty());
@@ -199,11 +203,13 @@ TEST(TerminalScreen, TheBorderTakesRegisterZerosColour) {
 }
 
 TEST(TerminalScreen, DoubleWidthCellsContinueOnlyWhatRunsSideways) {
+    // clang-format off
     const struct { uint8_t code; char32_t left, right; } CASES[] = {
         {219, U'█', U'█'}, {177, U'▒', U'▒'}, {205, U'═', U'═'}, {196, U'─', U'─'}, {201, U'╔', U'═'},
         {200, U'╚', U'═'}, {187, U'╗', U' '}, {218, U'┌', U'─'}, {186, U'║', U' '}, {221, U'█', U' '},
         {222, U' ', U'█'}, {1, U'☺', U' '}, {'A', U'A', U' '}, {0, U' ', U' '},
     };
+    // clang-format on
     TestConsole console;
     setWidth(40);
     for (const auto& c : CASES) {
@@ -215,6 +221,7 @@ TEST(TerminalScreen, DoubleWidthCellsContinueOnlyWhatRunsSideways) {
 }
 
 TEST(TerminalScreen, TheColourModeFollowsTheTerminalsWord) {
+    // clang-format off
     const struct { const char* colorterm; const char* term; int colours; ColourMode mode; } CASES[] = {
         {"truecolor", "xterm", 8, ColourMode::TrueColour},
         {"24bit", "screen", 0, ColourMode::TrueColour},
@@ -223,6 +230,7 @@ TEST(TerminalScreen, TheColourModeFollowsTheTerminalsWord) {
         {nullptr, "linux", 8, ColourMode::Ansi16},
         {nullptr, nullptr, 0, ColourMode::Ansi16},
     };
+    // clang-format on
     for (const auto& c : CASES)
         EXPECT_EQ(chooseColourMode(c.colorterm, c.term, c.colours), c.mode) << (c.term ? c.term : "no TERM");
 }
@@ -258,6 +266,7 @@ TEST(TerminalScreen, ATerminalARowShortAsksOnlyWhileRowTwentyFiveHoldsSomething)
         std::string text;
         bool lacks;
     };
+    // clang-format off
     const Case CASES[] = {
         {"blanks", 80, 7, 0, std::string(80, ' '), false},
         {"blanks in colour", 80, 14, 4, std::string(80, ' '), false},
@@ -266,6 +275,7 @@ TEST(TerminalScreen, ATerminalARowShortAsksOnlyWhileRowTwentyFiveHoldsSomething)
         {"a block", 40, 4, 0, "\xdb", true},
         {"a letter at 40 columns", 40, 7, 0, "a", true},
     };
+    // clang-format on
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         setWidth(c.width);

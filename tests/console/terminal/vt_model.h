@@ -170,7 +170,10 @@ inline void VtModel::feed(const std::string& bytes) {
             }
             continue;
         }
-        if (b == '\r') { column = 0, wrapPending = false, ++i; continue; }
+        if (b == '\r') {
+            column = 0, wrapPending = false, ++i;
+            continue;
+        }
         if (b == '\n') {
             if (row == rows - 1) error("LF on the last row scrolls");
             ++row, clampCursor(), ++i;
@@ -199,7 +202,8 @@ inline void VtModel::feed(const std::string& bytes) {
         VtCell now{glyph, fore, back, blink};
         VtCell& cell = at(row, column);
         bool blank = now.glyph == U' ' && cell.glyph == U' ';  // a blank shows only its background
-        if (cell.glyph != now.glyph || cell.back != now.back || (!blank && (cell.fore != now.fore || cell.blink != now.blink)))
+        if (cell.glyph != now.glyph || cell.back != now.back ||
+            (!blank && (cell.fore != now.fore || cell.blink != now.blink)))
             changed.insert({row, column});
         cell = now;
         written.insert({row, column});

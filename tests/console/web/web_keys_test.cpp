@@ -20,6 +20,7 @@ struct BrowserKeyCase {
 TEST(WebKeys, KeyEventsGiveTheKeyTextsOfTheWindow) {
     const int shift = BROWSER_SHIFT, ctrl = BROWSER_CTRL, alt = BROWSER_ALT, altGraph = BROWSER_ALT_GRAPH;
     const std::string none;
+    // clang-format off
     const BrowserKeyCase cases[] = {
         {"Up", "ArrowUp", "ArrowUp", 0, extendedKey(72)},
         {"Down", "ArrowDown", "ArrowDown", 0, extendedKey(80)},
@@ -72,8 +73,8 @@ TEST(WebKeys, KeyEventsGiveTheKeyTextsOfTheWindow) {
         {"an unidentified key", "Unidentified", "", 0, none},
         {"a key named with a single F", "F", "KeyF", shift, "F"},
     };
-    for (const BrowserKeyCase& c : cases)
-        EXPECT_EQ(browserKeyText({c.key, c.code, c.modifiers}), c.text) << c.name;
+    // clang-format on
+    for (const BrowserKeyCase& c : cases) EXPECT_EQ(browserKeyText({c.key, c.code, c.modifiers}), c.text) << c.name;
 }
 
 }  // namespace

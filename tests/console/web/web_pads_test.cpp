@@ -17,18 +17,18 @@ TEST(WebPads, ThePagesControlNamesReachTheGameAsItsPadControls) {
         const char* control;
         int player;
         std::string text;
+    // clang-format off
     } cases[] = {
         {"Up", 1, "1:" + std::to_string(PAD_UP)},       {"Right", 2, "2:" + std::to_string(PAD_RIGHT)},
         {"Down", 3, "3:" + std::to_string(PAD_DOWN)},   {"Left", 4, "4:" + std::to_string(PAD_LEFT)},
         {"Fire", 1, "1:" + std::to_string(PAD_FIRE)},   {"Esc", 2, "2:" + std::to_string(PAD_EAST)},
         {"Enter", 1, "1:" + std::to_string(PAD_START)}, {"Select", 1, ""},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(padKeyText(c.player, c.control, game), c.text) << c.control;
 }
 
-TEST(WebPads, AGameThatTellsNothingGetsNothing) {
-    EXPECT_EQ(padKeyText(1, "Left", GameInterface{}), "");
-}
+TEST(WebPads, AGameThatTellsNothingGetsNothing) { EXPECT_EQ(padKeyText(1, "Left", GameInterface{}), ""); }
 
 }  // namespace
 }  // namespace zandrovia

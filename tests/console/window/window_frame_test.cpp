@@ -19,7 +19,8 @@ ScreenModel patterned() {
     for (int p = 0; p < 16; ++p) m.palette[p] = startPalette(p);
     for (int row = 0; row < SCREEN_ROWS; ++row)
         for (int column = 0; column < SCREEN_MAX_COLUMNS; ++column)
-            m.cells[row][column] = {uint8_t(row * 7 + column * 13), uint8_t((row + column) % 5 == 0 ? 0x9E : 0x1F + row)};
+            m.cells[row][column] = {uint8_t(row * 7 + column * 13),
+                                    uint8_t((row + column) % 5 == 0 ? 0x9E : 0x1F + row)};
     return m;
 }
 
@@ -44,6 +45,7 @@ TEST(WindowFrame, UpdatingTheChangedCellsGivesTheWholePicture) {
     auto cell = [](int row, int column, uint8_t code, uint8_t attr) {
         return [=](ScreenModel& m, PictureLook&, ScreenPlace&) { m.cells[row][column] = {code, attr}; };
     };
+    // clang-format off
     const FrameStep steps[] = {
         {"first frame", [](ScreenModel&, PictureLook&, ScreenPlace&) {}, true},
         {"nothing", [](ScreenModel&, PictureLook&, ScreenPlace&) {}, false},
@@ -75,6 +77,7 @@ TEST(WindowFrame, UpdatingTheChangedCellsGivesTheWholePicture) {
         {"a cell shrunk", cell(2, 2, 'S', 0x5F), true},
         {"nothing shrunk", [](ScreenModel&, PictureLook&, ScreenPlace&) {}, false},
     };
+    // clang-format on
     for (const auto& [width, height] : {std::pair{1067, 800}, std::pair{1920, 1080}}) {
         WindowFrame frame;
         ScreenModel model = patterned();

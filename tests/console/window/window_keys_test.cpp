@@ -20,6 +20,7 @@ struct KeyDownCase {
 
 TEST(WindowKeys, KeyEventsGiveTheKeyTextsOfTheTerminal) {
     const std::string none;
+    // clang-format off
     const KeyDownCase cases[] = {
         {"Up", SDLK_UP, KMOD_NONE, KeyAction::KEY, extendedKey(72)},
         {"Down", SDLK_DOWN, KMOD_NONE, KeyAction::KEY, extendedKey(80)},
@@ -66,6 +67,7 @@ TEST(WindowKeys, KeyEventsGiveTheKeyTextsOfTheTerminal) {
         {"Alt+Enter toggles full screen", SDLK_RETURN, KMOD_LALT, KeyAction::TOGGLE_FULL_SCREEN, none},
         {"Alt+keypad Enter toggles full screen", SDLK_KP_ENTER, KMOD_RALT, KeyAction::TOGGLE_FULL_SCREEN, none},
     };
+    // clang-format on
     for (const KeyDownCase& c : cases) {
         WindowKeys keys;
         KeyPress press = keyDown(keys, c.sym, c.mod);
@@ -78,6 +80,7 @@ TEST(WindowKeys, TextBecomesCodePage437KeysOneACharacter) {
     const struct {
         const char* text;
         std::vector<std::string> keys;
+    // clang-format off
     } cases[] = {
         {"2", {"2"}},
         {"w", {"w"}},
@@ -92,6 +95,7 @@ TEST(WindowKeys, TextBecomesCodePage437KeysOneACharacter) {
         {"a€b", {"a", "b"}},
         {"\x7f", {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         WindowKeys keys;
         EXPECT_EQ(textKeys(keys, c.text), c.keys) << c.text;
@@ -111,7 +115,6 @@ TEST(WindowKeys, TheTextCopyOfAnAltOrCtrlLetterIsDroppedOnce) {
     EXPECT_EQ(textKeys(keys, "d"), std::vector<std::string>{"d"});
 }
 
-
 // One event of a sequence the window is given.
 struct Step {
     enum Kind { DOWN, REPEAT, UP, TEXT, FOCUS_LOST } kind;
@@ -121,7 +124,9 @@ struct Step {
     const char* text = "";
 };
 Step down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::DOWN, scancode, sym, mod}; }
-Step again(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::REPEAT, scancode, sym, mod}; }
+Step again(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+    return {Step::REPEAT, scancode, sym, mod};
+}
 Step up(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE) { return {Step::UP, scancode, sym, mod}; }
 Step text(const char* utf8) { return {Step::TEXT, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, utf8}; }
 Step focusLost() { return {Step::FOCUS_LOST}; }
@@ -159,7 +164,8 @@ std::string describe(const std::vector<KeyChange>& changes) {
         out += out.empty() ? "" : ", ";
         out += names[c.what];
         if (!c.key.empty()) out += ' ';
-        for (unsigned char ch : c.key) out += ch > 32 && ch < 127 ? std::string(1, char(ch)) : "\\" + std::to_string(ch) + ";";
+        for (unsigned char ch : c.key)
+            out += ch > 32 && ch < 127 ? std::string(1, char(ch)) : "\\" + std::to_string(ch) + ";";
     }
     return out;
 }
@@ -172,6 +178,7 @@ TEST(WindowKeys, KeyEventsBecomeThePressesAndReleasesOfHeldKeys) {
         const char* name;
         std::vector<Step> steps;
         std::vector<KeyChange> changes;
+    // clang-format off
     } cases[] = {
         {"an arrow held: SDL's repeats give nothing",
          {down(R, SDLK_RIGHT), again(R, SDLK_RIGHT), again(R, SDLK_RIGHT), up(R, SDLK_RIGHT)},
@@ -235,6 +242,7 @@ TEST(WindowKeys, KeyEventsBecomeThePressesAndReleasesOfHeldKeys) {
           again(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), up(SDL_SCANCODE_RETURN, SDLK_RETURN)},
          {{KeyChange::SAVE_PICTURE, ""}, {KeyChange::TOGGLE_FULL_SCREEN, ""}}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(describe(run(c.steps)), describe(c.changes)) << c.name;
 }
 

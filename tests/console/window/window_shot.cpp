@@ -45,8 +45,7 @@ bool readXwd(const std::vector<uint8_t>& file, Picture& out, std::string& error)
     const uint32_t colours = field(19), windowWidth = field(20), windowHeight = field(21);
     if (version != 7 || format != 2) return error = "not a version 7 ZPixmap XWD", false;
     // xwd keeps only what lies on the screen, which would shift the expected picture.
-    if (width != windowWidth || height != windowHeight)
-        return error = "the window is partly off the screen", false;
+    if (width != windowWidth || height != windowHeight) return error = "the window is partly off the screen", false;
     if (bitsPerPixel != 32 && bitsPerPixel != 24) return error = "not 24 or 32 bits a pixel", false;
     const std::size_t pixelsAt = std::size_t(headerSize) + std::size_t(colours) * 12;
     if (width == 0 || height == 0 || width > 16384 || height > 16384 ||

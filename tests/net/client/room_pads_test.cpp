@@ -22,6 +22,7 @@ TEST(RoomPads, ControlsByTheRoomsScreen) {
         int control;
         std::string key;
     };
+    // clang-format off
     const Case cases[] = {
         {"1 = English\n2 = Español", PAD_LEFT, "1"}, {"1 = English\n2 = Español", PAD_RIGHT, "2"},
         {"1 = English\n2 = Español", PAD_FIRE, ""},  {"1 = English\n2 = Español", PAD_UP, ""},
@@ -33,6 +34,7 @@ TEST(RoomPads, ControlsByTheRoomsScreen) {
         {"  EXIT? [Y/N]", PAD_EAST, "N"},          {"  EXIT? [Y/N]", PAD_LEFT, ""},
         {"  ¿SALIR? [S/N]", PAD_FIRE, "Y"},        {"  ¿SALIR? [S/N]", PAD_EAST, "N"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         resetScreenModel();
         int row = 12;

@@ -61,18 +61,18 @@ std::string oneCell(uint8_t code) {
 }
 
 TEST_F(SessionTest, NotesOnlyNearNow) {
+    // clang-format off
     const struct { int32_t startMs; bool kept; } cases[] = {
         {0, true}, {-8000, true}, {8000, true}, {-8001, false}, {8001, false},
         {24 * 86400 * 1000, false}, {INT32_MIN, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         sounded.clear();
         link->give(encodeNotes({{c.startMs, 500, 44000}}));
         ASSERT_TRUE(takeMessages(true)) << session.lostWhy;
         ASSERT_EQ(sounded.size(), c.kept ? 1u : 0u) << c.startMs;
-        if (c.kept) {
-            EXPECT_DOUBLE_EQ(sounded[0].start, NOW + c.startMs / 1000.0) << c.startMs;
-        }
+        if (c.kept) { EXPECT_DOUBLE_EQ(sounded[0].start, NOW + c.startMs / 1000.0) << c.startMs; }
     }
 }
 

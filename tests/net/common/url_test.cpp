@@ -8,10 +8,12 @@ namespace zandrovia {
 namespace {
 
 TEST(ServeAddress, HostDefaultsToLoopback) {
+    // clang-format off
     const struct { const char* text; const char* host; int port; } good[] = {
         {"8080", "127.0.0.1", 8080}, {"0", "127.0.0.1", 0}, {"0.0.0.0:9000", "0.0.0.0", 9000},
         {"localhost:1", "localhost", 1}, {"[::1]:8080", "::1", 8080}, {"[::]:80", "::", 80},
     };
+    // clang-format on
     for (const auto& g : good) {
         Endpoint e;
         std::string error;
@@ -52,8 +54,9 @@ TEST(JoinUrl, RoomsAndServers) {
     EXPECT_EQ(a.query(), "?token=" + token);
     ASSERT_TRUE(parseJoinUrl("ws://h:1/new", a, error)) << error;
     EXPECT_EQ(a.query(), "");
-    for (const std::string& bad : {"ws://h:1/new?token=" + token.substr(1), "ws://h:1/new?token=" + std::string(32, 'A'),
-                                   std::string("ws://h:1/new?watch&"), "ws://h:1/new?token=" + token + "&seat=2"})
+    for (const std::string& bad :
+         {"ws://h:1/new?token=" + token.substr(1), "ws://h:1/new?token=" + std::string(32, 'A'),
+          std::string("ws://h:1/new?watch&"), "ws://h:1/new?token=" + token + "&seat=2"})
         EXPECT_FALSE(parseJoinUrl(bad, a, error)) << bad;
     ASSERT_TRUE(parseJoinUrl("ws://h:1/zz9q0123456789abcdef", a, error)) << error;  // a server's id in front
     EXPECT_EQ(a.room, "zz9q0123456789abcdef");
@@ -66,6 +69,7 @@ TEST(JoinUrl, RoomsAndServers) {
 }
 
 TEST(JoinUrl, TheQueryOfAJoin) {
+    // clang-format off
     const struct { bool watch, publicRoom; const char* name; const char* query; } cases[] = {
         {false, false, "", ""},
         {true, false, "", "?watch"},
@@ -73,6 +77,7 @@ TEST(JoinUrl, TheQueryOfAJoin) {
         {true, false, "Zoë & Bo=1?#", "?watch&name=Zo%C3%AB%20%26%20Bo%3D1%3F%23"},
         {false, false, "a+b/c%", "?name=a%2Bb%2Fc%25"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         JoinAddress a;
         a.watch = c.watch;

@@ -38,14 +38,15 @@ struct Server {
         std::ofstream(dir / "web" / ".hidden.html") << "hidden";
         std::ofstream(dir / "web" / "sub" / "deep.html") << "deep";
         std::ofstream(dir / "secret.txt") << "secret";
-        std::filesystem::copy_file(std::filesystem::path(ZANDROVIA_SOURCE_DIR) / "data" / "KORVAX.MAP", dir / "KORVAX.MAP",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::filesystem::path(ZANDROVIA_SOURCE_DIR) / "data" / "KORVAX.MAP",
+                                   dir / "KORVAX.MAP", std::filesystem::copy_options::overwrite_existing);
         std::string log = (dir / "server.err").string();
         pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.c_str()) != 0) ::_exit(127);
             std::freopen(log.c_str(), "w", stderr);
-            std::vector<std::string> args = {ZANDROVIA_BINARY, "--serve", "127.0.0.1:0", "--web", (dir / "web").string()};
+            std::vector<std::string> args = {ZANDROVIA_BINARY, "--serve", "127.0.0.1:0", "--web",
+                                             (dir / "web").string()};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
@@ -61,7 +62,7 @@ struct Server {
             text << in.rdbuf();
             const std::string s = text.str();
             const std::size_t at = s.find(serving);
-            if (at != std::string::npos && std::isdigit(static_cast<unsigned char>(s[at + serving.size()] )))
+            if (at != std::string::npos && std::isdigit(static_cast<unsigned char>(s[at + serving.size()])))
                 port = std::stoi(s.substr(at + serving.size()));
         }
     }
@@ -100,7 +101,10 @@ struct Client {
         bool done = false;
         beast::error_code result;
         beast::get_lowest_layer(ws).async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)),
-                                                  [&](beast::error_code ec) { result = ec; done = true; });
+                                                  [&](beast::error_code ec) {
+                                                      result = ec;
+                                                      done = true;
+                                                  });
         if (!runUntil(done, 3s)) return asio::error::timed_out;
         return result;
     }
@@ -135,8 +139,12 @@ struct Client {
         while (std::chrono::steady_clock::now() < end) {
             bool done = false;
             beast::error_code result;
-            ws.async_read(buffer, [&](beast::error_code ec, std::size_t) { result = ec; done = true; });
-            if (!runUntil(done, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()))) {
+            ws.async_read(buffer, [&](beast::error_code ec, std::size_t) {
+                result = ec;
+                done = true;
+            });
+            if (!runUntil(done, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    end - std::chrono::steady_clock::now()))) {
                 beast::get_lowest_layer(ws).cancel();
                 runUntil(done, 1s);
                 return false;
@@ -158,7 +166,8 @@ struct Client {
         readUntil([](const std::string&) { return false; }, limit, closed);
         // The reason counts even when the link broke while the client answered it.
         if (closed == websocket::error::closed || ws.reason().code != websocket::close_code::none)
-            return std::to_string(ws.reason().code) + " " + std::string(ws.reason().reason.data(), ws.reason().reason.size());
+            return std::to_string(ws.reason().code) + " " +
+                   std::string(ws.reason().reason.data(), ws.reason().reason.size());
         return closed ? "cut: " + closed.message() : "";
     }
 };
@@ -175,21 +184,25 @@ struct Player {
         if (client.upgrade(port, "/new")) return false;
         client.write(encodeHello());
         beast::error_code closed;
-        bool welcomed = client.readUntil([&](const std::string& m) {
-            Welcome w;
-            std::string error;
-            if (!decodeWelcome(m, w, error)) return false;
-            room = w.roomCode;
-            return true;
-        }, 5s, closed);
+        bool welcomed = client.readUntil(
+            [&](const std::string& m) {
+                Welcome w;
+                std::string error;
+                if (!decodeWelcome(m, w, error)) return false;
+                room = w.roomCode;
+                return true;
+            },
+            5s, closed);
         if (!welcomed) return false;
         client.write(encodeKey("1"));  // English: the logo and the title keep the screen changing
         reader = std::thread([this] {
             beast::error_code closed;
-            client.readUntil([&](const std::string& m) {
-                if (!m.empty() && uint8_t(m[0]) == MSG_SCREEN) ++screens;
-                return !open;
-            }, 600s, closed);
+            client.readUntil(
+                [&](const std::string& m) {
+                    if (!m.empty() && uint8_t(m[0]) == MSG_SCREEN) ++screens;
+                    return !open;
+                },
+                600s, closed);
             open = false;
         });
         return true;
@@ -234,6 +247,7 @@ TEST(HostileClients, EachIsClosedWhileTheRoomPlaysOn) {
         const char* name;
         std::function<std::string(Client&)> act;   // the close reason, or why it was refused
         const char* expected;                      // part of it
+    // clang-format off
     } cases[] = {
         {"an oversized frame", [&](Client& c) {
              c.upgrade(server.port, room);
@@ -323,6 +337,7 @@ TEST(HostileClients, EachIsClosedWhileTheRoomPlaysOn) {
              return c.closedWith(5s).empty() ? std::string("kept") : std::string("closed");
          }, "closed"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Client client;
