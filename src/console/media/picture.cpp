@@ -5,6 +5,7 @@
 #include "console/media/png.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zandrovia {
 
@@ -32,6 +33,37 @@ void renderCells(const ScreenModel& model, const GlyphSet& glyphs, const Picture
                 const uint32_t colour = (bits & (0x8000 >> dot)) ? fore : back;
                 for (int w = 0; w < widen; ++w) *p++ = colour;
             }
+        }
+    }
+}
+
+namespace {
+
+// The cursor's cell as 0-based row and column; row -1 when it is off the screen or hidden.
+void cursorCell(const ScreenModel& m, bool shown, int& row, int& column) {
+    row = m.cursorRow - 1;
+    column = (m.cursorColumn > m.width ? m.width : m.cursorColumn) - 1;
+    if (!shown || row < 0 || row >= SCREEN_ROWS || column < 0 || column >= m.width) row = -1;
+}
+
+}  // namespace
+
+void markChangedCells(const ScreenModel& shown, const PictureLook& shownLook, const ScreenModel& display,
+                      const PictureLook& look, CellMarks& changed) {
+    const bool blinkChanged = look.blinkShown != shownLook.blinkShown;
+    int oldRow, oldColumn, newRow, newColumn;
+    cursorCell(shown, shownLook.cursorShown, oldRow, oldColumn);
+    cursorCell(display, look.cursorShown, newRow, newColumn);
+    if (oldRow != newRow || oldColumn != newColumn) {  // a cursor that stays shows the same
+        if (oldRow >= 0) changed[oldRow][oldColumn] = true;
+        if (newRow >= 0) changed[newRow][newColumn] = true;
+    }
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        const bool rowDiffers = std::memcmp(display.cells[row], shown.cells[row], sizeof display.cells[row]) != 0;
+        if (!rowDiffers && !blinkChanged) continue;
+        for (int column = 0; column < display.width; ++column) {
+            const ScreenCell a = display.cells[row][column], b = shown.cells[row][column];
+            if (a.code != b.code || a.attr != b.attr || (blinkChanged && (a.attr & 0x80))) changed[row][column] = true;
         }
     }
 }

@@ -40,6 +40,14 @@ void renderScreen(const ScreenModel& model, const GlyphSet& glyphs, const Pictur
 void renderCells(const ScreenModel& model, const GlyphSet& glyphs, const PictureLook& look, int row, int first, int end,
                  Picture& out);
 
+// Marks the cells that display, seen with look, shows differently from shown seen with
+// shownLook: a code or attribute that differs, the blinking cells when the blink's phase
+// changed, the cursor's old and new cell. For two models of one width and palette (a
+// change of either changes every cell); marks already set stay.
+using CellMarks = bool[SCREEN_ROWS][SCREEN_MAX_COLUMNS];
+void markChangedCells(const ScreenModel& shown, const PictureLook& shownLook, const ScreenModel& display,
+                      const PictureLook& look, CellMarks& changed);
+
 struct ScreenPlace {
     int x, y, width, height;        // output pixels
     int scale;                      // picture lines per output line, vertical; 0 when shrunk to fit

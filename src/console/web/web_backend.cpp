@@ -121,11 +121,6 @@ struct Changes {
     }
 };
 
-void addCursor(Changes& changes, const ScreenModel& m, bool shown) {
-    const int row = m.cursorRow - 1, column = std::min(m.cursorColumn, m.width) - 1;
-    if (shown && row >= 0 && row < SCREEN_ROWS && column >= 0) changes.add(row, column);
-}
-
 Changes changedCells(const ScreenModel& display, bool blink) {
     Changes changes;
     if (!shownValid || display.width != shown.width ||
@@ -134,18 +129,11 @@ Changes changedCells(const ScreenModel& display, bool blink) {
         for (Span& span : changes.cells) span = {0, display.width};
         return changes;
     }
-    const bool blinked = blink != shownBlink;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        if (!blinked && std::memcmp(display.cells[row], shown.cells[row], sizeof display.cells[row]) == 0) continue;
-        for (int column = 0; column < display.width; ++column) {
-            const ScreenCell a = display.cells[row][column], b = shown.cells[row][column];
-            if (a.code != b.code || a.attr != b.attr || (blinked && (a.attr & 0x80))) changes.add(row, column);
-        }
-    }
-    if (blinked || display.cursorRow != shown.cursorRow || display.cursorColumn != shown.cursorColumn) {
-        addCursor(changes, shown, shownBlink);
-        addCursor(changes, display, blink);
-    }
+    CellMarks changed = {};
+    markChangedCells(shown, {false, shownBlink, shownBlink}, display, {false, blink, blink}, changed);
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        for (int column = 0; column < display.width; ++column)
+            if (changed[row][column]) changes.add(row, column);
     return changes;
 }
 

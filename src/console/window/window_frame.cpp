@@ -15,13 +15,6 @@ bool samePlace(const ScreenPlace& a, const ScreenPlace& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.scale == b.scale;
 }
 
-// The cursor's cell as 0-based row and column; row -1 when it is off the screen or hidden.
-void cursorCell(const ScreenModel& m, bool shown, int& row, int& column) {
-    row = m.cursorRow - 1;
-    column = (m.cursorColumn > m.width ? m.width : m.cursorColumn) - 1;
-    if (!shown || row < 0 || row >= SCREEN_ROWS || column < 0 || column >= m.width) row = -1;
-}
-
 FrameChanges redrawAll(WindowFrame& frame, const ScreenModel& display, const GlyphSet& glyphs, const PictureLook& look,
                        const ScreenPlace& place) {
     renderScreen(display, glyphs, look, frame.picture);
@@ -42,23 +35,9 @@ FrameChanges updateFrame(WindowFrame& frame, const ScreenModel& display, const G
         !samePlace(place, frame.place) || std::memcmp(display.palette, shown.palette, sizeof display.palette) != 0)
         return redrawAll(frame, display, glyphs, look, place);
 
-    bool changed[SCREEN_ROWS][SCREEN_MAX_COLUMNS] = {};
-    const bool blinkChanged = look.blinkShown != frame.look.blinkShown;
-    int oldRow, oldColumn, newRow, newColumn;
-    cursorCell(shown, frame.look.cursorShown, oldRow, oldColumn);
-    cursorCell(display, look.cursorShown, newRow, newColumn);
-    if (oldRow >= 0) changed[oldRow][oldColumn] = true;
-    if (newRow >= 0) changed[newRow][newColumn] = true;
-    if (oldRow == newRow && oldColumn == newColumn && oldRow >= 0) changed[oldRow][oldColumn] = false;
+    CellMarks changed = {};
+    markChangedCells(shown, frame.look, display, look, changed);
     bool any = false;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        const bool rowDiffers = std::memcmp(display.cells[row], shown.cells[row], sizeof display.cells[row]) != 0;
-        if (!rowDiffers && !blinkChanged) continue;
-        for (int column = 0; column < display.width; ++column) {
-            const ScreenCell a = display.cells[row][column], b = shown.cells[row][column];
-            if (a.code != b.code || a.attr != b.attr || (blinkChanged && (a.attr & 0x80))) changed[row][column] = true;
-        }
-    }
 
     FrameChanges changes;
     const int cellWidth = frame.picture.width / SCREEN_MAX_COLUMNS * (display.width == 40 ? 2 : 1);
