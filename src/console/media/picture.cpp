@@ -5,6 +5,7 @@
 #include "console/media/png.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zandrovia {
@@ -47,6 +48,13 @@ void cursorCell(const ScreenModel& m, bool shown, int& row, int& column) {
 }
 
 }  // namespace
+
+bool blinkOn(double t) { return std::fmod(t, BLINK_PERIOD) < BLINK_PERIOD / 2; }
+
+double blinkWake(double now, double until) {
+    const double change = (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP;
+    return until - change <= BLINK_MAY_WAIT ? until : change;
+}
 
 void markChangedCells(const ScreenModel& shown, const PictureLook& shownLook, const ScreenModel& display,
                       const PictureLook& look, CellMarks& changed) {

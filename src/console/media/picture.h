@@ -31,6 +31,17 @@ struct PictureLook {
     bool cursorShown = true;        // the underline cursor in its visible phase
 };
 
+// Blinking text and the cursor blink together, visible for the first half of each
+// period; every change of phase falls on a multiple of BLINK_STEP.
+inline constexpr double BLINK_PERIOD = 0.5, BLINK_STEP = 0.25;
+// How late a change of phase may show so that it shows with the picture at the end of a
+// wait: one wake-up for both.
+inline constexpr double BLINK_MAY_WAIT = 0.1;
+bool blinkOn(double t);
+// Where a wait from now until until wakes to show the blink's next phase: its next
+// change, or until when that change comes at most BLINK_MAY_WAIT before it.
+double blinkWake(double now, double until);
+
 inline constexpr int CURSOR_FIRST_LINE = 13, CURSOR_LAST_LINE = 14;  // the VGA's default underline
 
 // The program's only renderer: window frames and saved pictures both come from here.

@@ -71,10 +71,6 @@ namespace zandrovia {
 
 namespace {
 
-// Text and cursor blink together, about twice a second, as in the window; every phase
-// change falls on a multiple of BLINK_STEP.
-constexpr double BLINK_PERIOD = 0.5;
-constexpr double BLINK_STEP = 0.25;
 constexpr double FRAME_MARGIN = 0.0005;       // a frame begun in a wait on music ends this long before it
 constexpr double FRAME_DELAY_LIMIT = 0.05;    // a frame put off longer is drawn whatever the wait
 
@@ -102,8 +98,6 @@ int shownWidth = 0, shownHeight = 0;          // the canvas size of the last fra
 double performanceSeconds() { return emscripten_get_now() / 1000; }
 double webNow() { return performanceSeconds() - origin; }
 double webTimeOfDay() { return zandrovia_web_time_of_day(); }
-
-bool blinkOn(double t) { return std::fmod(t, BLINK_PERIOD) < BLINK_PERIOD / 2; }
 
 // Frames ----------------------------------------------------------------------
 
@@ -299,7 +293,12 @@ void webWait(double until) {
     for (;;) {
         const double now = webNow();
         if (now >= until) return;
-        const double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
+        // A change of the blink that waited for the end of the last wait shows now.
+        if (shownValid && blinkOn(now) != shownBlink) {
+            webPresent(shown);
+            drawPending(until);
+        }
+        const double next = blinkWake(now, until);
         zandrovia_web_sleep((next - now) * 1000, waitMayEndLate() ? 1 | SLEEP_MAY_END_LATE : 1);
         if (webPump() || zandrovia_web_news()) return;
         if (shownValid && webNow() >= next && next < until) {  // the blink's next phase

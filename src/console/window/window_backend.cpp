@@ -67,11 +67,6 @@ int windowDisplayFile(SDL_Window* window);  // window_display_file.cpp; -1: none
 
 namespace {
 
-// Text and cursor blink together, about twice a second: each change redraws the
-// blinking cells and the cursor's cell.
-constexpr double TEXT_BLINK_PERIOD = 0.5;
-constexpr double CURSOR_BLINK_PERIOD = 0.5;
-constexpr double BLINK_STEP = 0.25;           // every phase change falls on a multiple
 constexpr double SLEEP_SLACK = 0.002;         // the last stretch of a wait is slept precisely
 
 SDL_Window* window = nullptr;
@@ -102,8 +97,6 @@ Clock::time_point started;
 int displayFile = -1;
 
 double windowNow() { return std::chrono::duration<double>(Clock::now() - started).count(); }
-
-bool phaseOn(double t, double period) { return std::fmod(t, period) < period / 2; }
 
 // Frames ----------------------------------------------------------------------
 
@@ -175,8 +168,9 @@ void drawWindow(bool blink, bool cursor) {
 void windowPresent(const ScreenModel& display) {
     if (!renderer) return;
     double t = windowNow();
-    bool blink = phaseOn(t, TEXT_BLINK_PERIOD);
-    bool cursor = phaseOn(t, CURSOR_BLINK_PERIOD);
+    // Text and cursor blink together: each change redraws the blinking cells and the cursor's cell.
+    bool blink = blinkOn(t);
+    bool cursor = blink;
     bool changed = !shownValid || blink != shownBlink || cursor != shownCursor;
     if (!changed && display.version != shownVersion) {
         changed = !sameScreen(display, shown);
@@ -288,7 +282,9 @@ void windowWait(double until) {
     for (;;) {
         double now = windowNow();
         if (now >= until) return;
-        double next = std::min(until, (std::floor(now / BLINK_STEP) + 1) * BLINK_STEP);
+        // A change of the blink that waited for the end of the last wait shows now.
+        if (shownValid && blinkOn(now) != shownBlink) windowPresent(shown);
+        double next = blinkWake(now, until);
         double left = next - now;
         if (exact && displayFile >= 0 && !padsConnected()) {
             // SDL's queue and Xlib's are empty once pumped, so the file tells of the next event.

@@ -149,6 +149,29 @@ TEST(Picture, FitsAt43WithWholeLineScalingWhereItCan) {
     }
 }
 
+TEST(Picture, TheBlinkWakesAtItsChangeUnlessTheWaitEndsSoonAfter) {
+    EXPECT_TRUE(blinkOn(0.0));
+    EXPECT_TRUE(blinkOn(0.2499));
+    EXPECT_FALSE(blinkOn(0.25));
+    EXPECT_TRUE(blinkOn(0.5));
+    const double never = 1e300;
+    const struct {
+        double now, until, wake;
+    // clang-format off
+    } cases[] = {
+        {0.10, 1.00, 0.25},    // far: the change itself
+        {0.10, never, 0.25},   // no end at all
+        {0.10, 0.30, 0.30},    // the wait ends soon after: shown with its picture
+        {0.10, 0.35, 0.35},    // just as late as the change may show
+        {0.10, 0.36, 0.25},    // later than that
+        {0.10, 0.20, 0.20},    // the wait ends before the change
+        {0.25, 1.00, 0.50},    // on a change: the one after
+        {7.90, 8.05, 8.05},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(blinkWake(c.now, c.until), c.wake) << c.now << " to " << c.until;
+}
+
 Picture uniform(int width, int height, uint32_t colour) {
     Picture p;
     p.width = width;
