@@ -23,8 +23,12 @@ namespace {
 Display* display = nullptr;
 Window target = 0;
 GC gc = nullptr;
-XImage image{};                   // filled for each put: describes lines
-std::vector<uint32_t> lines;      // a rectangle's lines, each repeated
+// The fitted picture, one line a line, on the server: the window's lines are copied
+// from it there, so a line repeated goes through the socket once.
+Pixmap fittedLines = 0;
+int fittedWidth = 0, fittedHeight = 0, depth = 0;
+XImage image{};                   // describes the pixels of each put
+std::vector<uint32_t> opaqueCopy; // with a 32-bit visual: the pixels, alpha set
 uint32_t opaque = 0;              // the alpha byte of a 32-bit visual
 unsigned long puts = 0;
 
@@ -38,14 +42,33 @@ bool has32BitPixels(Display* x, int depth) {
     return found;
 }
 
-// Puts width x height pixels of lines at x, y in the window.
-void putLines(int x, int y, int width, int height) {
-    image.width = width;
-    image.height = height;
-    image.bytes_per_line = width * 4;
-    image.data = reinterpret_cast<char*>(lines.data());
-    XPutImage(display, target, gc, &image, 0, 0, x, y, unsigned(width), unsigned(height));
+// Puts rectangle r of fitted into the pixmap at the same place.
+void putToPixmap(const Picture& fitted, const FrameRect& r) {
+    const uint32_t* pixels = fitted.pixels.data();
+    if (opaque) {
+        opaqueCopy.resize(fitted.pixels.size());
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const std::size_t at = std::size_t(y) * fitted.width + x;
+                opaqueCopy[at] = pixels[at] | opaque;
+            }
+        pixels = opaqueCopy.data();
+    }
+    image.width = fitted.width;
+    image.height = fitted.height;
+    image.bytes_per_line = fitted.width * 4;
+    image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels));
+    XPutImage(display, fittedLines, gc, &image, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height));
     image.data = nullptr;
+}
+
+bool preparePixmap(const Picture& fitted) {
+    if (fittedLines && fittedWidth == fitted.width && fittedHeight == fitted.height) return true;
+    if (fittedLines) XFreePixmap(display, fittedLines);
+    fittedLines = XCreatePixmap(display, target, unsigned(fitted.width), unsigned(fitted.height), unsigned(depth));
+    fittedWidth = fitted.width;
+    fittedHeight = fitted.height;
+    return fittedLines != 0;
 }
 
 }  // namespace
@@ -68,7 +91,10 @@ bool openX11Put(SDL_Window* window) {
         return false;
     display = info.info.x11.display;
     target = info.info.x11.window;
-    gc = XCreateGC(display, target, 0, nullptr);
+    XGCValues values{};
+    values.graphics_exposures = False;  // a copy from the pixmap sends no NoExpose event
+    gc = XCreateGC(display, target, GCGraphicsExposures, &values);
+    depth = attributes.depth;
     opaque = attributes.depth == 32 ? 0xff000000u : 0;
     image = {};
     image.format = ZPixmap;
@@ -91,11 +117,13 @@ bool openX11Put(SDL_Window* window) {
 }
 
 void closeX11Put() {
+    if (fittedLines) XFreePixmap(display, fittedLines);
     if (gc) XFreeGC(display, gc);
+    fittedLines = 0;
     gc = nullptr;
     display = nullptr;
     target = 0;
-    lines = {};
+    opaqueCopy = {};
 }
 
 unsigned long x11PutCount() { return puts; }
@@ -117,18 +145,16 @@ bool x11Put(const Picture& fitted, const ScreenPlace& place, const std::vector<F
         // clang-format on
         XFillRectangles(display, target, gc, round, 4);
     }
+    if (!preparePixmap(fitted)) return false;
     const std::vector<FrameRect> whole{{0, 0, fitted.width, fitted.height}};
     for (const FrameRect& r : all ? whole : rects) {
-        const std::size_t size = std::size_t(r.width) * r.height * scale;
-        if (lines.size() < size) lines.resize(size);
-        uint32_t* to = lines.data();
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            const uint32_t* from = &fitted.pixels[std::size_t(y) * fitted.width + r.x];
-            for (int x = 0; x < r.width; ++x) to[x] = from[x] | opaque;
-            for (int copy = 1; copy < scale; ++copy) std::copy(to, to + r.width, to + std::size_t(copy) * r.width);
-            to += std::size_t(r.width) * scale;
-        }
-        putLines(place.x + r.x, place.y + r.y * scale, r.width, r.height * scale);
+        putToPixmap(fitted, r);
+        const int x = place.x + r.x;
+        if (scale == 1) XCopyArea(display, fittedLines, target, gc, r.x, r.y, r.width, r.height, x, place.y + r.y);
+        else
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int copy = 0; copy < scale; ++copy)
+                    XCopyArea(display, fittedLines, target, gc, r.x, y, r.width, 1, x, place.y + y * scale + copy);
     }
     XFlush(display);
     ++puts;
