@@ -142,8 +142,8 @@ void drawWindow(bool blink, bool cursor) {
     if (changes.rects.empty() && !outputStale) return;
     const Picture& fitted = frame.fitted;
     if (toX) {
-        x11Put(fitted, place, changes.rects, outputStale || changes.all, borderRgb(shown), width, height);
-        outputStale = false;
+        outputStale =
+            !x11Put(fitted, place, changes.rects, outputStale || changes.all, borderRgb(shown), width, height);
         return;
     }
     bool uploaded = prepareFitted(fitted.width, fitted.height);

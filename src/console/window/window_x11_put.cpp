@@ -15,6 +15,7 @@
 #include <X11/Xutil.h>
 
 #include <bit>
+#include <span>
 
 namespace zandrovia {
 
@@ -146,8 +147,8 @@ bool x11Put(const Picture& fitted, const ScreenPlace& place, const std::vector<F
         XFillRectangles(display, target, gc, round, 4);
     }
     if (!preparePixmap(fitted)) return false;
-    const std::vector<FrameRect> whole{{0, 0, fitted.width, fitted.height}};
-    for (const FrameRect& r : all ? whole : rects) {
+    const FrameRect whole[] = {{0, 0, fitted.width, fitted.height}};
+    for (const FrameRect& r : all ? std::span<const FrameRect>(whole) : std::span<const FrameRect>(rects)) {
         putToPixmap(fitted, r);
         const int x = place.x + r.x;
         if (scale == 1) XCopyArea(display, fittedLines, target, gc, r.x, r.y, r.width, r.height, x, place.y + r.y);
