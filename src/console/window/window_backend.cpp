@@ -46,6 +46,7 @@ const OptionRow WINDOW_OPTIONS[] = {
 #include "console/media/picture.h"
 #include "console/window/window_frame.h"
 #include "console/window/window_keys.h"
+#include "console/window/window_x11_put.h"
 
 #include <SDL.h>
 
@@ -79,6 +80,9 @@ WindowKeys keys;
 // A software renderer keeps the window's pixels from one present to the next, so only
 // what changed is copied there; any other may hand back a buffer of old frames.
 bool keepsPixels = false;
+// With the software renderer on X11 the pictures go to X directly (window_x11_put.h),
+// unless shrunk; going from one path to the other changes the place: all is drawn again.
+bool putsToX = false;
 constexpr Uint32 TITLE_NOTE_MS = 4000;        // where a picture went stays in the title this long
 Uint32 titleRestoreAt = 0;                    // 0: the title is the game's own
 
@@ -133,9 +137,15 @@ void drawWindow(bool blink, bool cursor) {
     SDL_GetRendererOutputSize(renderer, &width, &height);
     const ScreenPlace place = fitScreen(width, height);
     if (!fittedTexture) frame.valid = false;
+    const bool toX = putsToX && place.scale > 0;
     FrameChanges changes = updateFrame(frame, shown, *glyphs, {options.nineDot, blink, cursor}, place);
     if (changes.rects.empty() && !outputStale) return;
     const Picture& fitted = frame.fitted;
+    if (toX) {
+        outputStale =
+            !x11Put(fitted, place, changes.rects, outputStale || changes.all, borderRgb(shown), width, height);
+        return;
+    }
     bool uploaded = prepareFitted(fitted.width, fitted.height);
     if (uploaded && changes.all)
         uploaded = SDL_UpdateTexture(fittedTexture, nullptr, fitted.pixels.data(), fitted.width * 4) == 0;
@@ -385,6 +395,7 @@ bool windowOpen() {
     SDL_RendererInfo info;
     keepsPixels = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (renderer) prepareFitted(size.width, SCREEN_ROWS * GLYPH_HEIGHT);
+    putsToX = keepsPixels && fittedTexture && openX11Put(window);
     if (!fittedTexture) {
         std::fprintf(stderr, "zandrovia: cannot open the window (%s)\n", SDL_GetError());
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -420,6 +431,8 @@ bool windowOpen() {
 int windowClose(int status) {
     closePads();
     closeAudio();
+    closeX11Put();
+    putsToX = false;
     if (fittedTexture) SDL_DestroyTexture(fittedTexture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
