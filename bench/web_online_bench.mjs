@@ -82,8 +82,8 @@ async function measure(url) {
     // Every key event as the page's own listener sees it, and every frame that moved player 1:
     // when the frame was on the canvas, not when the text the tests read was made after it.
     await page.evaluate(`(() => {
-      window.keyTimes = [];
-      addEventListener('keydown', event => keyTimes.push(event.timeStamp), true);
+      window.keyTimes = []; window.keySeen = [];
+      addEventListener('keydown', event => { keyTimes.push(event.timeStamp); keySeen.push(performance.now()); }, true);
       window.moves = [];
       let framed = 0;
       const frame = Module.webPage.frame;
@@ -100,8 +100,9 @@ async function measure(url) {
       await pause(gap(i));
     }
     await pause(300);
-    const [keys, moves, sends, arrivals] = await page.evaluate('[keyTimes, moves, sends, arrivals]');
-    const result = pair(keys, moves), toSend = [], trips = [], toDraw = [];
+    const [keys, seen, moves, sends, arrivals] = await page.evaluate('[keyTimes, keySeen, moves, sends, arrivals]');
+    const result = pair(keys, moves), toPage = [], toSend = [], trips = [], toDraw = [];
+    keys.forEach((key, i) => toPage.push(seen[i] - key));
     const first = (list, after) => list.find(t => t >= after);
     const last = (list, before) => list.findLast(t => t <= before);
     for (const { key, move } of result.steps) {
@@ -110,8 +111,8 @@ async function measure(url) {
       if (came !== undefined && came > key) toDraw.push(move - came);
       if (sent !== undefined && came !== undefined && came > sent) trips.push(came - sent);
     }
-    for (const list of [toSend, trips, toDraw]) list.sort((a, b) => a - b);
-    return { ...result, toSend: toSend.length ? percentile(toSend, 0.5) : null, trip: trips.length ? percentile(trips, 0.5) : null,
+    for (const list of [toPage, toSend, trips, toDraw]) list.sort((a, b) => a - b);
+    return { ...result, toPage: percentile(toPage, 0.5), toSend: toSend.length ? percentile(toSend, 0.5) : null, trip: trips.length ? percentile(trips, 0.5) : null,
              toDraw: toDraw.length ? percentile(toDraw, 0.5) : null };
   } finally {
     await browser.close();
@@ -170,7 +171,7 @@ async function measureNative(ws) {
 
 const show = (name, r) => console.log(`${name.padEnd(31)} median ${r.median.toFixed(1)} ms, 99th percentile ${r.p99.toFixed(1)} ms ` +
                                       `(${r.samples} keys moved player 1, ${r.missed} did not)` +
-                                      (r.toSend === null ? '' : `; medians: key to its send ${r.toSend.toFixed(1)} ms, ` +
+                                      (r.toSend === null ? '' : `; medians: key to the page ${r.toPage.toFixed(1)} ms, to its send ${r.toSend.toFixed(1)} ms, ` +
                                                                 `its send to the screen's message ${r.trip.toFixed(1)} ms, ` +
                                                                 `the message to its frame ${r.toDraw.toFixed(1)} ms`));
 console.log(`load ${loadavg().map(l => l.toFixed(1)).join(' ')}`);
