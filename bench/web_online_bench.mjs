@@ -28,6 +28,7 @@ const terminalProgram = join(dirname(serverProgram), 'bench', 'join_key_to_scree
 const gap = i => 60 + (i * 7) % 40;   // ms between keys, off the beat of the passes
 const dataDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'data');
 const pause = ms => new Promise(r => setTimeout(r, ms));
+const mean = list => list.reduce((a, b) => a + b, 0) / list.length;
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 
 // Each key's step: the first move after it, if it came before the next key.
@@ -40,7 +41,8 @@ function pair(keys, moves) {
     else ++missed;
   }
   const latencies = steps.map(s => s.move - s.key).sort((a, b) => a - b);
-  return { steps, missed, samples: latencies.length, median: percentile(latencies, 0.5), p99: percentile(latencies, 0.99) };
+  return { steps, missed, samples: latencies.length, median: percentile(latencies, 0.5), p99: percentile(latencies, 0.99),
+           mean: mean(latencies) };
 }
 
 // The server on a port the system picks; resolves with its page's address.
@@ -163,13 +165,14 @@ async function measureNative(ws) {
     for (let i = 0; i + 1 < stamps.length; i += 2) latencies.push(stamps[i + 1] - stamps[i]);
     latencies.sort((a, b) => a - b);
     return { samples: latencies.length, missed: KEYS - latencies.length, median: percentile(latencies, 0.5),
-             p99: percentile(latencies, 0.99), toSend: null };
+             p99: percentile(latencies, 0.99), mean: mean(latencies), toSend: null };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
 
-const show = (name, r) => console.log(`${name.padEnd(31)} median ${r.median.toFixed(1)} ms, 99th percentile ${r.p99.toFixed(1)} ms ` +
+const show = (name, r) => console.log(`${name.padEnd(31)} median ${r.median.toFixed(1)} ms, 99th percentile ${r.p99.toFixed(1)} ms, ` +
+                                      `mean ${r.mean.toFixed(1)} ms ` +
                                       `(${r.samples} keys moved player 1, ${r.missed} did not)` +
                                       (r.toSend === null ? '' : `; medians: key to the page ${r.toPage.toFixed(1)} ms, to its send ${r.toSend.toFixed(1)} ms, ` +
                                                                 `its send to the screen's message ${r.trip.toFixed(1)} ms, ` +
