@@ -37,7 +37,7 @@ function pair(keys, moves) {
   let missed = 0;
   for (let i = 0, m = 0; i < keys.length; ++i) {
     while (m < moves.length && moves[m] < keys[i]) ++m;
-    if (m < moves.length && (i + 1 === keys.length || moves[m] < keys[i + 1])) steps.push({ key: keys[i], move: moves[m] });
+    if (m < moves.length && (i + 1 === keys.length || moves[m] < keys[i + 1])) steps.push({ key: keys[i], move: moves[m], m });
     else ++missed;
   }
   const latencies = steps.map(s => s.move - s.key).sort((a, b) => a - b);
@@ -86,15 +86,15 @@ async function measure(url) {
     await page.evaluate(`(() => {
       window.keyTimes = []; window.keySeen = [];
       addEventListener('keydown', event => { keyTimes.push(event.timeStamp); keySeen.push(performance.now()); }, true);
-      window.moves = [];
-      let framed = 0;
+      window.moves = []; window.moveFrames = [];
+      let framed = 0, began = 0;
       const frame = Module.webPage.frame;
-      Module.webPage.frame = (...args) => { frame(...args); framed = performance.now(); };
+      Module.webPage.frame = (...args) => { const at = performance.now(); frame(...args); framed = performance.now(); began = at; };
       let text = zandrovia.text, x = null;
       Object.defineProperty(zandrovia, 'text', { get: () => text, set: value => {
         text = value;
         const m = value.split('\\n')[2].match(/X=(\\d+)/);
-        if (m && m[1] !== x) { x = m[1]; moves.push(framed); }
+        if (m && m[1] !== x) { x = m[1]; moves.push(framed); moveFrames.push(framed - began); }
       } });
     })()`);
     for (let i = 0; i < KEYS; ++i) {
@@ -102,20 +102,21 @@ async function measure(url) {
       await pause(gap(i));
     }
     await pause(300);
-    const [keys, seen, moves, sends, arrivals] = await page.evaluate('[keyTimes, keySeen, moves, sends, arrivals]');
-    const result = pair(keys, moves), toPage = [], toSend = [], trips = [], toDraw = [];
+    const [keys, seen, moves, frames, sends, arrivals] = await page.evaluate('[keyTimes, keySeen, moves, moveFrames, sends, arrivals]');
+    const result = pair(keys, moves), toPage = [], toSend = [], trips = [], toDraw = [], canvas = [];
     keys.forEach((key, i) => toPage.push(seen[i] - key));
     const first = (list, after) => list.find(t => t >= after);
     const last = (list, before) => list.findLast(t => t <= before);
-    for (const { key, move } of result.steps) {
+    for (const { key, move, m } of result.steps) {
+      canvas.push(frames[m]);
       const sent = first(sends, key), came = last(arrivals, move);
       if (sent !== undefined && sent < move) toSend.push(sent - key);
       if (came !== undefined && came > key) toDraw.push(move - came);
       if (sent !== undefined && came !== undefined && came > sent) trips.push(came - sent);
     }
-    for (const list of [toPage, toSend, trips, toDraw]) list.sort((a, b) => a - b);
+    for (const list of [toPage, toSend, trips, toDraw, canvas]) list.sort((a, b) => a - b);
     return { ...result, toPage: percentile(toPage, 0.5), toSend: toSend.length ? percentile(toSend, 0.5) : null, trip: trips.length ? percentile(trips, 0.5) : null,
-             toDraw: toDraw.length ? percentile(toDraw, 0.5) : null };
+             toDraw: toDraw.length ? percentile(toDraw, 0.5) : null, canvas: percentile(canvas, 0.5) };
   } finally {
     await browser.close();
   }
@@ -176,7 +177,7 @@ const show = (name, r) => console.log(`${name.padEnd(31)} median ${r.median.toFi
                                       `(${r.samples} keys moved player 1, ${r.missed} did not)` +
                                       (r.toSend === null ? '' : `; medians: key to the page ${r.toPage.toFixed(1)} ms, to its send ${r.toSend.toFixed(1)} ms, ` +
                                                                 `its send to the screen's message ${r.trip.toFixed(1)} ms, ` +
-                                                                `the message to its frame ${r.toDraw.toFixed(1)} ms`));
+                                                                `the message to its frame ${r.toDraw.toFixed(1)} ms (of which the canvas ${r.canvas.toFixed(1)})`));
 console.log(`load ${loadavg().map(l => l.toFixed(1)).join(' ')}`);
 const local = await serve(webDir);
 try {
