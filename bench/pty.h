@@ -31,6 +31,7 @@ struct PtyChild {
     std::thread drainer;
     std::mutex outputLock;
     std::string output;     // the latest of what the child wrote, up to OUTPUT_KEPT bytes
+    std::function<void(const char*, std::size_t)> onRead;  // if set, given each read as it comes
     static constexpr std::size_t OUTPUT_KEPT = 1 << 16;
 
     // Starts child() with the terminal as its standard input and output; false if no pty.
@@ -66,6 +67,7 @@ struct PtyChild {
                     ssize_t n = ::read(master, buffer, sizeof buffer);
                     if (n > 0) {
                         bytesRead += n;
+                        if (onRead) onRead(buffer, std::size_t(n));
                         std::lock_guard<std::mutex> hold(outputLock);
                         output.append(buffer, std::size_t(n));
                         if (output.size() > OUTPUT_KEPT) output.erase(0, output.size() - OUTPUT_KEPT);
