@@ -10,7 +10,13 @@
 //   - CPU of one core: the renderer processes (every thread, from /proc schedstat), and
 //     the whole browser beside it.
 // Given the page of another build, it runs the same screens there after each and prints
-// the ratios (this build / the other).
+// the ratios (this build / the other). First, the floor in the same browser: a blank page,
+// a page with just a canvas of the game's size, the same with a cell drawn on it four
+// times a second (what the cursor's blink costs any page) and a page with ten empty
+// timers a second (what the idle sleeps cost any page); each screen's renderer CPU over
+// the blank page's is the page's own share. The screen's text, which the benchmark reads
+// to find its way, is no longer asked for once the screen stands (a player's page never
+// asks for it).
 //
 //   node bench/web_idle_bench.mjs build/web [OTHER_BUILD/web]
 //   ZANDROVIA_IDLE_SCREEN=exit node bench/web_idle_bench.mjs ...   the screens whose name holds it
@@ -81,17 +87,33 @@ const SCREENS = [
   { name: 'after the end', keys: ['1', 'Start', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 1500] },
 ];
 const KEYS = new Set(['1', 'Enter', 'Space', 'Escape', 'ArrowDown']);
+const dataPage = script => 'data:text/html,' + encodeURIComponent(`<body style="margin:0"><script>${script}</script>`);
+const CANVAS = `const canvas = document.body.appendChild(document.createElement('canvas'));
+  canvas.width = 1067; canvas.height = 800;
+  const context = canvas.getContext('2d', { alpha: false });
+  context.fillStyle = '#0000aa'; context.fillRect(0, 0, canvas.width, canvas.height);`;
+const FLOORS = [
+  { name: 'blank page', url: 'about:blank' },
+  { name: 'a canvas', url: dataPage(CANVAS) },
+  { name: 'a cell 4 times/s', url: dataPage(CANVAS + `let on = false;
+    const blink = () => { on = !on; context.fillStyle = on ? '#aaaaaa' : '#0000aa'; context.fillRect(96, 96, 26, 32); setTimeout(blink, 250); };
+    blink();`) },
+  { name: '10 timers/s', url: dataPage('const tick = () => setTimeout(tick, 100); tick();') },
+];
 const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 async function measure(browser, url, screen) {
   const page = await browser.newPage();
   await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'window.zandroviaWatchText = true;' + COUNTING });
   await page.send('Page.navigate', { url });
-  await page.until('window.zandrovia && zandrovia.text && zandrovia.text.includes("2 = Español")', 'the first screen');
-  for (const step of screen.keys) {
-    if (typeof step === 'number') await pause(step);
-    else if (KEYS.has(step)) await page.key(step);
-    else await page.until(`zandrovia.text.includes(${JSON.stringify(step)})`, `"${step}"`, 60);
+  if (screen.keys) {
+    await page.until('window.zandrovia && zandrovia.text && zandrovia.text.includes("2 = Español")', 'the first screen');
+    for (const step of screen.keys) {
+      if (typeof step === 'number') await pause(step);
+      else if (KEYS.has(step)) await page.key(step);
+      else await page.until(`zandrovia.text.includes(${JSON.stringify(step)})`, `"${step}"`, 60);
+    }
+    await page.evaluate('zandrovia.text = null');
   }
   await pause(SETTLE);
   const { all, renderers } = processesOf(browser.child.pid);
@@ -123,12 +145,19 @@ const browser = await Browser.start({ width: 1067, height: 900 });
 try {
   console.log(`Idle page, each screen still for ${SETTLE / 1000} s, then ${MEASURED / 1000} s measured` +
               (other ? `; this build, then ${otherDir}` : '') + ':');
+  let blank = 0;
+  for (const floor of FLOORS) {
+    const m = await measure(browser, floor.url, floor);
+    if (floor.url === 'about:blank') blank = m.renderer;
+    console.log(`  ${floor.name.padEnd(16)} ${show(m)}`);
+  }
+  const own = m => ` (own ${(m.renderer - blank).toFixed(2)} %)`;
   for (const screen of SCREENS.filter(s => s.name.includes(process.env.ZANDROVIA_IDLE_SCREEN || ''))) {
     const now = await measure(browser, server.url, screen);
-    console.log(`  ${screen.name.padEnd(16)} ${show(now)}`);
+    console.log(`  ${screen.name.padEnd(16)} ${show(now)}${own(now)}`);
     if (!other) continue;
     const before = await measure(browser, other.url, screen);
-    console.log(`  ${''.padEnd(16)} ${show(before)}  (other build)`);
+    console.log(`  ${''.padEnd(16)} ${show(before)}${own(before)}  (other build)`);
     console.log(`  ${''.padEnd(16)} ratio: wake-ups ${ratio(now.wakeups, before.wakeups)}, ` +
                 `renderer ${ratio(now.renderer, before.renderer)}, browser ${ratio(now.browser, before.browser)}`);
   }
