@@ -20,6 +20,7 @@
 //
 //   node bench/web_idle_bench.mjs build/web [OTHER_BUILD/web]
 //   ZANDROVIA_IDLE_SCREEN=exit node bench/web_idle_bench.mjs ...   the screens whose name holds it
+//   ZANDROVIA_IDLE_THREADS=1 node bench/web_idle_bench.mjs ...     and each one's busiest threads
 import { Browser, serve } from '../tests/console/web/chromium.mjs';
 import { readFileSync, readdirSync } from 'node:fs';
 
@@ -77,6 +78,24 @@ function cpuSeconds(pids) {
   return ns / 1e9;
 }
 
+// CPU seconds by thread name ("renderer Compositor", "browser Gamepad polling"), summed
+// over the processes of a kind.
+function threadSeconds(pids) {
+  const seconds = new Map();
+  for (const pid of pids) {
+    try {
+      const kind = (readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const name = `${kind} ${readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim()}`;
+        const ns = Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        seconds.set(name, (seconds.get(name) || 0) + ns / 1e9);
+      }
+    } catch (error) { /* gone meanwhile */ }
+  }
+  return seconds;
+}
+const THREADS = Boolean(process.env.ZANDROVIA_IDLE_THREADS);
+
 const SCREENS = [
   { name: 'stage selection', keys: ['1', 'Start', 'Enter', 'STAGE SELECT'] },
   { name: 'player count', keys: ['1', 'Start', 'Enter', 'STAGE SELECT', 'Enter', 'HOW MANY PLAYERS'] },
@@ -118,13 +137,19 @@ async function measure(browser, url, screen) {
   await pause(SETTLE);
   const { all, renderers } = processesOf(browser.child.pid);
   const asked = () => page.evaluate('JSON.stringify(zandroviaAsked)').then(JSON.parse);
-  const before = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now() };
+  const before = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now(),
+                   threads: THREADS && threadSeconds(all) };
   await pause(MEASURED);
-  const after = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now() };
+  const after = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now(),
+                  threads: THREADS && threadSeconds(all) };
   await page.send('Page.close').catch(() => {});
   const seconds = (after.at - before.at) / 1000;
   const rate = counter => (after.asked[counter] - before.asked[counter]) / seconds;
+  const busiest = !THREADS ? '' : [...after.threads]
+    .map(([name, s]) => [name, 100 * (s - (before.threads.get(name) || 0)) / seconds])
+    .sort((a, b) => b[1] - a[1]).slice(0, 6).map(([name, p]) => `${name} ${p.toFixed(2)} %`).join(', ');
   return {
+    busiest,
     wakeups: rate('timers') + rate('frames') + rate('messages'),
     frames: rate('frames'),
     timers: rate('timers'),
@@ -134,9 +159,10 @@ async function measure(browser, url, screen) {
   };
 }
 
-const show = m => `${m.wakeups.toFixed(1).padStart(6)} wake-ups/s (${m.timers.toFixed(1)} timers, ` +
+const show = (m, own = '') => `${m.wakeups.toFixed(1).padStart(6)} wake-ups/s (${m.timers.toFixed(1)} timers, ` +
                   `${m.messages.toFixed(1)} messages, ${m.frames.toFixed(1)} frames), ` +
-                  `renderer ${m.renderer.toFixed(2)} %, browser ${m.browser.toFixed(2)} %`;
+                  `renderer ${m.renderer.toFixed(2)} %, browser ${m.browser.toFixed(2)} %${own}` +
+                  (m.busiest ? `\n${''.padEnd(20)}busiest: ${m.busiest}` : '');
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '-');
 
 const server = await serve(webDir);
@@ -154,10 +180,10 @@ try {
   const own = m => ` (own ${(m.renderer - blank).toFixed(2)} %)`;
   for (const screen of SCREENS.filter(s => s.name.includes(process.env.ZANDROVIA_IDLE_SCREEN || ''))) {
     const now = await measure(browser, server.url, screen);
-    console.log(`  ${screen.name.padEnd(16)} ${show(now)}${own(now)}`);
+    console.log(`  ${screen.name.padEnd(16)} ${show(now, own(now))}`);
     if (!other) continue;
     const before = await measure(browser, other.url, screen);
-    console.log(`  ${''.padEnd(16)} ${show(before)}${own(before)}  (other build)`);
+    console.log(`  ${''.padEnd(16)} ${show(before, own(before) + '  (other build)')}`);
     console.log(`  ${''.padEnd(16)} ratio: wake-ups ${ratio(now.wakeups, before.wakeups)}, ` +
                 `renderer ${ratio(now.renderer, before.renderer)}, browser ${ratio(now.browser, before.browser)}`);
   }
