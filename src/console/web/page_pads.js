@@ -7,7 +7,7 @@
 // keys elsewhere, and the game's own repeat repeats them while held. Without a pad they
 // are looked for twice a second.
 //
-//   padsAtWake(wakesAt)   the program sleeps until wakesAt (performance ms; Infinity: no more)
+//   padsAtWake(wakesAt)   the program sleeps until wakesAt (performance ms; Infinity: not at all)
 //   probe.pads      the players the pads steer, by the pad's index (for the tests)
 //   probe.padCost   milliseconds spent reading pads, and the refreshes that read them
 //   probe.padLooks  looks without a pad: at the program's wake-ups, and on a timer of their own
@@ -84,7 +84,9 @@ function readPads() {
   }
   probe.padCost.ms += performance.now() - started;
   probe.padCost.refreshes++;
-  if (present.size > 0) {
+  if (probe.ended !== null) {
+    stopLooking();
+  } else if (present.size > 0) {
     withoutPads = false;
     stopTimer();
     requestAnimationFrame(readPads);
@@ -100,7 +102,9 @@ function readPads() {
 // says so at once, and the look finds one the browser did not announce. The look rides
 // on the program's wake-ups, which come anyway (ten a second on a still screen): it is
 // taken at the last one before it falls due, and a timer of its own is set only when
-// the program sleeps past that, or has ended.
+// the program sleeps past that. Once the program has ended a pad reaches nothing (the
+// page reloads to play again): the looks stop, and so does the browser's own polling of
+// the pads, which runs as long as the page listens for them.
 const LOOK_WITHOUT_PADS = 500;   // ms
 let withoutPads = false;
 let lastLook = 0;
@@ -123,14 +127,27 @@ function planTimer() {
                          Math.max(0, due - performance.now()));
 }
 
+function stopLooking() {
+  withoutPads = false;
+  stopTimer();
+  removeEventListener('gamepadconnected', padConnected);
+}
+
 export function padsAtWake(wakesAt) {
   nextWake = wakesAt;
+  if (probe.ended !== null) { stopLooking(); return; }
   if (!withoutPads) return;
   if (wakesAt <= lastLook + LOOK_WITHOUT_PADS) { planTimer(); return; }
   probe.padLooks.atWake++;
   readPads();   // the wake after this one would be late for the look
 }
 
-addEventListener('gamepadconnected', () => { if (withoutPads) { withoutPads = false; stopTimer(); requestAnimationFrame(readPads); } });
+function padConnected() {
+  if (!withoutPads) return;
+  withoutPads = false;
+  stopTimer();
+  requestAnimationFrame(readPads);
+}
+addEventListener('gamepadconnected', padConnected);
 
 requestAnimationFrame(readPads);

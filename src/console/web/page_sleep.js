@@ -66,7 +66,7 @@ export function sleep(ms, wakeOnKey, wakeUp, late = false) {
     onKey(null);
     newsWake = null;
     resume(() => { sleeping = false; wakeUp(); });
-    if (!sleeping) padsAtWake(Infinity);   // the program has ended
+    if (!sleeping) padsAtWake(Infinity);   // the program has ended, or waits in a sleep of emscripten's
   };
   const step = () => {
     if (done) return;

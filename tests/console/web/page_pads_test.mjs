@@ -121,7 +121,7 @@ const NO_PAD = `window.testPads = [null, null, null, null]; navigator.getGamepad
 const padLooks = page => page.evaluate('Object.assign({}, zandrovia.padLooks)');
 
 const checks = {
-  async 'without a pad the look rides on the program\'s wake-ups, finds a pad the browser did not announce and goes on after the end'(page, url) {
+  async 'without a pad the look rides on the program\'s wake-ups, finds a pad the browser did not announce and stops after the end'(page, url) {
     await open(page, url, NO_PAD);
     const before = await padLooks(page);
     await pause(2000);
@@ -142,7 +142,7 @@ const checks = {
     const ended = await padLooks(page);
     await pause(1500);
     const after = await padLooks(page);
-    if (!(after.ownTimer - ended.ownTimer >= 2 && after.atWake === ended.atWake))
+    if (!(after.ownTimer === ended.ownTimer && after.atWake === ended.atWake))
       throw new Error(`looks for a pad after the end: ${JSON.stringify(ended)} then ${JSON.stringify(after)}`);
   },
 
