@@ -107,7 +107,10 @@ function startFallback(audio, bytes) {
 }
 
 export function resumeSound() {
-  if (sound.context && sound.context.state === 'suspended' && !sound.resting) sound.context.resume();
+  if (!sound.context || sound.context.state !== 'suspended' || sound.resting) return;
+  sound.context.resume();
+  sound.silentFrom = Math.max(sound.silentFrom, performance.now() / 1000);
+  restLater();   // and rests again if no note comes
 }
 
 // One timer a rest at most: one that fires while notes still come waits on for the rest.
