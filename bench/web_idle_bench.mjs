@@ -10,10 +10,17 @@
 //   - CPU of one core: the renderer processes (every thread, from /proc schedstat), and
 //     the whole browser beside it.
 // Given the page of another build, it runs the same screens there after each and prints
-// the ratios (this build / the other).
+// the ratios (this build / the other). First, the floor in the same browser: a blank page,
+// a page with just a canvas of the game's size, the same with a cell drawn on it four
+// times a second (what the cursor's blink costs any page) and a page with ten empty
+// timers a second (what the idle sleeps cost any page); each screen's renderer CPU over
+// the blank page's is the page's own share. The screen's text, which the benchmark reads
+// to find its way, is no longer asked for once the screen stands (a player's page never
+// asks for it).
 //
 //   node bench/web_idle_bench.mjs build/web [OTHER_BUILD/web]
 //   ZANDROVIA_IDLE_SCREEN=exit node bench/web_idle_bench.mjs ...   the screens whose name holds it
+//   ZANDROVIA_IDLE_THREADS=1 node bench/web_idle_bench.mjs ...     and each one's busiest threads
 import { Browser, serve } from '../tests/console/web/chromium.mjs';
 import { readFileSync, readdirSync } from 'node:fs';
 
@@ -71,6 +78,24 @@ function cpuSeconds(pids) {
   return ns / 1e9;
 }
 
+// CPU seconds by thread name ("renderer Compositor", "browser Gamepad polling"), summed
+// over the processes of a kind.
+function threadSeconds(pids) {
+  const seconds = new Map();
+  for (const pid of pids) {
+    try {
+      const kind = (readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const name = `${kind} ${readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim()}`;
+        const ns = Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        seconds.set(name, (seconds.get(name) || 0) + ns / 1e9);
+      }
+    } catch (error) { /* gone meanwhile */ }
+  }
+  return seconds;
+}
+const THREADS = Boolean(process.env.ZANDROVIA_IDLE_THREADS);
+
 const SCREENS = [
   { name: 'stage selection', keys: ['1', 'Start', 'Enter', 'STAGE SELECT'] },
   { name: 'player count', keys: ['1', 'Start', 'Enter', 'STAGE SELECT', 'Enter', 'HOW MANY PLAYERS'] },
@@ -81,28 +106,50 @@ const SCREENS = [
   { name: 'after the end', keys: ['1', 'Start', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 1500] },
 ];
 const KEYS = new Set(['1', 'Enter', 'Space', 'Escape', 'ArrowDown']);
+const dataPage = script => 'data:text/html,' + encodeURIComponent(`<body style="margin:0"><script>${script}</script>`);
+const CANVAS = `const canvas = document.body.appendChild(document.createElement('canvas'));
+  canvas.width = 1067; canvas.height = 800;
+  const context = canvas.getContext('2d', { alpha: false });
+  context.fillStyle = '#0000aa'; context.fillRect(0, 0, canvas.width, canvas.height);`;
+const FLOORS = [
+  { name: 'blank page', url: 'about:blank' },
+  { name: 'a canvas', url: dataPage(CANVAS) },
+  { name: 'a cell 4 times/s', url: dataPage(CANVAS + `let on = false;
+    const blink = () => { on = !on; context.fillStyle = on ? '#aaaaaa' : '#0000aa'; context.fillRect(96, 96, 26, 32); setTimeout(blink, 250); };
+    blink();`) },
+  { name: '10 timers/s', url: dataPage('const tick = () => setTimeout(tick, 100); tick();') },
+];
 const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 async function measure(browser, url, screen) {
   const page = await browser.newPage();
   await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'window.zandroviaWatchText = true;' + COUNTING });
   await page.send('Page.navigate', { url });
-  await page.until('window.zandrovia && zandrovia.text && zandrovia.text.includes("2 = Español")', 'the first screen');
-  for (const step of screen.keys) {
-    if (typeof step === 'number') await pause(step);
-    else if (KEYS.has(step)) await page.key(step);
-    else await page.until(`zandrovia.text.includes(${JSON.stringify(step)})`, `"${step}"`, 60);
+  if (screen.keys) {
+    await page.until('window.zandrovia && zandrovia.text && zandrovia.text.includes("2 = Español")', 'the first screen');
+    for (const step of screen.keys) {
+      if (typeof step === 'number') await pause(step);
+      else if (KEYS.has(step)) await page.key(step);
+      else await page.until(`zandrovia.text.includes(${JSON.stringify(step)})`, `"${step}"`, 60);
+    }
+    await page.evaluate('zandrovia.text = null');
   }
   await pause(SETTLE);
   const { all, renderers } = processesOf(browser.child.pid);
   const asked = () => page.evaluate('JSON.stringify(zandroviaAsked)').then(JSON.parse);
-  const before = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now() };
+  const before = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now(),
+                   threads: THREADS && threadSeconds(all) };
   await pause(MEASURED);
-  const after = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now() };
+  const after = { asked: await asked(), renderer: cpuSeconds(renderers), browser: cpuSeconds(all), at: performance.now(),
+                  threads: THREADS && threadSeconds(all) };
   await page.send('Page.close').catch(() => {});
   const seconds = (after.at - before.at) / 1000;
   const rate = counter => (after.asked[counter] - before.asked[counter]) / seconds;
+  const busiest = !THREADS ? '' : [...after.threads]
+    .map(([name, s]) => [name, 100 * (s - (before.threads.get(name) || 0)) / seconds])
+    .sort((a, b) => b[1] - a[1]).slice(0, 6).map(([name, p]) => `${name} ${p.toFixed(2)} %`).join(', ');
   return {
+    busiest,
     wakeups: rate('timers') + rate('frames') + rate('messages'),
     frames: rate('frames'),
     timers: rate('timers'),
@@ -112,9 +159,10 @@ async function measure(browser, url, screen) {
   };
 }
 
-const show = m => `${m.wakeups.toFixed(1).padStart(6)} wake-ups/s (${m.timers.toFixed(1)} timers, ` +
+const show = (m, own = '') => `${m.wakeups.toFixed(1).padStart(6)} wake-ups/s (${m.timers.toFixed(1)} timers, ` +
                   `${m.messages.toFixed(1)} messages, ${m.frames.toFixed(1)} frames), ` +
-                  `renderer ${m.renderer.toFixed(2)} %, browser ${m.browser.toFixed(2)} %`;
+                  `renderer ${m.renderer.toFixed(2)} %, browser ${m.browser.toFixed(2)} %${own}` +
+                  (m.busiest ? `\n${''.padEnd(20)}busiest: ${m.busiest}` : '');
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '-');
 
 const server = await serve(webDir);
@@ -123,12 +171,19 @@ const browser = await Browser.start({ width: 1067, height: 900 });
 try {
   console.log(`Idle page, each screen still for ${SETTLE / 1000} s, then ${MEASURED / 1000} s measured` +
               (other ? `; this build, then ${otherDir}` : '') + ':');
+  let blank = 0;
+  for (const floor of FLOORS) {
+    const m = await measure(browser, floor.url, floor);
+    if (floor.url === 'about:blank') blank = m.renderer;
+    console.log(`  ${floor.name.padEnd(16)} ${show(m)}`);
+  }
+  const own = m => ` (own ${(m.renderer - blank).toFixed(2)} %)`;
   for (const screen of SCREENS.filter(s => s.name.includes(process.env.ZANDROVIA_IDLE_SCREEN || ''))) {
     const now = await measure(browser, server.url, screen);
-    console.log(`  ${screen.name.padEnd(16)} ${show(now)}`);
+    console.log(`  ${screen.name.padEnd(16)} ${show(now, own(now))}`);
     if (!other) continue;
     const before = await measure(browser, other.url, screen);
-    console.log(`  ${''.padEnd(16)} ${show(before)}  (other build)`);
+    console.log(`  ${''.padEnd(16)} ${show(before, own(before) + '  (other build)')}`);
     console.log(`  ${''.padEnd(16)} ratio: wake-ups ${ratio(now.wakeups, before.wakeups)}, ` +
                 `renderer ${ratio(now.renderer, before.renderer)}, browser ${ratio(now.browser, before.browser)}`);
   }

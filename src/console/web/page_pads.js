@@ -7,8 +7,10 @@
 // keys elsewhere, and the game's own repeat repeats them while held. Without a pad they
 // are looked for twice a second.
 //
+//   padsAtWake(wakesAt)   the program sleeps until wakesAt (performance ms; Infinity: not at all)
 //   probe.pads      the players the pads steer, by the pad's index (for the tests)
 //   probe.padCost   milliseconds spent reading pads, and the refreshes that read them
+//   probe.padLooks  looks without a pad: at the program's wake-ups, and on a timer of their own
 import { probe } from './page_probe.js';
 import { padControl } from './page_keys.js';
 
@@ -18,6 +20,7 @@ const PRESSED = 0.5;     // how far an analogue button (the right trigger) goes 
 const players = new Map();   // pad index: { player, held: Set of controls }
 probe.pads = {};
 probe.padCost = { ms: 0, refreshes: 0 };
+probe.padLooks = { atWake: 0, ownTimer: 0 };
 
 const button = (pad, i) => pad.buttons[i] !== undefined && (pad.buttons[i].pressed || pad.buttons[i].value > PRESSED);
 const axis = (pad, i) => pad.axes[i] || 0;
@@ -81,20 +84,70 @@ function readPads() {
   }
   probe.padCost.ms += performance.now() - started;
   probe.padCost.refreshes++;
-  schedulePads(present.size > 0);
+  if (probe.ended !== null) {
+    stopLooking();
+  } else if (present.size > 0) {
+    withoutPads = false;
+    stopTimer();
+    requestAnimationFrame(readPads);
+  } else {
+    withoutPads = true;
+    lastLook = started;
+    planTimer();
+  }
 }
 
 // With no pad, the page asks for no animation frame (the browser then draws nothing
-// while the screen stands still); a pad connecting says so at once, and a look now and
-// then finds one the browser did not announce.
+// while the screen stands still) and looks for one every half second; a pad connecting
+// says so at once, and the look finds one the browser did not announce. The look rides
+// on the program's wake-ups, which come anyway (ten a second on a still screen): it is
+// taken at the last one before it falls due, and a timer of its own is set only when
+// the program sleeps past that. Once the program has ended a pad reaches nothing (the
+// page reloads to play again): the looks stop, and so does the browser's own polling of
+// the pads, which runs as long as the page listens for them.
 const LOOK_WITHOUT_PADS = 500;   // ms
-let lookTimer = 0;
-function schedulePads(anyPad) {
+let withoutPads = false;
+let lastLook = 0;
+let nextWake = Infinity;         // when the program's sleep ends
+let lookTimer = 0, timerDue = 0;
+
+function stopTimer() {
   if (lookTimer) clearTimeout(lookTimer);
   lookTimer = 0;
-  if (anyPad) requestAnimationFrame(readPads);
-  else lookTimer = setTimeout(() => { lookTimer = 0; readPads(); }, LOOK_WITHOUT_PADS);
+  timerDue = 0;
 }
-addEventListener('gamepadconnected', () => { if (lookTimer) schedulePads(true); });
+
+function planTimer() {
+  const due = lastLook + LOOK_WITHOUT_PADS;
+  if (nextWake <= due) { stopTimer(); return; }
+  if (lookTimer && timerDue === due) return;
+  stopTimer();
+  timerDue = due;
+  lookTimer = setTimeout(() => { lookTimer = 0; timerDue = 0; probe.padLooks.ownTimer++; readPads(); },
+                         Math.max(0, due - performance.now()));
+}
+
+function stopLooking() {
+  withoutPads = false;
+  stopTimer();
+  removeEventListener('gamepadconnected', padConnected);
+}
+
+export function padsAtWake(wakesAt) {
+  nextWake = wakesAt;
+  if (probe.ended !== null) { stopLooking(); return; }
+  if (!withoutPads) return;
+  if (wakesAt <= lastLook + LOOK_WITHOUT_PADS) { planTimer(); return; }
+  probe.padLooks.atWake++;
+  readPads();   // the wake after this one would be late for the look
+}
+
+function padConnected() {
+  if (!withoutPads) return;
+  withoutPads = false;
+  stopTimer();
+  requestAnimationFrame(readPads);
+}
+addEventListener('gamepadconnected', padConnected);
 
 requestAnimationFrame(readPads);

@@ -9,6 +9,7 @@
 //   asleep()                       whether the program is in one
 //   newsCame(), takeNews()         the link's messages end a wait as a key does; whether one came
 import { keyWaiting, onKey } from './page_keys.js';
+import { padsAtWake } from './page_pads.js';
 
 const channel = new MessageChannel();
 const channelQueue = [];
@@ -57,6 +58,7 @@ export function takeNews() { const came = news; news = false; return came; }
 export function sleep(ms, wakeOnKey, wakeUp, late = false) {
   sleeping = true;
   const began = performance.now(), until = began + ms;
+  padsAtWake(until);   // before the keys are looked at: a pad's press ends this sleep at once
   let done = false;
   const finish = () => {
     if (done) return;
@@ -64,6 +66,7 @@ export function sleep(ms, wakeOnKey, wakeUp, late = false) {
     onKey(null);
     newsWake = null;
     resume(() => { sleeping = false; wakeUp(); });
+    if (!sleeping) padsAtWake(Infinity);   // the program has ended, or waits in a sleep of emscripten's
   };
   const step = () => {
     if (done) return;

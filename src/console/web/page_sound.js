@@ -6,6 +6,7 @@
 //   startSound()    browsers let a page sound only after a key or a click: the first starts it
 //   resumeSound()   a context the browser held suspended, at a key or a click
 //   playNote(at, length, frequency)   the backend's note, at in performance seconds
+//   probe.audio.resting   the context suspended after a silence, until the next note
 //   showSound()     the mute button as the sound is
 import { probe, say, probeGain, noteAsked } from './page_probe.js';
 
@@ -15,7 +16,15 @@ import { probe, say, probeGain, noteAsked } from './page_probe.js';
 const SOUND_LEAD = 0.03;
 const FALLBACK_LEAD = 0.1;          // a script processor renders in larger blocks
 const FOLLOW = 0.05, RESYNC = 0.05;
-const sound = { context: null, gain: null, voice: null, lead: SOUND_LEAD, offset: 0, synced: false, muted: false };
+// A running context renders silence as busily as sound (the worklet, the output device
+// and the browser's audio service: some 6 % of a core on a still screen), so after this
+// long without a note it is suspended. The next note resumes it (a few milliseconds)
+// and is posted once it runs: the audio clock stood still meanwhile, so the note keeps
+// its place SOUND_LEAD after it was asked for as long as resuming takes less than that.
+const REST_AFTER = 3;               // seconds of silence
+const sound = { context: null, gain: null, voice: null, lead: SOUND_LEAD, offset: 0, synced: false, muted: false,
+                silentFrom: 0, restTimer: 0, resting: false, held: null };
+probe.audio.resting = false;
 const speakerBytes = fetch('speaker.wasm').then(r => r.arrayBuffer());
 const workletSource = fetch('speaker_worklet.js').then(r => r.text());
 const muteButton = document.getElementById('mute');
@@ -47,6 +56,8 @@ export function startSound() {
   sound.gain.connect(audio.destination);
   probeGain(sound.gain);
   audio.resume();
+  sound.silentFrom = performance.now() / 1000;
+  restLater();
   showSound();
   if (audio.sampleRate !== 44100) say('The sound runs at ' + audio.sampleRate + ' Hz; the speaker is made for 44100 Hz.');
   speakerBytes.then(bytes => {
@@ -96,18 +107,56 @@ function startFallback(audio, bytes) {
 }
 
 export function resumeSound() {
-  if (sound.context && sound.context.state === 'suspended') sound.context.resume();
+  if (!sound.context || sound.context.state !== 'suspended' || sound.resting) return;
+  sound.context.resume();
+  sound.silentFrom = Math.max(sound.silentFrom, performance.now() / 1000);
+  restLater();   // and rests again if no note comes
 }
 
-export function playNote(at, length, frequency) {
-  noteAsked();
+// One timer a rest at most: one that fires while notes still come waits on for the rest.
+function restLater() {
+  if (sound.restTimer) return;
+  const left = sound.silentFrom + REST_AFTER - performance.now() / 1000;
+  sound.restTimer = setTimeout(() => {
+    sound.restTimer = 0;
+    if (performance.now() / 1000 < sound.silentFrom + REST_AFTER) { restLater(); return; }
+    if (sound.context.state !== 'running') return;
+    sound.resting = probe.audio.resting = true;
+    sound.context.suspend();
+  }, Math.max(0, left * 1000));
+}
+
+function post(at, length, frequency) {
   const audio = sound.context;
-  if (!sound.voice || !audio || audio.state !== 'running') return;
   const measured = audio.currentTime - performance.now() / 1000;
   if (!sound.synced || Math.abs(measured - sound.offset) > RESYNC) sound.offset = measured;
   else sound.offset += FOLLOW * (measured - sound.offset);
   sound.synced = true;
   sound.voice.note({ at: at + sound.offset + sound.lead, length, frequency });
+}
+
+export function playNote(at, length, frequency) {
+  noteAsked();
+  const audio = sound.context;
+  if (!sound.voice || !audio) return;
+  if (sound.resting) {
+    if (!sound.held) {
+      sound.held = [];
+      audio.resume().then(() => {
+        const held = sound.held;
+        sound.held = null;
+        sound.resting = probe.audio.resting = false;
+        for (const note of held) post(...note);
+      }, () => { sound.held = null; });
+    }
+    sound.held.push([at, length, frequency]);
+  } else if (audio.state === 'running') {
+    post(at, length, frequency);
+  } else {
+    return;
+  }
+  sound.silentFrom = Math.max(sound.silentFrom, at + length);
+  restLater();
 }
 
 muteButton.addEventListener('click', () => {

@@ -117,7 +117,35 @@ async function touchScreen(page, width, height) {
   await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
 }
 
+const NO_PAD = `window.testPads = [null, null, null, null]; navigator.getGamepads = () => window.testPads;`;
+const padLooks = page => page.evaluate('Object.assign({}, zandrovia.padLooks)');
+
 const checks = {
+  async 'without a pad the look rides on the program\'s wake-ups, finds a pad the browser did not announce and stops after the end'(page, url) {
+    await open(page, url, NO_PAD);
+    const before = await padLooks(page);
+    await pause(2000);
+    const still = await padLooks(page);
+    if (!(still.atWake - before.atWake >= 3 && still.ownTimer === before.ownTimer))
+      throw new Error(`looks for a pad on the first screen: ${JSON.stringify(before)} then ${JSON.stringify(still)}`);
+    if (await page.evaluate('zandrovia.audio.state') !== 'off') throw new Error('sound started before a press');
+    await page.evaluate(PAD);   // connected, and no event says so
+    await page.until('JSON.stringify(zandrovia.pads) === \'{"0":1}\'', 'the pad seen', 2);
+    await padSet(page, 'Left', true);   // 1 = English
+    await page.until('zandrovia.audio.state !== "off"', 'the sound woken by the pad\'s first press', 2);
+    await padSet(page, 'Left', false);
+    await waitText(page, 'Start');
+    await page.evaluate('testPads[0] = null');
+    await page.until('JSON.stringify(zandrovia.pads) === "{}"', 'the pad gone');
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']) await page.key(key);   // Exit
+    await page.until('zandrovia.ended !== null', 'the end');
+    const ended = await padLooks(page);
+    await pause(1500);
+    const after = await padLooks(page);
+    if (!(after.ownTimer === ended.ownTimer && after.atWake === ended.atWake))
+      throw new Error(`looks for a pad after the end: ${JSON.stringify(ended)} then ${JSON.stringify(after)}`);
+  },
+
   async 'a gamepad chooses the language, goes through the menus, walks and fires player 1 and brings up the exit prompt'(page, url) {
     await open(page, url, PAD);
     const tap = async control => { await padSet(page, control, true); await pause(120); await padSet(page, control, false); await pause(120); };

@@ -405,6 +405,20 @@ const checks = {
     await page.until('zandrovia.ended === 1', 'the end of the program with status 1');
   },
 
+  async 'the speaker stops rendering after a silence, and the next note sounds'(page, url) {
+    await load(page, url);
+    await page.key('1');   // the logo's tune, the title's, then the menu in silence
+    await page.until('zandrovia.audio.sounding > 0', 'sounding samples from the speaker', 10);
+    await waitText(page, 'Start');
+    await page.until('zandrovia.audio.resting', 'the speaker resting', 20);
+    const rested = await page.evaluate('zandrovia.audio.frames');
+    await new Promise(r => setTimeout(r, 1000));
+    if (await page.evaluate('zandrovia.audio.frames') !== rested) throw new Error('the resting speaker still renders');
+    const sounded = await page.evaluate('zandrovia.audio.sounding');
+    await page.evaluate('Module.webPage.sound(performance.now() / 1000, 0.2, 440)');
+    await page.until(`!zandrovia.audio.resting && zandrovia.audio.sounding > ${sounded}`, 'the note after the rest sounding', 5);
+  },
+
   async 'without audio worklets the speaker sounds through a script processor'(page, url) {
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.AudioWorkletNode;' });
     await load(page, url);
