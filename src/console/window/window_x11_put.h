@@ -23,6 +23,11 @@ bool openX11Put(SDL_Window* window);
 void closeX11Put();
 // How many pictures went to X this way so far (for tests: which path a present took).
 unsigned long x11PutCount();
+// Whether the last pictures went through a segment shared with the server (MIT-SHM)
+// rather than in the requests; allowX11Shared(false) before openX11Put keeps to the
+// latter (for tests of both).
+bool x11PutShared();
+void allowX11Shared(bool allowed);
 
 // Puts the rectangles of fitted (place.scale > 0) in place, each line scale times, and
 // flushes; with all, the whole fitted picture and the border round it in an output of
