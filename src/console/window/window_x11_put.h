@@ -5,8 +5,9 @@
 //   x11Put(fitted, place, rects, all, border, width, height);
 //
 // SDL's software renderer ends every present with XSync, a round trip to the X server
-// the game's thread waits for: a second wake-up for each picture. Here the pixels go in
-// the requests themselves (XPutImage copies them), are flushed and not waited for.
+// the game's thread waits for: a second wake-up for each picture. Here the pixels go
+// through a segment shared with a local server (MIT-SHM) or in the requests themselves
+// (XPutImage copies them), are flushed and not waited for.
 #pragma once
 
 #include "console/window/window_frame.h"
