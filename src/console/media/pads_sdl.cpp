@@ -229,7 +229,9 @@ bool pollPads() {
     keysChanged = false;
     if (pads.empty() && now < nextLook) return false;
     nextLook = now + HOTPLUG_LOOK;
-    SDL_PumpEvents();
+    // A pad plugged in shows in the joysticks' update alone; the window pumps its own events.
+    if (pads.empty()) SDL_JoystickUpdate();
+    else SDL_PumpEvents();
     SDL_Event events[16];
     int n;
     while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1)) > 0)

@@ -123,7 +123,11 @@ Cover cover(int from, int to, int first = 0, int end = -1) {
 // The weights of one output pixel add up to `total`; colours are mixed channel by channel, rounded.
 uint32_t mix(const uint32_t* pixels, std::size_t stride, const Cover& c, int x, int total) {
     const int first = c.start[x], last = c.start[x + 1];
-    if (last - first == 1) return pixels[std::size_t(c.source[first]) * stride];
+    const uint32_t one = pixels[std::size_t(c.source[first]) * stride];
+    // Taps of one colour mix to that colour exactly: most pixels of text, with no division.
+    bool same = true;
+    for (int t = first + 1; t < last && same; ++t) same = pixels[std::size_t(c.source[t]) * stride] == one;
+    if (same) return one;
     long long red = 0, green = 0, blue = 0;
     for (int t = first; t < last; ++t) {
         const uint32_t p = pixels[std::size_t(c.source[t]) * stride];
@@ -142,11 +146,18 @@ Span fitPictureArea(const Picture& picture, const ScreenPlace& place, Picture& o
     // Output pixel x covers picture columns x * picture.width / place.width up to (x + 1) * ...
     const long long from = picture.width, to = place.width;
     const Span across{int(firstX * to / from), int(std::min(to, (endX * to + from - 1) / from))};
-    const Cover columns = cover(picture.width, place.width, across.first, across.end);
+    // A few cells refitted many times a second on one width: its columns' cover is kept.
+    thread_local Cover columns;
+    thread_local long long coverFrom = -1, coverTo = -1;
+    if (coverFrom != from || coverTo != to) {
+        columns = cover(int(from), int(to));
+        coverFrom = from;
+        coverTo = to;
+    }
     for (int y = first; y < end; ++y) {
         const uint32_t* row = &picture.pixels[std::size_t(y) * picture.width];
         uint32_t* into = &out.pixels[std::size_t(y) * out.width];
-        for (int x = across.first; x < across.end; ++x) into[x] = mix(row, 1, columns, x - across.first, picture.width);
+        for (int x = across.first; x < across.end; ++x) into[x] = mix(row, 1, columns, x, picture.width);
     }
     return across;
 }

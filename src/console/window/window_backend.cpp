@@ -65,6 +65,7 @@ const OptionRow WINDOW_OPTIONS[] = {
 namespace zandrovia {
 
 int windowDisplayFile(SDL_Window* window);  // window_display_file.cpp; -1: none
+bool windowDisplayQueued();                 // ... events X sent that SDL has not taken
 
 namespace {
 
@@ -99,6 +100,11 @@ Clock::time_point started;
 // The display connection's file (X11), polled through a wait on music so that it ends on
 // its moment with one wake-up; -1: SDL's own waits (another video driver).
 int displayFile = -1;
+// An SDL event pump costs four system calls; a key poll pumps, and a screen polls keys
+// several times between two waits. Right after a pump, with SDL's queue empty and X
+// having sent nothing since, nothing can have come: the pump is left out.
+constexpr Uint32 PUMP_RESTS_MS = 4;  // ... this long at most: whatever SDL holds otherwise
+Uint32 lastPump = 0;
 
 double windowNow() { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
@@ -265,12 +271,20 @@ void handleEvent(const SDL_Event& event) {
     }
 }
 
+bool nothingCame() {
+    if (displayFile < 0 || padsConnected() || SDL_GetTicks() - lastPump >= PUMP_RESTS_MS) return false;
+    return !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && !windowDisplayQueued();
+}
+
 // Handles the events there are; false when there were none.
 bool windowPump() {
     if (titleRestoreAt && SDL_TICKS_PASSED(SDL_GetTicks(), titleRestoreAt)) {
         SDL_SetWindowTitle(window, options.title.c_str());
         titleRestoreAt = 0;
+        lastPump = 0;
     }
+    if (nothingCame()) return false;
+    lastPump = SDL_GetTicks();
     SDL_Event event;
     bool any = false;
     while (SDL_PollEvent(&event)) {

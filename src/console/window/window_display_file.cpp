@@ -8,15 +8,34 @@
 
 namespace zandrovia {
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+Display* queueDisplay = nullptr;
+}
+#endif
+
 int windowDisplayFile(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
+    queueDisplay = nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        queueDisplay = info.info.x11.display;
         return ConnectionNumber(info.info.x11.display);
+    }
 #endif
     (void)window;
     return -1;
+}
+
+// Reads what the socket holds into Xlib's queue (one read), with the events a write
+// of ours took in on the way, so that SDL's next pump finds them all.
+bool windowDisplayQueued() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return !queueDisplay || XEventsQueued(queueDisplay, QueuedAfterReading) > 0;
+#else
+    return true;
+#endif
 }
 
 }  // namespace zandrovia

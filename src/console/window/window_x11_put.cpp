@@ -14,7 +14,14 @@
 
 #include <X11/Xutil.h>
 
+#ifdef ZANDROVIA_HAVE_XSHM
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
+
 #include <bit>
+#include <cstring>
 #include <span>
 
 namespace zandrovia {
@@ -32,6 +39,94 @@ XImage image{};                   // describes the pixels of each put
 std::vector<uint32_t> opaqueCopy; // with a 32-bit visual: the pixels, alpha set
 uint32_t opaque = 0;              // the alpha byte of a 32-bit visual
 unsigned long puts = 0;
+bool shareAllowed = true;
+
+#ifdef ZANDROVIA_HAVE_XSHM
+// With a local server the pixels go through a segment both map: a put is then a small
+// request, not the rectangle's bytes through the socket. Nothing waits for the server
+// to have read it: every write into the segment is followed by a put of what it wrote,
+// so a put read late takes newer pixels that a later put takes again, and the last put
+// of a still screen reads the pixels that stay.
+XShmSegmentInfo segment{};
+XImage* sharedImage = nullptr;
+Visual* visual = nullptr;
+bool shareRefused = false;  // the server cannot attach a segment of ours (not local)
+bool attachFailed = false;
+
+int noteAttachError(Display*, XErrorEvent*) {
+    attachFailed = true;
+    return 0;
+}
+
+void dropSegment() {
+    if (!sharedImage) return;
+    XShmDetach(display, &segment);  // after the puts before it, in the server's order
+    shmdt(segment.shmaddr);
+    sharedImage->data = nullptr;
+    XDestroyImage(sharedImage);
+    sharedImage = nullptr;
+    segment = {};
+}
+
+// A segment of the fitted picture's size, attached on the server: one round trip, on
+// the first picture and after a resize. False: the plain put from then on.
+bool prepareSegment(int width, int height) {
+    if (sharedImage && sharedImage->width == width && sharedImage->height == height) return true;
+    dropSegment();
+    if (shareRefused || !shareAllowed) return false;
+    sharedImage = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
+                                  unsigned(height));
+    if (!sharedImage || sharedImage->bits_per_pixel != 32 || sharedImage->bytes_per_line != width * 4) {
+        if (sharedImage) XDestroyImage(sharedImage);
+        sharedImage = nullptr;
+        shareRefused = true;
+        return false;
+    }
+    segment.shmid = shmget(IPC_PRIVATE, std::size_t(width) * height * 4, IPC_CREAT | 0600);
+    segment.shmaddr = segment.shmid >= 0 ? static_cast<char*>(shmat(segment.shmid, nullptr, 0)) : nullptr;
+    if (segment.shmaddr == reinterpret_cast<char*>(-1)) segment.shmaddr = nullptr;
+    bool attached = false;
+    if (segment.shmaddr) {
+        segment.readOnly = True;
+        attachFailed = false;
+        XErrorHandler before = XSetErrorHandler(noteAttachError);
+        attached = XShmAttach(display, &segment) && (XSync(display, False), !attachFailed);
+        XSetErrorHandler(before);
+    }
+    if (segment.shmid >= 0) shmctl(segment.shmid, IPC_RMID, nullptr);  // gone once both let go
+    if (!attached) {
+        if (segment.shmaddr) shmdt(segment.shmaddr);
+        XDestroyImage(sharedImage);
+        sharedImage = nullptr;
+        segment = {};
+        shareRefused = true;
+        return false;
+    }
+    sharedImage->data = segment.shmaddr;
+    return true;
+}
+
+// Rectangle r of fitted into the segment and from there into the pixmap.
+bool putShared(const Picture& fitted, const FrameRect& r) {
+    if (!prepareSegment(fitted.width, fitted.height)) return false;
+    uint32_t* into = reinterpret_cast<uint32_t*>(segment.shmaddr);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const std::size_t at = std::size_t(y) * fitted.width + r.x;
+        if (opaque)
+            for (int x = 0; x < r.width; ++x) into[at + x] = fitted.pixels[at + x] | opaque;
+        else std::memcpy(into + at, &fitted.pixels[at], std::size_t(r.width) * 4);
+    }
+    XShmPutImage(display, fittedLines, gc, sharedImage, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height),
+                 False);
+    return true;
+}
+
+bool sharedOpen() { return sharedImage != nullptr; }
+#else
+void dropSegment() {}
+bool putShared(const Picture&, const FrameRect&) { return false; }
+bool sharedOpen() { return false; }
+#endif
 
 bool has32BitPixels(Display* x, int depth) {
     int count = 0;
@@ -45,6 +140,7 @@ bool has32BitPixels(Display* x, int depth) {
 
 // Puts rectangle r of fitted into the pixmap at the same place.
 void putToPixmap(const Picture& fitted, const FrameRect& r) {
+    if (putShared(fitted, r)) return;
     const uint32_t* pixels = fitted.pixels.data();
     if (opaque) {
         opaqueCopy.resize(fitted.pixels.size());
@@ -92,6 +188,10 @@ bool openX11Put(SDL_Window* window) {
         return false;
     display = info.info.x11.display;
     target = info.info.x11.window;
+#ifdef ZANDROVIA_HAVE_XSHM
+    visual = attributes.visual;
+    shareRefused = !XShmQueryExtension(display);
+#endif
     XGCValues values{};
     values.graphics_exposures = False;  // a copy from the pixmap sends no NoExpose event
     gc = XCreateGC(display, target, GCGraphicsExposures, &values);
@@ -118,6 +218,7 @@ bool openX11Put(SDL_Window* window) {
 }
 
 void closeX11Put() {
+    if (display) dropSegment();
     if (fittedLines) XFreePixmap(display, fittedLines);
     if (gc) XFreeGC(display, gc);
     fittedLines = 0;
@@ -128,6 +229,8 @@ void closeX11Put() {
 }
 
 unsigned long x11PutCount() { return puts; }
+bool x11PutShared() { return sharedOpen(); }
+void allowX11Shared(bool allowed) { shareAllowed = allowed; }
 
 bool x11Put(const Picture& fitted, const ScreenPlace& place, const std::vector<FrameRect>& rects, bool all,
             uint32_t border, int width, int height) {
@@ -171,6 +274,8 @@ namespace zandrovia {
 bool openX11Put(SDL_Window*) { return false; }
 void closeX11Put() {}
 unsigned long x11PutCount() { return 0; }
+bool x11PutShared() { return false; }
+void allowX11Shared(bool) {}
 bool x11Put(const Picture&, const ScreenPlace&, const std::vector<FrameRect>&, bool, uint32_t, int, int) {
     return false;
 }

@@ -6,7 +6,8 @@
 //
 // Each step changes the screen or the window and presents; the window, read back with
 // XGetImage, must be windowPicture of the screen in the blink's phase of that present,
-// pixel for pixel. Prints a line a step; status 0 when all match, 1 at the first that
+// pixel for pixel. The steps run twice: the pixels through a segment shared with the
+// server (where it offers MIT-SHM) and in the requests themselves. Prints a line a step; status 0 when all match, 1 at the first that
 // does not, 2 when the window cannot be opened or read.
 #include "console/core/core.h"
 #include "console/media/glyphs.h"
@@ -30,6 +31,7 @@ Window xWindow = 0;
 SDL_Window* sdlWindow = nullptr;
 
 bool findWindow() {
+    sdlWindow = nullptr;
     for (Uint32 id = 1; id < 16 && !sdlWindow; ++id) sdlWindow = SDL_GetWindowFromID(id);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -110,15 +112,14 @@ struct Step {
     bool toX;  // the picture goes to X directly, not through SDL's present
 };
 
-}  // namespace
-
-int main() {
-    options.mute = true;
-    std::string error;
-    const GlyphSet* glyphs = fontGlyphs(error);
-    if (!glyphs) return std::fprintf(stderr, "window-put-check: %s\n", error.c_str()), 2;
+// The steps in a window opened anew; 0 when every one shows as it must.
+int runSteps(const GlyphSet& glyphs, bool shared) {
+    allowX11Shared(shared);
     if (!windowBackend.open()) return 2;
     if (!findWindow()) return std::fprintf(stderr, "window-put-check: the window is not on X11\n"), 2;
+    int opcode = 0, event = 0, error = 0;
+    const bool offered = XQueryExtension(display, "MIT-SHM", &opcode, &event, &error);
+    std::printf("pixels %s:\n", shared ? "through a shared segment" : "in the requests");
 
     ScreenModel model;
     for (int i = 0; i < 16; ++i) model.palette[i] = startPalette(i);
@@ -157,9 +158,11 @@ int main() {
         step.change(model);
         bool toX = false;
         const bool phase = presentInOnePhase(model, toX);
-        std::string wrong = difference(model, phase, *glyphs);
+        std::string wrong = difference(model, phase, glyphs);
         if (wrong.empty() && step.toX != toX)
             wrong = step.toX ? "SDL's present, not X directly" : "X directly, not SDL's present";
+        if (wrong.empty() && toX && x11PutShared() != (shared && offered))
+            wrong = x11PutShared() ? "through a shared segment" : "not through a shared segment";
         std::printf("%s: %s\n", step.what, wrong.empty() ? "as it must be" : wrong.c_str());
         if (!wrong.empty()) {
             status = 1;
@@ -167,4 +170,16 @@ int main() {
         }
     }
     return windowBackend.close(status);
+}
+
+}  // namespace
+
+int main() {
+    options.mute = true;
+    std::string error;
+    const GlyphSet* glyphs = fontGlyphs(error);
+    if (!glyphs) return std::fprintf(stderr, "window-put-check: %s\n", error.c_str()), 2;
+    for (const bool shared : {true, false})
+        if (const int status = runSteps(*glyphs, shared)) return status;
+    return 0;
 }
