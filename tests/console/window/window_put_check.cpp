@@ -61,6 +61,8 @@ void resize(int width, int height) {
     pumpFor(0.1);
 }
 
+bool shownPhase = false;  // the blink's phase the window shows
+
 // Presents at a moment that lies in one phase of the blink from start to end; that phase.
 // toX: some present of those put to X (one again in the next phase may draw nothing).
 bool presentInOnePhase(const ScreenModel& model, bool& toX) {
@@ -69,7 +71,7 @@ bool presentInOnePhase(const ScreenModel& model, bool& toX) {
         const bool before = blinkOn(windowBackend.now());
         windowBackend.present(model);
         toX = x11PutCount() != puts;
-        if (blinkOn(windowBackend.now()) == before) return before;
+        if (blinkOn(windowBackend.now()) == before) return shownPhase = before;
     }
 }
 
@@ -137,8 +139,8 @@ int runSteps(const GlyphSet& glyphs, bool shared) {
              m.cursorRow = 20, m.cursorColumn = 14, ++m.version;
          }, true},
         {"the blink turns", [](ScreenModel&) {
-             const bool phase = blinkOn(windowBackend.now());
-             while (blinkOn(windowBackend.now()) == phase) SDL_Delay(5);
+             // From the phase shown, not the one now: reading the window back may take a phase.
+             while (blinkOn(windowBackend.now()) == shownPhase) SDL_Delay(5);
          }, true},
         {"a palette change, the border too", [](ScreenModel& m) { m.palette[0] = 1, ++m.version; }, true},
         {"shrunk below one line a line", [](ScreenModel&) { resize(500, 300); }, false},
