@@ -293,7 +293,7 @@ void webWait(double until) {
     for (;;) {
         const double now = webNow();
         if (now >= until) return;
-        // A change of the blink that waited for the end of the last wait shows now.
+        // The blink's next phase, also one that waited for the end of the last wait.
         if (shownValid && blinkOn(now) != shownBlink) {
             webPresent(shown);
             drawPending(until);
@@ -301,10 +301,6 @@ void webWait(double until) {
         const double next = blinkWake(now, until);
         zandrovia_web_sleep((next - now) * 1000, waitMayEndLate() ? 1 | SLEEP_MAY_END_LATE : 1);
         if (webPump() || zandrovia_web_news()) return;
-        if (shownValid && webNow() >= next && next < until) {  // the blink's next phase
-            webPresent(shown);
-            drawPending(until);
-        }
     }
 }
 

@@ -89,7 +89,7 @@ Uint32 titleRestoreAt = 0;                    // 0: the title is the game's own
 
 ScreenModel shown;                            // the display model last presented
 bool shownValid = false;
-bool shownBlink = false, shownCursor = false;
+bool shownBlink = false;                      // the text and the cursor blink together
 uint64_t shownVersion = 0;
 bool outputStale = true;                      // the whole window needs drawing again (resize, expose)
 
@@ -184,10 +184,9 @@ void drawWindow(bool blink, bool cursor) {
 void windowPresent(const ScreenModel& display) {
     if (!renderer) return;
     double t = windowNow();
-    // Text and cursor blink together: each change redraws the blinking cells and the cursor's cell.
+    // Each change of the blink redraws the blinking cells and the cursor's cell.
     bool blink = blinkOn(t);
-    bool cursor = blink;
-    bool changed = !shownValid || blink != shownBlink || cursor != shownCursor;
+    bool changed = !shownValid || blink != shownBlink;
     if (!changed && display.version != shownVersion) {
         changed = !sameScreen(display, shown);
         shownVersion = display.version;
@@ -196,10 +195,9 @@ void windowPresent(const ScreenModel& display) {
         shown = display;
         shownVersion = display.version;
         shownBlink = blink;
-        shownCursor = cursor;
         shownValid = true;
     }
-    if (changed || outputStale) drawWindow(shownBlink, shownCursor);
+    if (changed || outputStale) drawWindow(shownBlink, shownBlink);
 }
 
 // Events ----------------------------------------------------------------------
@@ -306,7 +304,7 @@ void windowWait(double until) {
     for (;;) {
         double now = windowNow();
         if (now >= until) return;
-        // A change of the blink that waited for the end of the last wait shows now.
+        // The blink's next phase, also one that waited for the end of the last wait.
         if (shownValid && blinkOn(now) != shownBlink) windowPresent(shown);
         double next = blinkWake(now, until);
         double left = next - now;
@@ -322,7 +320,6 @@ void windowWait(double until) {
             std::this_thread::sleep_until(
                 started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)));
         }
-        if (shownValid && windowNow() >= next && next < until) windowPresent(shown);
     }
 }
 
