@@ -9,5 +9,7 @@ needs_tools Xvfb xvfb-run
 [ -r /usr/share/unifont/unifont.hex ] || { echo "skipped: unifont is not installed"; exit 77; }
 check="$ZANDROVIA_BUILD_DIR/tests/window-put-check"
 [ -x "$check" ] || { echo "skipped: built without libX11"; exit 77; }
-xvfb-run -a -s "-screen 0 1280x1024x24" "$check" || fail "the window shows something else"
+# -noreset: the check opens its window twice, and a server resetting after the first
+# close may refuse the second.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$check" || fail "the window shows something else"
 echo "x11 put e2e: all passed"
