@@ -169,6 +169,10 @@ struct Backend {
     // room on a socket): music waits sleep to their end instead of spinning the last
     // stretch. false: the core spins it, as a terminal's or a window's timing needs.
     bool preciseWait = false;
+    // A screen long still sleeps at most this long at a time, so that what the wait does
+    // not see is looked at this often: a pad plugged in (no file to wait on), the link of
+    // an online client in a terminal or a window.
+    double longestSleep = 0.1;
     std::span<const OptionRow> options = {};  // its options, which travel with it
     // A program of its own instead of the game (a room's mirror): it shows on the display
     // backend the command line chooses beside it, which is in `backend` when it runs.

@@ -499,6 +499,8 @@ void stopReplayHere() {
 
 ReplayPace replayPace() { return controls; }
 
+double replayNextDue() { return steered() && !controls.paused ? dueAt(nextEventTime()) : INFINITY; }
+
 std::string replayMark() {
     if (!playing) return std::string();
     // Appended piece by piece: GCC 12 takes some concatenations here for overlapping copies.

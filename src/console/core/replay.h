@@ -124,6 +124,7 @@ std::string replayMark();     // "REPLAY x2", "REPLAY paused x1/4"; "" when no r
 
 bool beginStep(StepKind kind);                // counts a step; true when a replay gives its input
 std::string replayedKey();                    // pollKey while a replay runs
+double replayNextDue();                       // when a replay on a real clock steps next
 std::string passKey(std::string key);         // every live poll's result, recorded when asked
 double passClockTicks(double ticks);          // every clock reading: recorded, or replaced by a replay
 bool takeEscape();                            // empties the keyboard buffer; true when Esc was in it

@@ -4,6 +4,7 @@
 // and waits for input up to a moment.
 #include "console/core/core.h"
 #include "console/core/key_repeat.h"
+#include "console/core/replay.h"
 
 #include <algorithm>
 
@@ -18,10 +19,9 @@ constexpr double LONG_IDLE_WAIT = 0.010;    // ... and this long once nothing at
 constexpr double LONG_IDLE_AFTER = 1.0;     // ... this long: a key still ends the wait at once
 // Once nothing has happened for this long, a screen whose polls find nothing and whose
 // loop writes nothing sleeps until something could differ: a key (the backend wakes at
-// once), the clock's next tick if the loop reads it, a held key's repeat, a refresh that
-// is owed. A link the core does not see (an online client) is looked at this often.
+// once), the clock's next tick if the loop reads it, a held key's repeat, a replay's
+// next step, a refresh that is owed, and the backend's longestSleep at most.
 constexpr double SLEEP_AFTER = 3.0;
-constexpr double LONGEST_SLEEP = 0.1;
 constexpr double AFTER_TICK = 0.0005;       // a sleep for the clock ends this far past the tick
 constexpr double SPIN = 0.0004;             // a real clock's last stretch of a music wait is spun for accuracy
                                             // (a precise backend sleeps it, showing nothing in it)
@@ -135,9 +135,9 @@ void idleWait() {
         if (still < LONG_IDLE_AFTER) until = now + IDLE_WAIT;
         else if (still < SLEEP_AFTER || screen.version != idleModel) until = now + LONG_IDLE_WAIT;
         else {
-            until = now + LONGEST_SLEEP;
+            until = now + backend->longestSleep;
             if (clockWatched && nextTick > now) until = std::min(until, nextTick);
-            until = std::min(until, nextKeyRepeat());
+            until = std::min({until, nextKeyRepeat(), replayNextDue()});
         }
         until = boundByRefresh(until);
     }

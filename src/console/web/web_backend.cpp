@@ -348,6 +348,8 @@ const Backend webBackend = {.name = "web",
                             .sound = webSound,
                             .timeOfDay = webTimeOfDay,
                             .close = webClose,
+                            // Its waits see keys, pads (page_pads.js looks for them itself) and the link.
+                            .longestSleep = 1.0,
                             .retitle = webRetitle};
 
 }  // namespace zandrovia

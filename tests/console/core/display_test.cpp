@@ -245,8 +245,9 @@ TEST(IdlePolicy, NoWaitJustAfterMusicThenShortWaitsThenLongerOnesOnceQuiet) {
 
 // Long after anything happened, an empty poll on a screen the loop leaves alone sleeps
 // until the first moment the program could see something else: the clock's next tick
-// when the loop reads it, a held key's next repeat, and no later than a tenth of a
-// second. A loop that writes between its polls still looks every 10 ms.
+// when the loop reads it, a held key's next repeat, and no later than the backend's
+// longest sleep (a tenth of a second, longer where its waits see everything). A loop
+// that writes between its polls still looks every 10 ms.
 TEST(IdlePolicy, AScreenLongStillSleepsUntilTheNextMomentThatCouldChangeIt) {
     TestConsole console;
     const Backend* saved = backend;
@@ -279,6 +280,7 @@ TEST(IdlePolicy, AScreenLongStillSleepsUntilTheNextMomentThatCouldChangeIt) {
         {"nothing at all", 20, nullptr, nullptr, 0.1, ""},
         {"the loop reads the clock", 30, nullptr, [] { clockSeconds(); return toTick(); }, 0, ""},
         {"the loop writes", 40, nullptr, [] { writeCorner(7, "A"); return 0.010; }, 0, ""},
+        {"a backend that sees all it waits for", 45, [&real] { real.longestSleep = 1.0; }, nullptr, 1.0, ""},
         {"a key held since a while", 50, [] { pressKey("x", 50 - 4.95); }, nullptr, 0.05, "x"},
     };
     // clang-format on
