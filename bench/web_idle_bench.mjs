@@ -14,7 +14,9 @@
 // a page with just a canvas of the game's size, the same with a cell drawn on it four
 // times a second (what the cursor's blink costs any page) and a page with ten empty
 // timers a second (what the idle sleeps cost any page); each screen's renderer CPU over
-// the blank page's is the page's own share. The screen's text, which the benchmark reads
+// the blank page's is the page's own share. Between them, what a frame's cost depends on:
+// the cell on a canvas of 64 x 48, a small element shown and hidden instead, and the cell
+// on an OffscreenCanvas, as the page draws. The screen's text, which the benchmark reads
 // to find its way, is no longer asked for once the screen stands (a player's page never
 // asks for it).
 //
@@ -107,16 +109,25 @@ const SCREENS = [
 ];
 const KEYS = new Set(['1', 'Enter', 'Space', 'Escape', 'ArrowDown']);
 const dataPage = script => 'data:text/html,' + encodeURIComponent(`<body style="margin:0"><script>${script}</script>`);
-const CANVAS = `const canvas = document.body.appendChild(document.createElement('canvas'));
-  canvas.width = 1067; canvas.height = 800;
+const canvasOf = (width, height, offscreen = false) => `const element = document.body.appendChild(document.createElement('canvas'));
+  element.width = ${width}; element.height = ${height};
+  const canvas = ${offscreen ? 'element.transferControlToOffscreen()' : 'element'};
   const context = canvas.getContext('2d', { alpha: false });
   context.fillStyle = '#0000aa'; context.fillRect(0, 0, canvas.width, canvas.height);`;
+const CANVAS = canvasOf(1067, 800);
+const blinking = change => `let on = false;
+  const blink = () => { on = !on; ${change} setTimeout(blink, 250); };
+  blink();`;
+const CELL = blinking(`context.fillStyle = on ? '#aaaaaa' : '#0000aa'; context.fillRect(16, 16, 26, 32);`);
 const FLOORS = [
   { name: 'blank page', url: 'about:blank' },
   { name: 'a canvas', url: dataPage(CANVAS) },
-  { name: 'a cell 4 times/s', url: dataPage(CANVAS + `let on = false;
-    const blink = () => { on = !on; context.fillStyle = on ? '#aaaaaa' : '#0000aa'; context.fillRect(96, 96, 26, 32); setTimeout(blink, 250); };
-    blink();`) },
+  { name: 'a cell 4 times/s', url: dataPage(CANVAS + CELL) },
+  { name: '... on 64 x 48', url: dataPage(canvasOf(64, 48) + CELL) },
+  { name: 'an element 4/s', url: dataPage(`const cell = document.body.appendChild(document.createElement('div'));
+    cell.style.cssText = 'position: absolute; left: 16px; top: 16px; width: 26px; height: 32px; background: #aaaaaa';` +
+    blinking(`cell.style.visibility = on ? 'visible' : 'hidden';`)) },
+  { name: '... offscreen', url: dataPage(canvasOf(1067, 800, true) + CELL) },
   { name: '10 timers/s', url: dataPage('const tick = () => setTimeout(tick, 100); tick();') },
 ];
 const pause = ms => new Promise(resolve => setTimeout(resolve, ms));

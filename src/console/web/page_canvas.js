@@ -10,13 +10,18 @@
 import { probe, say } from './page_probe.js';
 
 const canvas = document.getElementById('screen');
-const context = canvas.getContext('2d', { alpha: false });
+// The element shows an OffscreenCanvas that takes the frames: its frames go to the
+// browser's compositor as they are, without a paint and commit of the page's own, which
+// in a software-composited browser was half of what a frame of one cell cost.
+const surface = canvas.transferControlToOffscreen && window.OffscreenCanvasRenderingContext2D
+  ? canvas.transferControlToOffscreen() : canvas;
+const context = surface.getContext('2d', { alpha: false });
 const picture = document.createElement('canvas');   // the fitted frame at its own size
 const pictureContext = picture.getContext('2d', { alpha: false });
 const frameBox = document.getElementById('frame');
 const fullButton = document.getElementById('full');
 
-export function canvasSize() { return [canvas.width, canvas.height]; }
+export function canvasSize() { return [surface.width, surface.height]; }
 
 // The room the on-screen pads take (page_touch.js) in CSS pixels: beside the canvas on a
 // screen wider than tall, below it otherwise.
@@ -41,9 +46,9 @@ export function layout() {
   let height = Math.floor(Math.min(availableHeight, availableWidth * 3 / 4));
   let width = Math.floor(full ? availableWidth : Math.min(availableWidth, Math.round(height * 4 / 3)));
   if (full) height = Math.floor(availableHeight);
-  if (canvas.width !== width || canvas.height !== height) {
-    canvas.width = width;
-    canvas.height = height;
+  if (surface.width !== width || surface.height !== height) {
+    surface.width = width;
+    surface.height = height;
     redrawLast();
   }
   canvas.style.width = (width / ratio) + 'px';
@@ -54,7 +59,7 @@ let last = null;   // the last frame: place and border, its pixels in picture
 
 function drawLast() {
   context.fillStyle = '#' + last.border.toString(16).padStart(6, '0');
-  context.fillRect(0, 0, canvas.width, canvas.height);
+  context.fillRect(0, 0, surface.width, surface.height);
   context.imageSmoothingEnabled = false;
   context.drawImage(picture, 0, 0, last.width, last.height, last.x, last.y, last.placeWidth, last.placeHeight);
 }
@@ -63,9 +68,9 @@ function drawLast() {
 // the program's end) the last one is shown as near to that as a stretch gives.
 function redrawLast() {
   if (!last) return;
-  const height = Math.min(canvas.height, Math.floor(canvas.width * 3 / 4));
+  const height = Math.min(surface.height, Math.floor(surface.width * 3 / 4));
   const width = Math.round(height * 4 / 3);
-  last = Object.assign({}, last, { x: (canvas.width - width) >> 1, y: (canvas.height - height) >> 1,
+  last = Object.assign({}, last, { x: (surface.width - width) >> 1, y: (surface.height - height) >> 1,
                                    placeWidth: width, placeHeight: height });
   drawLast();
 }
@@ -91,6 +96,16 @@ export function frame(pixels, width, height, first, count, x, y, placeWidth, pla
   }
   if (!probe.frames++) probe.firstFrameAt = performance.now();
 }
+
+// The last frame as the program made it, for the tests to hold against what the browser
+// shows: the fitted picture (RGBA, base64), its place and the border.
+probe.lastFrame = () => {
+  if (!last) return null;
+  const rgba = pictureContext.getImageData(0, 0, last.width, last.height).data;
+  let text = '';
+  for (let i = 0; i < rgba.length; i += 0x8000) text += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
+  return Object.assign({ rgba: btoa(text) }, last);
+};
 
 export function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});

@@ -15,6 +15,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { inflateSync } from 'node:zlib';
 import { extname, join, normalize, sep } from 'node:path';
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
@@ -66,6 +67,52 @@ function keyEvent(name) {
   return { key: name, code, windowsVirtualKeyCode: upper.charCodeAt(0), text: name };
 }
 
+// An expression for the element's box on the page, brought to whole device pixels (where
+// the browser puts a canvas's pixels), for a screenshot of just its pixels.
+export function boxOf(selector) {
+  return `(() => {
+    const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect(), ratio = devicePixelRatio;
+    const whole = value => Math.round(value * ratio) / ratio;
+    return { x: whole(r.left), y: whole(r.top), width: whole(r.width), height: whole(r.height) };
+  })()`;
+}
+
+// A PNG as chromium writes its screenshots (8 bits a sample, RGB or RGBA, not
+// interlaced) to { width, height, rgb }.
+export function decodePng(png) {
+  const width = png.readUInt32BE(16), height = png.readUInt32BE(20), type = png[25];
+  if (png[24] !== 8 || (type !== 2 && type !== 6) || png[28] !== 0) throw new Error(`a PNG of depth ${png[24]}, type ${type}`);
+  const chunks = [];
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at), kind = png.toString('latin1', at + 4, at + 8);
+    if (kind === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(chunks));
+  const bytes = type === 6 ? 4 : 3, stride = width * bytes;
+  const lines = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], from = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const line = lines.subarray(y * stride, (y + 1) * stride), up = y ? lines.subarray((y - 1) * stride, y * stride) : null;
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bytes ? line[i - bytes] : 0, b = up ? up[i] : 0, c = up && i >= bytes ? up[i - bytes] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (from[i] + predicted) & 255;
+    }
+  }
+  if (bytes === 3) return { width, height, rgb: lines };
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < lines.length; i += 4, j += 3) lines.copy(rgb, j, i, i + 3);
+  return { width, height, rgb };
+}
+
 class Page {
   constructor(browser, session) {
     this.browser = browser;
@@ -73,6 +120,7 @@ class Page {
   }
 
   send(method, params = {}) { return this.browser.send(method, params, this.session); }
+  next(method) { return this.browser.next(method, this.session); }
 
   async evaluate(expression) {
     const result = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
@@ -106,6 +154,16 @@ class Page {
     await this.until('!zandrovia.text.includes("GO !!")', 'the match', matchSeconds);
   }
 
+  // What the browser shows of the element (a CSS selector), in device pixels: { width,
+  // height, rgb } with 3 bytes a pixel, from a fresh frame of the compositor.
+  async shot(selector) { return this.shotOf(await this.evaluate(boxOf(selector))); }
+
+  // The same of a box that boxOf gave.
+  async shotOf(box) {
+    const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: Object.assign(box, { scale: 1 }) });
+    return decodePng(Buffer.from(data, 'base64'));
+  }
+
   async key(name) {
     await this.press(name);
     await this.release(name);
@@ -123,13 +181,14 @@ class Page {
 }
 
 export class Browser {
-  static async start({ width = 1067, height = 900 } = {}) {
+  // scale: the screen's density, devicePixelRatio (the browser's own, not an emulation's).
+  static async start({ width = 1067, height = 900, scale = 1 } = {}) {
     const executable = findChromium();
     if (!executable) throw new Error('no chromium on PATH');
     const profile = mkdtempSync(join(tmpdir(), 'zandrovia-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                   '--disable-component-update', '--disable-sync', '--no-default-browser-check', '--mute-audio',
-                  `--user-data-dir=${profile}`, `--window-size=${width},${height}`, '--force-device-scale-factor=1',
+                  `--user-data-dir=${profile}`, `--window-size=${width},${height}`, `--force-device-scale-factor=${scale}`,
                   '--remote-debugging-pipe', 'about:blank'];
     // Chromium's sandbox refuses to run as root; only then is it left off.
     if (process.geteuid && process.geteuid() === 0) args.unshift('--no-sandbox');
@@ -186,6 +245,18 @@ export class Browser {
   }
 
   on(listener) { this.listeners.push(listener); }
+
+  // The next event of a session named method: its params.
+  next(method, sessionId) {
+    return new Promise(resolve => {
+      const listener = message => {
+        if (message.method !== method || message.sessionId !== sessionId) return;
+        this.listeners = this.listeners.filter(l => l !== listener);
+        resolve(message.params);
+      };
+      this.on(listener);
+    });
+  }
 
   async open(url) {
     await this.page.send('Page.navigate', { url });

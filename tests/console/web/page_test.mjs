@@ -12,7 +12,7 @@
 //   node page_test.mjs WEB_DIR ZANDROVIA WINDOW_SHOT WORK_DIR
 //
 // Prints nothing and exits 0 when every check holds; otherwise names each that failed.
-import { Browser, serve } from './chromium.mjs';
+import { Browser, boxOf, serve } from './chromium.mjs';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -113,37 +113,83 @@ async function load(page, url) {
   await waitText(page, '2 = Español');
 }
 
-// The canvas as a binary PPM, compared by window-shot with the png picture fitted to its
-// size. The cursor blinks, and the picture has it shown: after a shot that differs the
+// What the browser shows of the canvas, as a binary PPM, compared by window-shot with the
+// png picture fitted to the canvas's size. The cursor blinks, and the picture has it shown: after a shot that differs the
 // next is taken as soon as the game has drawn another frame (the blink's other phase on
 // a still screen, or a later frame after a random pause), up to twelve shots; one must match. Waiting for the frame rather than
 // for a fixed time keeps slow shots from falling into the same phase every time.
 async function canvasMatchesPicture(page, name) {
   const verdicts = [];
   for (let attempt = 0; attempt < 12; ++attempt) {
-    const shot = await page.evaluate(`(() => {
-      const canvas = document.getElementById('screen');
-      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      const rgb = new Uint8Array(canvas.width * canvas.height * 3);
-      for (let i = 0, j = 0; i < data.length; i += 4, j += 3) { rgb[j] = data[i]; rgb[j + 1] = data[i + 1]; rgb[j + 2] = data[i + 2]; }
-      let text = '';
-      for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-      return { width: canvas.width, height: canvas.height, data: btoa(text), frames: zandrovia.frames };
-    })()`);
+    const [width, height, frames] = await page.evaluate('[document.getElementById("screen").width, document.getElementById("screen").height, zandrovia.frames]');
+    const shot = await page.shot('#screen');
     const file = join(work, `${name}.ppm`);
-    writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${shot.width} ${shot.height} 255\n`), Buffer.from(shot.data, 'base64')]));
+    writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${shot.width} ${shot.height} 255\n`), shot.rgb]));
     try {
+      if (shot.width !== width || shot.height !== height) throw new Error(`shown at ${shot.width} x ${shot.height}, not the canvas's ${width} x ${height}`);
       execFileSync(windowShot, [file, join(work, 'first.png'), '000000'], { encoding: 'utf8' });
       return;
     } catch (error) {
-      verdicts.push(((error.stdout || '') + (error.stderr || '')).trim());
+      verdicts.push(((error.stdout || '') + (error.stderr || '') || error.message).trim());
     }
-    await page.until(`zandrovia.frames > ${shot.frames}`, `${name}: another frame`);
+    await page.until(`zandrovia.frames > ${frames}`, `${name}: another frame`);
     // A loaded machine can take every shot at the same point of the blink; a random pause
     // of up to a blink's half period keeps the shots from locking onto one phase.
     await new Promise(resolve => setTimeout(resolve, Math.random() * 250));
   }
   throw new Error(`${name}: the canvas is not the window's picture: ${[...new Set(verdicts)].join('; ')}`);
+}
+
+// What the browser shows of the canvas against the last frame the program handed the
+// page (its fitted picture, place and border), both taken with the page's thread paused so
+// that no frame comes between them. A frame drawn in the task the pause stopped may not be
+// shown yet: up to eight tries, one must match.
+async function shownIsProgramFrame(page, name) {
+  await page.send('Debugger.enable');
+  const verdicts = [];
+  try {
+    for (let attempt = 0; attempt < 8; ++attempt) {
+      const paused = page.next('Debugger.paused');
+      await page.send('Debugger.pause');
+      const { callFrames } = await paused;
+      try {
+        const { result } = await page.send('Debugger.evaluateOnCallFrame', { callFrameId: callFrames[0].callFrameId, returnByValue: true,
+          expression: `[zandrovia.lastFrame(), ${boxOf('#screen')}, document.getElementById('screen').width, document.getElementById('screen').height]` });
+        const [frame, box, width, height] = result.value;
+        const shot = await page.shotOf(box);
+        const verdict = shot.width !== width || shot.height !== height
+          ? `shown at ${shot.width} x ${shot.height}, not the canvas's ${width} x ${height}` : frameDiffers(shot, frame);
+        if (!verdict) return;
+        verdicts.push(verdict);
+      } finally {
+        await page.send('Debugger.resume');
+      }
+      await new Promise(resolve => setTimeout(resolve, Math.random() * 250));
+    }
+  } finally {
+    await page.send('Debugger.disable');
+  }
+  throw new Error(`${name}: the browser does not show the program's frame: ${[...new Set(verdicts)].join('; ')}`);
+}
+
+// Why the shot is not the frame (each picture line repeated down its place, the border
+// around it), or '' when it is.
+function frameDiffers(shot, frame) {
+  const picture = Buffer.from(frame.rgba, 'base64');
+  const border = [frame.border >> 16, (frame.border >> 8) & 255, frame.border & 255];
+  let wrong = 0, first = '';
+  for (let y = 0; y < shot.height; ++y) {
+    for (let x = 0; x < shot.width; ++x) {
+      const inside = x >= frame.x && x < frame.x + frame.placeWidth && y >= frame.y && y < frame.y + frame.placeHeight;
+      const from = inside ? 4 * (Math.floor((y - frame.y) * frame.height / frame.placeHeight) * frame.width +
+                                 Math.floor((x - frame.x) * frame.width / frame.placeWidth)) : -1;
+      const want = inside ? [picture[from], picture[from + 1], picture[from + 2]] : border;
+      const at = 3 * (y * shot.width + x);
+      if (shot.rgb[at] === want[0] && shot.rgb[at + 1] === want[1] && shot.rgb[at + 2] === want[2]) continue;
+      if (!wrong++) first = `${x},${y} is ${[...shot.rgb.subarray(at, at + 3)]}, not ${want}`;
+    }
+  }
+  return wrong ? `${wrong} pixels of ${shot.width} x ${shot.height} differ, first ${first}` : '';
 }
 
 async function pickFile(page, selector, path) {
@@ -342,14 +388,13 @@ const checks = {
       throw new Error(`the page: status ${ended}, "${said}", ${frames} frames, Play ${offered ? '' : 'not '}offered`);
   },
 
+  // In a browser whose screen has 2 device pixels a CSS pixel (SCALES): an emulated
+  // ratio draws the canvas at a fraction of a pixel where the browser's own would not.
   async 'first screen at device pixel ratio 2'(page, url) {
-    await page.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 700, deviceScaleFactor: 2, mobile: false });
     await load(page, url);
     const size = await page.evaluate('[document.getElementById("screen").width, window.devicePixelRatio]');
     if (size[1] !== 2 || size[0] < 1000) throw new Error(`the canvas is not in device pixels: ${size}`);
     await canvasMatchesPicture(page, 'ratio2');
-
-    await page.send('Emulation.clearDeviceMetricsOverride');
   },
 
   async 'full screen after F11 and back; the window resized'(page, url) {
@@ -376,6 +421,20 @@ const checks = {
       await canvasMatchesPicture(page, `resized-${width}`);
     }
     await page.send('Emulation.clearDeviceMetricsOverride');
+  },
+
+  // The frames as the program made them, 80 columns and the match's 40, at a ratio of 1
+  // (the picture's width brought to 4:3 by area) and of 1.5 (SCALES).
+  async 'the browser shows the frames the program made: first screen and match'(page, url) {
+    await load(page, url);
+    await shownIsProgramFrame(page, 'first screen');
+    await startFromMenu(page);
+    for (const [text, key] of [['STAGE SELECT', 'Enter'], ['HOW MANY PLAYERS', 'Enter'], ['Press any key', 'Space'], ['GO !!']]) {
+      await waitText(page, text);
+      if (key) await page.key(key);
+    }
+    await page.until('!zandrovia.text.includes("GO !!")', 'the match', 20);
+    await shownIsProgramFrame(page, 'match');
   },
 
   async 'stage files dropped on the page and picked with the button go where the loader reads them'(page, url) {
@@ -429,25 +488,36 @@ const checks = {
   },
 };
 
+// The screen densities (devicePixelRatio) of the browsers a check runs in, when not just 1.
+const SCALES = {
+  'first screen at device pixel ratio 2': [2],
+  'the browser shows the frames the program made: first screen and match': [1, 1.5],
+};
+
 // Each check in a tab of its own, all at once: they mostly wait for the game.
 const server = await serve(webDir);
-const browser = await Browser.start({ width: 1067, height: 900 });
-browser.on(message => { if (message.method && message.method.startsWith('Browser.download')) browserEvents.push(message); });
-await browser.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
+const browsers = new Map();
+for (const scale of new Set([1, ...Object.values(SCALES).flat()])) {
+  const browser = await Browser.start({ width: 1067, height: 900, scale });
+  browser.on(message => { if (message.method && message.method.startsWith('Browser.download')) browserEvents.push(message); });
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
+  browsers.set(scale, browser);
+}
+const runs = Object.entries(checks).flatMap(([name, check]) => (SCALES[name] || [1]).map(scale => [name, check, scale]));
 let failures = [];
 try {
-  failures = (await Promise.all(Object.entries(checks).map(async ([name, check]) => {
+  failures = (await Promise.all(runs.map(async ([name, check, scale]) => {
     try {
-      const page = await browser.newPage();
+      const page = await browsers.get(scale).newPage();
       await check(page, server.url);
       if (page.errors.length) throw new Error('the page threw: ' + page.errors.join('; '));
       return null;
     } catch (error) {
-      return `FAIL: ${name}: ${error.message}`;
+      return `FAIL: ${name}${scale === 1 ? '' : ` (device pixel ratio ${scale})`}: ${error.message}`;
     }
   }))).filter(failure => failure);
 } finally {
-  await browser.close();
+  for (const browser of browsers.values()) await browser.close();
   server.close();
 }
 for (const failure of failures) console.log(failure);
