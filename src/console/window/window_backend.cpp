@@ -104,10 +104,12 @@ int displayFile = -1;
 // several times between two waits. Events come through SDL's queue, Xlib's or X's
 // socket: with all three empty the pump is left out. The socket needs no read where a
 // poll of it follows (the wait's own) or one found it quiet just now (a wait that ended
-// on its moment).
-constexpr Uint32 PUMP_AT_LEAST_MS = 100;  // a full pump still: what SDL holds back (focus, an input method's text)
-constexpr double QUIET_FOR = 0.002;       // a socket found quiet counts as quiet this long
-Uint32 lastPump = 0;
+// on its moment). A full pump still comes for what SDL holds back on its own (a focus
+// change, the screen saver's reset, an input method's text after a key): every few
+// milliseconds for a while after a key, every quarter of a second otherwise.
+constexpr Uint32 PUMP_AFTER_KEYS_MS = 4, PUMP_AT_LEAST_MS = 250, KEYS_FOLLOW_MS = 500;
+constexpr double QUIET_FOR = 0.002;  // a socket found quiet counts as quiet this long
+Uint32 lastPump = 0, lastKey = 0;
 double quietAt = -1;
 
 double windowNow() { return std::chrono::duration<double>(Clock::now() - started).count(); }
@@ -266,7 +268,10 @@ void handleEvent(const SDL_Event& event) {
             shownValid = false;
             outputStale = true;
             break;
-        case SDL_KEYDOWN: applyKeyChanges(keyDownChanges(keys, event.key)); break;
+        case SDL_KEYDOWN:
+            lastKey = SDL_GetTicks();
+            applyKeyChanges(keyDownChanges(keys, event.key));
+            break;
         case SDL_KEYUP: applyKeyChanges(keyUpChanges(keys, event.key)); break;
         case SDL_TEXTINPUT: applyKeyChanges(textChanges(keys, event.text.text)); break;
         default: padEvent(event); break;
@@ -274,7 +279,9 @@ void handleEvent(const SDL_Event& event) {
 }
 
 bool nothingCame(bool watched) {
-    if (displayFile < 0 || padsConnected() || SDL_GetTicks() - lastPump >= PUMP_AT_LEAST_MS) return false;
+    const Uint32 now = SDL_GetTicks();
+    const Uint32 rests = now - lastKey < KEYS_FOLLOW_MS ? PUMP_AFTER_KEYS_MS : PUMP_AT_LEAST_MS;
+    if (displayFile < 0 || padsConnected() || now - lastPump >= rests) return false;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
     return !windowDisplayQueued(!watched && windowNow() - quietAt >= QUIET_FOR);
 }
