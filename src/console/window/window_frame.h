@@ -27,15 +27,6 @@ struct FrameChanges {
     std::vector<FrameRect> rects;   // empty: nothing to draw again
 };
 
-// A run of cells as fitted once: its picture pixels (with the columns beside it that
-// the fitting's edges take) and what they fitted to.
-struct FittedRun {
-    int top = -1, firstX = 0, endX = 0, from = 0, to = 0;  // the run's place and the widths fitted between
-    int left = 0, right = 0;                               // the picture columns kept
-    std::vector<uint32_t> picture, fitted;                 // GLYPH_HEIGHT lines each
-    Span across{0, 0};
-};
-
 struct WindowFrame {
     ScreenModel shown;              // what picture and fitted show
     PictureLook look;
@@ -43,8 +34,6 @@ struct WindowFrame {
     bool valid = false;             // false: the next update draws everything
     Picture picture;                // the screen at its own size
     Picture fitted;                 // fitted to place.width (and, shrunk, place.height)
-    std::vector<FittedRun> runs;    // the last runs fitted, to take again when drawn again alike
-    std::size_t nextRun = 0;
 };
 
 // Renders and fits again what display shows differently from frame.shown: the cells

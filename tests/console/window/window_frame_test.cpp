@@ -100,33 +100,5 @@ TEST(WindowFrame, UpdatingTheChangedCellsGivesTheWholePicture) {
     }
 }
 
-// A run drawn again takes what it fitted to before, only while its pixels and those
-// beside it that the fitting's edges take are as they were then: through a prompt's
-// colours and back, its neighbours changed between, more variants than are kept.
-TEST(WindowFrame, ARunDrawnAgainAlikeFitsAsAWholeFitting) {
-    const GlyphSet& glyphs = bakedGlyphs();
-    for (const auto& [width, height] : {std::pair{1067, 800}, std::pair{1920, 1080}, std::pair{560, 420}}) {
-        WindowFrame frame;
-        ScreenModel model = patterned();
-        const PictureLook look{false, true, true};
-        const ScreenPlace place = fitScreen(width, height);
-        updateFrame(frame, model, glyphs, look, place);
-        for (int step = 0; step < 60; ++step) {
-            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", step " + std::to_string(step));
-            const uint8_t colour = uint8_t(1 + step % (step < 40 ? 3 : 20));
-            for (int column = 30; column < 41; ++column) model.cells[24][column] = {uint8_t('A' + column), colour};
-            // The cells on either side turn light and dark, each for a few steps: a fitting
-            // kept from before they changed has edges of the wrong colour.
-            model.cells[24][29] = {0xDB, uint8_t(step / 8 % 2 ? 0x0F : 0x00)};
-            model.cells[24][41] = {0xDB, uint8_t(step / 11 % 2 ? 0x0E : 0x00)};
-            updateFrame(frame, model, glyphs, look, place);
-            Picture picture, fitted;
-            renderScreen(model, glyphs, look, picture);
-            fitPicture(picture, place, fitted);
-            ASSERT_TRUE(frame.fitted.pixels == fitted.pixels) << "the fitted picture differs";
-        }
-    }
-}
-
 }  // namespace
 }  // namespace zandrovia
