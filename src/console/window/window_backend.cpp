@@ -104,12 +104,12 @@ int displayFile = -1;
 // several times between two waits. Events come through SDL's queue, Xlib's or X's
 // socket: with all three empty the pump is left out. The socket needs no read where a
 // poll of it follows (the wait's own) or one found it quiet just now (a wait that ended
-// on its moment). A full pump still comes for what SDL holds back on its own (a focus
-// change, the screen saver's reset, an input method's text after a key): every few
-// milliseconds for a while after a key, every quarter of a second otherwise.
-constexpr Uint32 PUMP_AFTER_KEYS_MS = 4, PUMP_AT_LEAST_MS = 250, KEYS_FOLLOW_MS = 500;
+// on its moment). A full pump still comes for what SDL holds back on its own after an
+// event (a focus change it hands on later, an input method's text after a key): every
+// few milliseconds for a while after one; and every second otherwise (the screen saver).
+constexpr Uint32 PUMP_AFTER_EVENTS_MS = 4, EVENTS_FOLLOW_MS = 500, PUMP_AT_LEAST_MS = 1000;
 constexpr double QUIET_FOR = 0.002;  // a socket found quiet counts as quiet this long
-Uint32 lastPump = 0, lastKey = 0;
+Uint32 lastPump = 0, lastEvent = 0;
 double quietAt = -1;
 
 double windowNow() { return std::chrono::duration<double>(Clock::now() - started).count(); }
@@ -268,10 +268,7 @@ void handleEvent(const SDL_Event& event) {
             shownValid = false;
             outputStale = true;
             break;
-        case SDL_KEYDOWN:
-            lastKey = SDL_GetTicks();
-            applyKeyChanges(keyDownChanges(keys, event.key));
-            break;
+        case SDL_KEYDOWN: applyKeyChanges(keyDownChanges(keys, event.key)); break;
         case SDL_KEYUP: applyKeyChanges(keyUpChanges(keys, event.key)); break;
         case SDL_TEXTINPUT: applyKeyChanges(textChanges(keys, event.text.text)); break;
         default: padEvent(event); break;
@@ -280,7 +277,7 @@ void handleEvent(const SDL_Event& event) {
 
 bool nothingCame(bool watched) {
     const Uint32 now = SDL_GetTicks();
-    const Uint32 rests = now - lastKey < KEYS_FOLLOW_MS ? PUMP_AFTER_KEYS_MS : PUMP_AT_LEAST_MS;
+    const Uint32 rests = now - lastEvent < EVENTS_FOLLOW_MS ? PUMP_AFTER_EVENTS_MS : PUMP_AT_LEAST_MS;
     if (displayFile < 0 || padsConnected() || now - lastPump >= rests) return false;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
     return !windowDisplayQueued(!watched && windowNow() - quietAt >= QUIET_FOR);
@@ -302,6 +299,7 @@ bool windowPump(bool watched = false) {
         handleEvent(event);
         any = true;
     }
+    if (any) lastEvent = lastPump;
     return any;
 }
 
@@ -311,9 +309,11 @@ bool windowPump(bool watched = false) {
 // event ends the wait. It wakes at every blink change as well, so that the cursor
 // keeps blinking through long music and idle screens.
 void windowWait(double until) {
-    if (pollPads() | windowPump()) return;
     // An idle screen's wait may end a millisecond late: one wake-up, not two.
     const bool exact = waitKind() != WaitKind::Idle;
+    // A wait that polls X's socket itself needs no read of it before.
+    const bool watched = exact && displayFile >= 0 && !padsConnected() && windowNow() < until;
+    if (pollPads() | windowPump(watched)) return;
     for (;;) {
         double now = windowNow();
         if (now >= until) return;
