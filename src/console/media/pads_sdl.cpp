@@ -27,7 +27,7 @@ namespace zandrovia {
 namespace {
 
 constexpr int MAX_STEERING = 4;           // players a pad can steer
-constexpr double HOTPLUG_LOOK = 0.05;     // with no pad connected, SDL is asked this often
+constexpr double HOTPLUG_LOOK = 0.25;     // with no pad connected, SDL is asked this often
 enum : unsigned { FROM_BUTTON = 1, FROM_STICK = 2 };  // a d-pad button, A; the stick, the trigger
 
 struct Pad {

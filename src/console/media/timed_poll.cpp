@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/media/timed_poll.h"
 
-#include <cstdint>
 #include <ctime>
-#include <unistd.h>
 
 #ifdef __linux__
 #include <sys/timerfd.h>
@@ -27,10 +25,8 @@ int timedPoll(pollfd* files, int count, double seconds) {
         timespec guard{timeout.tv_sec + 1, timeout.tv_nsec};  // the timer ends it
         int n = ::ppoll(all, nfds_t(count + 1), &guard, nullptr);
         for (int i = 0; i < count; ++i) files[i].revents = all[i].revents;
-        if (n > 0 && (all[count].revents & POLLIN)) {
-            uint64_t expirations;
-            if (::read(timer, &expirations, sizeof expirations) > 0) --n;
-        }
+        // Not read: setting the timer again clears its expiry, and every timed wait sets it.
+        if (n > 0 && (all[count].revents & POLLIN)) --n;
         return n;
     }
 #endif
