@@ -65,7 +65,7 @@ const OptionRow WINDOW_OPTIONS[] = {
 namespace zandrovia {
 
 int windowDisplayFile(SDL_Window* window);  // window_display_file.cpp; -1: none
-bool windowDisplayQueued(bool reading);     // ... events X sent that SDL has not taken
+bool windowDisplayQueued();                 // ... events X sent that SDL has not taken
 
 namespace {
 
@@ -101,16 +101,10 @@ Clock::time_point started;
 // its moment with one wake-up; -1: SDL's own waits (another video driver).
 int displayFile = -1;
 // An SDL event pump costs four system calls; a key poll pumps, and a screen polls keys
-// several times between two waits. Events come through SDL's queue, Xlib's or X's
-// socket: with all three empty the pump is left out. The socket needs no read where a
-// poll of it follows (the wait's own) or one found it quiet just now (a wait that ended
-// on its moment). A full pump still comes for what SDL holds back on its own after an
-// event (a focus change it hands on later, an input method's text after a key): every
-// few milliseconds for a while after one; and every second otherwise (the screen saver).
-constexpr Uint32 PUMP_AFTER_EVENTS_MS = 4, EVENTS_FOLLOW_MS = 500, PUMP_AT_LEAST_MS = 1000;
-constexpr double QUIET_FOR = 0.002;  // a socket found quiet counts as quiet this long
-Uint32 lastPump = 0, lastEvent = 0;
-double quietAt = -1;
+// several times between two waits. Right after a pump, with SDL's queue empty and X
+// having sent nothing since, nothing can have come: the pump is left out.
+constexpr Uint32 PUMP_RESTS_MS = 4;  // ... this long at most: whatever SDL holds otherwise
+Uint32 lastPump = 0;
 
 double windowNow() { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
@@ -275,23 +269,19 @@ void handleEvent(const SDL_Event& event) {
     }
 }
 
-bool nothingCame(bool watched) {
-    const Uint32 now = SDL_GetTicks();
-    const Uint32 rests = now - lastEvent < EVENTS_FOLLOW_MS ? PUMP_AFTER_EVENTS_MS : PUMP_AT_LEAST_MS;
-    if (displayFile < 0 || padsConnected() || now - lastPump >= rests) return false;
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
-    return !windowDisplayQueued(!watched && windowNow() - quietAt >= QUIET_FOR);
+bool nothingCame() {
+    if (displayFile < 0 || padsConnected() || SDL_GetTicks() - lastPump >= PUMP_RESTS_MS) return false;
+    return !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && !windowDisplayQueued();
 }
 
-// Handles the events there are; false when there were none. Watched: a poll of X's
-// socket follows.
-bool windowPump(bool watched = false) {
+// Handles the events there are; false when there were none.
+bool windowPump() {
     if (titleRestoreAt && SDL_TICKS_PASSED(SDL_GetTicks(), titleRestoreAt)) {
         SDL_SetWindowTitle(window, options.title.c_str());
         titleRestoreAt = 0;
         lastPump = 0;
     }
-    if (nothingCame(watched)) return false;
+    if (nothingCame()) return false;
     lastPump = SDL_GetTicks();
     SDL_Event event;
     bool any = false;
@@ -299,7 +289,6 @@ bool windowPump(bool watched = false) {
         handleEvent(event);
         any = true;
     }
-    if (any) lastEvent = lastPump;
     return any;
 }
 
@@ -309,11 +298,9 @@ bool windowPump(bool watched = false) {
 // event ends the wait. It wakes at every blink change as well, so that the cursor
 // keeps blinking through long music and idle screens.
 void windowWait(double until) {
+    if (pollPads() | windowPump()) return;
     // An idle screen's wait may end a millisecond late: one wake-up, not two.
     const bool exact = waitKind() != WaitKind::Idle;
-    // A wait that polls X's socket itself needs no read of it before.
-    const bool watched = exact && displayFile >= 0 && !padsConnected() && windowNow() < until;
-    if (pollPads() | windowPump(watched)) return;
     for (;;) {
         double now = windowNow();
         if (now >= until) return;
@@ -323,11 +310,9 @@ void windowWait(double until) {
         double left = next - now;
         if (exact && displayFile >= 0 && !padsConnected()) {
             // SDL's queue and Xlib's are empty once pumped, so the file tells of the next event.
-            if (windowPump(true)) return;
+            if (windowPump()) return;
             pollfd file{displayFile, POLLIN, 0};
-            const int ready = timedPoll(&file, 1, left);
-            if (ready == 0) quietAt = windowNow();
-            else if (windowPump()) return;
+            if (timedPoll(&file, 1, left) > 0 && windowPump()) return;
         } else if (!exact || left > SLEEP_SLACK) {
             const int ms = exact ? int((left - SLEEP_SLACK / 2) * 1000) : int(std::ceil(left * 1000));
             if (SDL_WaitEventTimeout(nullptr, ms) && windowPump()) return;

@@ -28,13 +28,12 @@ int windowDisplayFile(SDL_Window* window) {
     return -1;
 }
 
-// Whether Xlib's queue holds events SDL has not taken: with the events a write of ours
-// took in on the way, and, reading, what the socket holds (one read).
-bool windowDisplayQueued(bool reading) {
+// Reads what the socket holds into Xlib's queue (one read), with the events a write
+// of ours took in on the way, so that SDL's next pump finds them all.
+bool windowDisplayQueued() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    return !queueDisplay || XEventsQueued(queueDisplay, reading ? QueuedAfterReading : QueuedAlready) > 0;
+    return !queueDisplay || XEventsQueued(queueDisplay, QueuedAfterReading) > 0;
 #else
-    (void)reading;
     return true;
 #endif
 }
