@@ -50,9 +50,19 @@ watcher, ww, why = join(port, "/" + w[1] + "?watch", B)
 check(ww is not None and ww[0] == 0, f"B could not watch its room: {why}")
 for p in slow: p.sock.close()
 
+def join_once_closed(path, source):
+    """A join made once the server has seen A's slow connections closed: until then it
+    refuses at the upgrade for the connections A still holds."""
+    end = time.monotonic() + 5
+    while True:
+        peer, w, why = join(port, path, source)
+        if w or not (why or "").startswith("HTTP") or time.monotonic() > end: return peer, w, why
+        peer.sock.close()
+        time.sleep(0.05)
+
 # Rooms alive: A keeps two rooms, the third is refused; B makes one all the same.
-held = [join(port, "/new", A) for _ in range(2)]
-check(all(w for _, w, _ in held), "A could not make its two rooms")
+held = [join_once_closed("/new", A) for _ in range(2)]
+check(all(w for _, w, _ in held), f"A could not make its two rooms: {[why for _, w, why in held if not w]}")
 _, w3, why = join(port, "/new", A)
 check(w3 is None and "rooms already" in why, f"A's third room: {why}")
 b2, wb, why = join(port, "/new", B)
