@@ -11,8 +11,17 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/rel/bench/window_cpu_bench
 //
 // The screens are reached with xdotool and read through PrintScreen and picture-text.
+//
+// The floor rows measure the least any X client can spend on the exit question's pace of
+// 17 pictures a second on this machine: a bare Xlib program that sleeps on its
+// connection until the next picture is due and then only wakes (put:0), or also fills one
+// strip of its window in the next colour and flushes it to the server (put:1).
 #include <benchmark/benchmark.h>
 
+#ifdef ZANDROVIA_BENCH_X11
+#include <X11/Xlib.h>
+#include <poll.h>
+#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +244,62 @@ BENCHMARK(windowCpu)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+#ifdef ZANDROVIA_BENCH_X11
+// The bare client: a window of the game's size at its start, a picture every 1/17 s.
+[[noreturn]] void floorClient(bool put) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) ::_exit(1);
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 1280, 800, 0,
+                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    XSelectInput(display, window, ExposureMask | KeyPressMask);
+    XMapWindow(display, window);
+    const GC gc = XCreateGC(display, window, 0, nullptr);
+    XFlush(display);
+    const auto pace = std::chrono::microseconds(1'000'000 / 17);
+    auto due = std::chrono::steady_clock::now() + pace;
+    for (unsigned long colour = 0;; colour = (colour + 0x111111) & 0xffffff) {
+        for (;;) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&connection, 1, int(left.count()));
+        }
+        due += pace;
+        if (!put) continue;
+        XSetForeground(display, gc, colour);
+        XFillRectangle(display, window, gc, 0, 384, 1280, 32);
+        XFlush(display);
+    }
+}
+
+void windowFloor(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X server: run it under xvfb-run");
+    state.SetLabel(state.range(0) ? "wake and put to X" : "wake only");
+    for (auto _ : state) {
+        const pid_t pid = ::fork();
+        if (pid == 0) floorClient(state.range(0) != 0);
+        std::this_thread::sleep_for(2s);
+        const Usage before = usageOf(pid);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(10s);
+        const Usage after = usageOf(pid);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        if (before.cpu < 0 || after.cpu < 0) return state.SkipWithError("the bare client did not run");
+        state.counters["cpu_percent"] = 100 * (after.cpu - before.cpu) / wall;
+        state.counters["wakeups_per_s"] = double(after.switches - before.switches) / wall;
+    }
+}
+
+BENCHMARK(windowFloor)->ArgName("put")->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+#endif
 
 }  // namespace
 
