@@ -6,9 +6,8 @@
 # 9-dot), PrintScreen against the headless picture, a key reaching the game, and the
 # one-line refusals without a display or a font.
 set -u
-for tool in Xvfb xvfb-run xdotool xwd evilwm; do
-    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/xvfb_helpers.sh"
+needs_tools Xvfb xvfb-run xdotool xwd evilwm
 [ -r /usr/share/unifont/unifont.hex ] || { echo "skipped: unifont is not installed"; exit 77; }
 [ -x "${ZANDROVIA_WINDOW_SHOT:-}" ] || { echo "FAIL: ZANDROVIA_WINDOW_SHOT names no window-shot tool"; exit 1; }
 
@@ -19,17 +18,6 @@ else
     trap 'rm -rf "$work"' EXIT
     cd "$work" || exit 1
 fi
-export LSAN_OPTIONS="suppressions=$ZANDROVIA_SOURCE_DIR/tests/console/window/sdl_lsan.supp"
-# The software renderer keeps Mesa out: its drivers are unloaded before the leak check
-# and would show as leaks of unknown modules.
-export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
-# The window opens on the test's own X server whatever the desktop this runs from asks
-# SDL for, and the sound goes nowhere: not to the speakers of whoever runs the tests.
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-export SDL_AUDIODRIVER=dummy
-
-fail() { echo "FAIL: $*"; exit 1; }
-
 if [ "${1:-}" = inside ]; then
     # A window manager carries out the full-screen request; "fixed" is the X server's own font.
     evilwm -fn fixed > /dev/null 2>&1 &
@@ -106,15 +94,16 @@ if [ "${1:-}" = inside ]; then
         xdotool key 2
         local status expected=0
         if [ "$folder" = eight ]; then
-            # The logo and the title take about 17 s (longer on a loaded machine); keys
-            # pressed before the menu are thrown away, so offer Up and Enter together
-            # until the menu takes them and Exit ends the game.
-            sleep 15
-            for _ in $(seq 30); do
-                kill -0 $pid 2>/dev/null || break
-                xdotool key Up Return
-                sleep 2
-            done
+            # The logo and the title take about 17 s (longer on a loaded machine), and
+            # the menu throws away the keys pressed before it: once it is on the screen,
+            # Up (from Start round to Exit) and Enter.
+            local shots
+            shots=$(grep -c 'screen saved as' out.txt)
+            await "Gotta blast 'em all" 90
+            sleep 0.3
+            xdotool key Up
+            sleep 0.3
+            xdotool key Return
         else
             sleep 1
             kill -TERM $pid
