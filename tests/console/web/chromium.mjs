@@ -113,6 +113,9 @@ export function decodePng(png) {
   return { width, height, rgb };
 }
 
+// What the browser answers an evaluation whose document went away under it.
+const BETWEEN_DOCUMENTS = /Inspected target navigated or closed|Execution context was destroyed|Cannot find context with specified id/;
+
 class Page {
   constructor(browser, session) {
     this.browser = browser;
@@ -128,11 +131,17 @@ class Page {
     return result.result.value;
   }
 
-  // Until the expression is true (polled), or fails with what it was waiting for.
+  // Until the expression is true (polled), or fails with what it was waiting for. A
+  // poll that a navigation cuts short (its document gone while it ran) is polled again
+  // in the next one.
   async until(expression, what, seconds = 60) {
     const end = Date.now() + seconds * 1000;
     for (;;) {
-      if (await this.evaluate(expression)) return;
+      try {
+        if (await this.evaluate(expression)) return;
+      } catch (error) {
+        if (!BETWEEN_DOCUMENTS.test(error.message) || Date.now() > end) throw error;
+      }
       if (Date.now() > end) throw new Error(`${what}: not within ${seconds} s`);
       await new Promise(r => setTimeout(r, 20));
     }
