@@ -246,7 +246,7 @@ BENCHMARK(windowCpu)
     ->UseRealTime();
 
 #ifdef ZANDROVIA_BENCH_X11
-// The bare client: a window of the game's size at its start, a picture every 1/17 s.
+// The bare client: a window of 1280 x 800, a picture every 1/17 s.
 [[noreturn]] void floorClient(bool put) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) ::_exit(1);
