@@ -199,21 +199,25 @@ struct Measure {
     double cpuPercent = -1, wakeups = 0, otherWakeups = 0;  // the game's thread, SDL's threads
 };
 
+// What a running process spends over the next `seconds`.
+Measure measureOver(pid_t pid, double seconds) {
+    const Usage before = usageOf(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const Usage after = usageOf(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (before.cpu < 0 || after.cpu < 0) return {};
+    return {100 * (after.cpu - before.cpu) / wall, double(after.switches - before.switches) / wall,
+            double(after.otherSwitches - before.otherSwitches) / wall};
+}
+
 Measure measure(const std::string& binary, Screen where) {
     Game game;
     if (!game.start(binary, where) || !game.reach(where)) return {};
     // The logo's maker line runs through its colours for a few seconds only; a screen
     // that stands still sleeps once nothing has happened on it for 3 s.
-    const double seconds = where == LOGO ? 2.5 : 10;
     std::this_thread::sleep_for(where == LOGO ? 200ms : where == MATCH_OF_FOUR_COMPUTERS ? 1000ms : 4000ms);
-    const Usage before = usageOf(game.pid);
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const Usage after = usageOf(game.pid);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (before.cpu < 0 || after.cpu < 0) return {};
-    return {100 * (after.cpu - before.cpu) / wall, double(after.switches - before.switches) / wall,
-            double(after.otherSwitches - before.otherSwitches) / wall};
+    return measureOver(game.pid, where == LOGO ? 2.5 : 10);
 }
 
 void windowCpu(benchmark::State& state) {
@@ -285,16 +289,12 @@ void windowFloor(benchmark::State& state) {
         const pid_t pid = ::fork();
         if (pid == 0) floorClient(state.range(0) != 0);
         std::this_thread::sleep_for(2s);
-        const Usage before = usageOf(pid);
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(10s);
-        const Usage after = usageOf(pid);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Measure m = measureOver(pid, 10);
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
-        if (before.cpu < 0 || after.cpu < 0) return state.SkipWithError("the bare client did not run");
-        state.counters["cpu_percent"] = 100 * (after.cpu - before.cpu) / wall;
-        state.counters["wakeups_per_s"] = double(after.switches - before.switches) / wall;
+        if (m.cpuPercent < 0) return state.SkipWithError("the bare client did not run");
+        state.counters["cpu_percent"] = m.cpuPercent;
+        state.counters["wakeups_per_s"] = m.wakeups;
     }
 }
 
