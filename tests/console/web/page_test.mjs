@@ -428,12 +428,7 @@ const checks = {
   async 'the browser shows the frames the program made: first screen and match'(page, url) {
     await load(page, url);
     await shownIsProgramFrame(page, 'first screen');
-    await startFromMenu(page);
-    for (const [text, key] of [['STAGE SELECT', 'Enter'], ['HOW MANY PLAYERS', 'Enter'], ['Press any key', 'Space'], ['GO !!']]) {
-      await waitText(page, text);
-      if (key) await page.key(key);
-    }
-    await page.until('!zandrovia.text.includes("GO !!")', 'the match', 20);
+    await page.intoMatch(20);
     await shownIsProgramFrame(page, 'match');
   },
 
